@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian package Sonvale Audio Editor needs to build, test and benchmark.
+# Fast when everything is already present: dpkg is asked first and apt only runs for what is missing.
+set -euo pipefail
+
+packages=(
+  # compiler tools and build system
+  build-essential cmake ninja-build ccache pkg-config git
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # user interface
+  qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev
+  # decoding
+  libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
+  # encoders
+  libsndfile1-dev libmp3lame-dev libflac-dev libvorbis-dev libogg-dev libopus-dev libopusenc-dev
+  # signal processing
+  libebur128-dev libsoxr-dev libfftw3-dev
+  # sound output
+  portaudio19-dev
+  # tools the tests and benchmarks compare against or make material with
+  ffmpeg sox flac lame vorbis-tools opus-tools musepack-tools
+  # GUI checks on a real X server, with the same fonts everywhere
+  xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,330 @@
+#include "cache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+#include "engineerrors.h"
+
+namespace sonvale {
+namespace {
+
+int64_t CeilDiv(int64_t a, int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
+
+constexpr int kLanes = 8;  // a multiple of every channel count, so lane l always holds channel l % channels
+
+// Maximum (starting at -1) and minimum (starting at +1) of each channel over `frames` interleaved frames.
+// Written lane-wise so that the compiler keeps the lanes in vector registers.
+void BlockExtremes(const float* samples, int64_t frames, int channels, float* maxima, float* minima) {
+  float hi[kLanes];
+  float lo[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    hi[l] = -1.0f;
+    lo[l] = 1.0f;
+  }
+  const int64_t n = frames * channels;
+  int64_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const float s = samples[i + l];
+      hi[l] = s > hi[l] ? s : hi[l];
+      lo[l] = s < lo[l] ? s : lo[l];
+    }
+  }
+  for (int l = 0; i < n; ++i, ++l) {
+    const float s = samples[i];
+    hi[l] = s > hi[l] ? s : hi[l];
+    lo[l] = s < lo[l] ? s : lo[l];
+  }
+  for (int c = 0; c < channels; ++c) {
+    maxima[c] = -1.0f;
+    minima[c] = 1.0f;
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    const int c = l % channels;
+    maxima[c] = hi[l] > maxima[c] ? hi[l] : maxima[c];
+    minima[c] = lo[l] < minima[c] ? lo[l] : minima[c];
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+TFilter::TFilter(int32_t channels)
+    : block_(static_cast<size_t>(channels) * kBlockFrames),
+      blockSamples_(static_cast<int64_t>(channels) << 10),
+      channels_(channels),
+      entries_(static_cast<size_t>(channels)) {}
+
+TFilter TFilter::CreateSized(int32_t channels, int64_t totalSamples) {
+  TFilter filter(channels);
+  filter.capacity_ = CeilDiv(CeilDiv(totalSamples, kBlockFrames), channels);
+  filter.ResizeAll(filter.capacity_);
+  return filter;
+}
+
+// ---------------------------------------------------------------- building
+
+void TFilter::Feed(const float* samples, int64_t n) {
+  while (n > 0) {
+    if (fill_ == blockSamples_) {
+      FinishBlock(block_.data(), fill_);
+      fill_ = 0;
+    }
+    if (fill_ == 0 && n > blockSamples_) {
+      // A whole block with more samples behind it: finish it straight from the input, skipping the copy.
+      FinishBlock(samples, blockSamples_);
+      samples += blockSamples_;
+      n -= blockSamples_;
+      continue;
+    }
+    const int64_t take = std::min(blockSamples_ - fill_, n);
+    std::memcpy(block_.data() + fill_, samples, static_cast<size_t>(take) * sizeof(float));
+    fill_ += take;
+    samples += take;
+    n -= take;
+  }
+}
+
+void TFilter::FinishBlock(const float* samples, int64_t fill) {
+  ++count_;
+  if (count_ > capacity_) {
+    ResizeAll(count_);
+    capacity_ = count_;
+  }
+  const int64_t frames = std::min<int64_t>(fill / channels_, kBlockFrames);
+  float maxima[2];
+  float minima[2];
+  BlockExtremes(samples, frames, channels_, maxima, minima);
+  for (int c = 0; c < channels_; ++c) {
+    channelPeaks_[c] = std::max({channelPeaks_[c], std::fabs(maxima[c]), std::fabs(minima[c])});
+    entries_[c][count_ - 1] = Tindextype{maxima[c], minima[c]};
+  }
+}
+
+void TFilter::Finish() {
+  if (fill_ > 0) {
+    FinishBlock(block_.data(), fill_);
+    fill_ = 0;
+  }
+  if (BlockCount() > count_) ResizeAll(count_);
+  capacity_ = count_;
+}
+
+void TFilter::GetPeaks(float channelPeaks[2], float& peak, double& peakDb) {
+  peak_ = 0.0f;
+  for (int c = 0; c < 2; ++c) {
+    channelPeaks[c] = channelPeaks_[c];
+    peak_ = std::max(peak_, channelPeaks_[c]);
+  }
+  peakDb_ = peak_ > 0.0f ? 20.0 * std::log10(static_cast<double>(peak_)) : -90.0;
+  peak = peak_;
+  peakDb = peakDb_;
+}
+
+void TFilter::PeaksFromBlocks(float peaks[2]) const {
+  peaks[0] = peaks[1] = 0.0f;
+  for (int c = 0; c < channels_; ++c) {
+    for (const Tindextype& entry : entries_[c]) {
+      peaks[c] = std::max({peaks[c], std::fabs(entry.max), std::fabs(entry.min)});
+    }
+  }
+}
+
+int64_t TFilter::BlockCount() const { return entries_.empty() ? 0 : static_cast<int64_t>(entries_[0].size()); }
+
+void TFilter::ResizeAll(int64_t blocks) {
+  for (auto& channel : entries_) channel.resize(static_cast<size_t>(blocks));
+}
+
+void TFilter::ZeroBlocks(int ch, int64_t from, int64_t to) {
+  auto& channel = entries_[ch];
+  from = std::clamp<int64_t>(from, 0, static_cast<int64_t>(channel.size()));
+  to = std::clamp<int64_t>(to, from, static_cast<int64_t>(channel.size()));
+  std::fill(channel.begin() + from, channel.begin() + to, Tindextype{0.0f, 0.0f});
+}
+
+// ---------------------------------------------------------------- copies and files
+
+void TFilter::CopyOf(const TFilter& other) {
+  channels_ = other.channels_;
+  blockSamples_ = other.blockSamples_;
+  block_.assign(static_cast<size_t>(blockSamples_), 0.0f);
+  fill_ = 0;
+  entries_ = other.entries_;
+  count_ = capacity_ = BlockCount();
+  std::copy(std::begin(other.channelPeaks_), std::end(other.channelPeaks_), channelPeaks_);
+  peak_ = other.peak_;
+  peakDb_ = other.peakDb_;
+}
+
+void TFilter::SliceOf(TChannelMask mask, const TFilter& other, int64_t end, int64_t start) {
+  const int64_t first = std::max<int64_t>(start, 0) / kBlockFrames;
+  const int64_t last = std::min(first + CeilDiv(end - start, kBlockFrames), other.BlockCount());
+  Tindexdata slice;
+  for (int c = 0; c < other.channels_; ++c) {
+    if (!ChannelSelected(mask, c)) continue;
+    const auto& from = other.entries_[c];
+    slice.emplace_back(from.begin() + std::min(first, last), from.begin() + last);
+  }
+  if (slice.empty()) return;
+  channels_ = static_cast<int32_t>(slice.size());
+  blockSamples_ = static_cast<int64_t>(channels_) << 10;
+  block_.assign(static_cast<size_t>(blockSamples_), 0.0f);
+  fill_ = 0;
+  entries_ = std::move(slice);
+  count_ = capacity_ = BlockCount();
+  PeaksFromBlocks(channelPeaks_);
+}
+
+void TFilter::SaveToFile(const std::string& name) const {
+  FilePtr file(std::fopen(name.c_str(), "wb"));
+  if (!file) throw EStreamError("Cannot create file \"" + name + "\". " + std::strerror(errno));
+  for (const auto& channel : entries_) {
+    if (channel.empty()) continue;
+    if (std::fwrite(channel.data(), sizeof(Tindextype), channel.size(), file.get()) != channel.size()) {
+      throw EStreamError("Stream write error");
+    }
+  }
+  if (std::fflush(file.get()) != 0) throw EStreamError("Stream write error");
+}
+
+void TFilter::LoadFromFile(int32_t channels, const std::string& name) {
+  FilePtr file(std::fopen(name.c_str(), "rb"));
+  if (!file) throw EStreamError("Cannot open file \"" + name + "\". " + std::strerror(errno));
+  struct stat st {};
+  if (fstat(fileno(file.get()), &st) != 0) throw EStreamError("Stream read error");
+  const int64_t blocks = static_cast<int64_t>(st.st_size) / 8 / channels;
+  Tindexdata loaded(static_cast<size_t>(channels), std::vector<Tindextype>(static_cast<size_t>(blocks)));
+  for (auto& channel : loaded) {
+    if (std::fread(channel.data(), sizeof(Tindextype), channel.size(), file.get()) != channel.size()) {
+      throw EStreamError("Stream read error");
+    }
+  }
+  channels_ = channels;
+  blockSamples_ = static_cast<int64_t>(channels) << 10;
+  block_.assign(static_cast<size_t>(blockSamples_), 0.0f);
+  fill_ = 0;
+  entries_ = std::move(loaded);
+  count_ = capacity_ = blocks;
+}
+
+// ---------------------------------------------------------------- keeping in step with edits
+
+void TFilter::ReplaceRange(TChannelMask mask, const TFilter& inserted, int64_t newLength, int64_t docLength,
+                           int64_t end, int64_t start, TOverviewMapping mapping) {
+  end = std::min(end, docLength);
+  const int64_t old = BlockCount();
+  const int64_t target = CeilDiv(docLength - end + start + newLength, kBlockFrames);
+  const int64_t s = start / kBlockFrames;
+  const int64_t e = end / kBlockFrames;
+  const bool all = AllChannelsSelected(mask, channels_);
+
+  if (target < old) {
+    const int64_t shift = std::min(e, old - target);
+    for (int c = 0; c < channels_; ++c) {
+      if (!ChannelSelected(mask, c)) continue;
+      auto& channel = entries_[c];
+      std::move(channel.begin() + e, channel.end(), channel.begin() + (e - shift));
+    }
+    if (all) {
+      ResizeAll(target);
+    } else {
+      // The arrays keep their length, as the store pads the shortened channels with silence. Block target - 1
+      // still holds the channel's last audio, so the silence starts at block target.
+      for (int c = 0; c < channels_; ++c) {
+        if (ChannelSelected(mask, c)) ZeroBlocks(c, target, old);
+      }
+    }
+  } else if (target > old) {
+    ResizeAll(target);
+    for (int c = 0; c < channels_; ++c) {
+      auto& channel = entries_[c];
+      if (ChannelSelected(mask, c)) {
+        std::move_backward(channel.begin() + e, channel.begin() + old, channel.begin() + target);
+      } else {
+        // Unselected channels are padded with silence after their audio, which ends in block old - 1.
+        ZeroBlocks(c, old, target);
+      }
+    }
+  }
+
+  int ordinal = 0;
+  for (int c = 0; c < channels_; ++c) {
+    if (!ChannelSelected(mask, c)) continue;
+    const int from = mapping == TOverviewMapping::Packed ? ordinal++ : c;
+    if (from >= inserted.channels_) continue;
+    const auto& source = inserted.entries_[from];
+    auto& channel = entries_[c];
+    const int64_t room = std::max<int64_t>(static_cast<int64_t>(channel.size()) - s, 0);
+    const int64_t n = std::min(static_cast<int64_t>(source.size()), room);
+    std::copy(source.begin(), source.begin() + n, channel.begin() + s);
+  }
+  count_ = capacity_ = BlockCount();
+}
+
+void TFilter::KeepRange(TChannelMask mask, int64_t end, int64_t start) {
+  const int64_t first = std::max<int64_t>(start, 0) / kBlockFrames;
+  if (AllChannelsSelected(mask, channels_)) {
+    const int64_t last = std::min(first + CeilDiv(end - start, kBlockFrames), BlockCount());
+    for (auto& channel : entries_) {
+      channel.erase(channel.begin() + std::min(last, static_cast<int64_t>(channel.size())), channel.end());
+      channel.erase(channel.begin(), channel.begin() + std::min(first, last));
+    }
+  } else {
+    for (int c = 0; c < channels_; ++c) {
+      if (!ChannelSelected(mask, c)) continue;
+      ZeroBlocks(c, 0, first);
+      ZeroBlocks(c, end / kBlockFrames, BlockCount());
+    }
+  }
+  count_ = capacity_ = BlockCount();
+}
+
+void TFilter::ZeroRange(TChannelMask mask, int64_t end, int64_t start) {
+  for (int c = 0; c < channels_; ++c) {
+    if (ChannelSelected(mask, c)) ZeroBlocks(c, start / kBlockFrames, CeilDiv(end, kBlockFrames));
+  }
+}
+
+void TFilter::InsertZeros(TChannelMask mask, int64_t n, int64_t docLength, int64_t start) {
+  const int64_t old = BlockCount();
+  const int64_t target = std::max(CeilDiv(docLength + n, kBlockFrames), old);
+  ResizeAll(target);  // new entries are zero, which is all the unselected channels need
+  const int64_t s = std::min(std::max<int64_t>(start, 0) / kBlockFrames, old);
+  const int64_t opened = target - old;
+  for (int c = 0; c < channels_; ++c) {
+    if (!ChannelSelected(mask, c)) continue;
+    auto& channel = entries_[c];
+    std::move_backward(channel.begin() + s, channel.begin() + old, channel.begin() + target);
+    ZeroBlocks(c, s, s + opened);
+  }
+  count_ = capacity_ = BlockCount();
+}
+
+void TFilter::SwapBlocks(TChannelMask mask, int64_t end, int64_t start) {
+  int first = -1;
+  int second = -1;
+  for (int c = 0; c < channels_; ++c) {
+    if (!ChannelSelected(mask, c)) continue;
+    if (first < 0) {
+      first = c;
+    } else if (second < 0) {
+      second = c;
+    }
+  }
+  if (second < 0) return;
+  const int64_t from = std::clamp<int64_t>(start / kBlockFrames, 0, BlockCount());
+  const int64_t to = std::clamp<int64_t>(end / kBlockFrames, from, BlockCount());
+  std::swap_ranges(entries_[first].begin() + from, entries_[first].begin() + to, entries_[second].begin() + from);
+}
+
+}  // namespace sonvale

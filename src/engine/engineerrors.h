@@ -1,0 +1,27 @@
+// Exceptions the sample store and the overview raise. Their texts are shown to the user as they stand.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace sonvale {
+
+// Any failed seek or read of a backing file inside a store read.
+class EReadTransaction : public std::runtime_error {
+ public:
+  EReadTransaction() : std::runtime_error("Read transaction failed") {}
+};
+
+// A backing file could not take the samples written to it (disk full, quota, I/O error).
+class EDiskWrite : public std::runtime_error {
+ public:
+  EDiskWrite() : std::runtime_error("Can not write data to the disk!") {}
+};
+
+// A file of the engine (an overview snapshot) could not be created, opened, written or read.
+class EStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace sonvale

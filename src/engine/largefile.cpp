@@ -1,0 +1,423 @@
+#include "largefile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "engineerrors.h"
+#include "tempfiles.h"
+
+namespace sonvale {
+
+TLargeFile::TLargeFile(int32_t channels, int32_t sampleRate)
+    : cache_(kCacheBytes / sizeof(float)),
+      raw_(kCacheBytes / sizeof(float)),
+      channels_(channels),
+      sampleRate_(sampleRate) {
+  if (channels < 1 || channels > kMaxChannels) throw std::invalid_argument("a store has 1 or 2 channels");
+  snapshotFile_ = TempFileName();
+}
+
+TLargeFile::~TLargeFile() {
+  // Segments release their sources in order, as the lists are destroyed.
+  for (auto& list : segments_) list.clear();
+  if (!snapshotFile_.empty()) unlink(snapshotFile_.c_str());
+}
+
+// ---------------------------------------------------------------- bookkeeping
+
+int64_t TLargeFile::ChannelLength(int ch) const { return channelLength_[ch]; }
+
+void TLargeFile::UpdateLength() {
+  length_ = ChannelLength(0);
+  dataSize_ = length_ * channels_ * 4;
+}
+
+TSourceRef TLargeFile::CreateSilenceSource(int64_t length) { return TSampleSource::CreateSilence(length); }
+
+// ---------------------------------------------------------------- segment-level operations
+
+void TLargeFile::AppendSegment(int ch, const TSegment& segment) {
+  if (segment.length <= 0 || ch < 0 || ch >= channels_) return;
+  starts_[ch].push_back(channelLength_[ch]);
+  segments_[ch].push_back(segment);
+  channelLength_[ch] += segment.length;
+}
+
+void TLargeFile::AppendSource(int ch, const TSourceRef& source, int32_t column) {
+  AppendSegment(ch, TSegment{source->Length(), 0, column, source});
+}
+
+void TLargeFile::AppendSourceToAll(const TSourceRef& source) {
+  for (int c = 0; c < channels_; ++c) AppendSource(c, source, c);
+}
+
+void TLargeFile::CopyChannel(const TLargeFile& src, int srcCh, int dstCh) {
+  for (const TSegment& segment : src.segments_[srcCh]) AppendSegment(dstCh, segment);
+}
+
+void TLargeFile::CopyHead(int ch, const TLargeFile& src, int64_t pos) { CopyRange(ch, src, ch, pos, 0); }
+
+void TLargeFile::CopyTail(int ch, const TLargeFile& src, int64_t pos) {
+  CopyRange(ch, src, ch, src.ChannelLength(ch), pos);
+}
+
+void TLargeFile::CopyRange(int srcCh, const TLargeFile& src, int dstCh, int64_t end, int64_t start) {
+  start = std::max<int64_t>(start, 0);
+  end = std::min(end, src.ChannelLength(srcCh));
+  if (start >= end) return;
+  const auto& list = src.segments_[srcCh];
+  const auto& starts = src.starts_[srcCh];
+  for (int64_t i = src.FindSegment(srcCh, start); i >= 0 && i < static_cast<int64_t>(list.size()); ++i) {
+    const int64_t segStart = starts[i];
+    if (segStart >= end) break;
+    TSegment piece = list[i];
+    const int64_t cutFront = std::max<int64_t>(start - segStart, 0);
+    const int64_t cutBack = std::max<int64_t>(segStart + piece.length - end, 0);
+    piece.start += cutFront;
+    piece.length -= cutFront + cutBack;
+    AppendSegment(dstCh, piece);
+  }
+}
+
+void TLargeFile::EqualizeLengths() {
+  int64_t shortest = ChannelLength(0);
+  int64_t longest = shortest;
+  for (int c = 1; c < channels_; ++c) {
+    shortest = std::min(shortest, ChannelLength(c));
+    longest = std::max(longest, ChannelLength(c));
+  }
+  if (shortest == longest) return;
+  const TSourceRef silence = CreateSilenceSource(longest - shortest);
+  for (int c = 0; c < channels_; ++c) {
+    if (ChannelLength(c) == shortest) AppendSource(c, silence, 0);
+  }
+}
+
+// ---------------------------------------------------------------- building operations
+
+void TLargeFile::CopyWholeChannelsExcept(TChannelMask mask, const TLargeFile& src) {
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (!ChannelSelected(mask, c)) CopyChannel(src, c, c);
+  }
+}
+
+void TLargeFile::BuildDelete(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (ChannelSelected(mask, c)) {
+      CopyHead(c, src, start);
+      CopyTail(c, src, end);
+    } else {
+      CopyChannel(src, c, c);
+    }
+  }
+  EqualizeLengths();
+}
+
+void TLargeFile::BuildInsertSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
+                                   int64_t end, int64_t start) {
+  int ordinal = 0;
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (ChannelSelected(mask, c)) {
+      CopyHead(c, src, start);
+      AppendSource(c, source, ordinal++);
+      CopyTail(c, src, end);
+    } else {
+      CopyChannel(src, c, c);
+    }
+  }
+  EqualizeLengths();
+}
+
+void TLargeFile::BuildReplaceRange(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
+                                   int64_t end, int64_t start) {
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (ChannelSelected(mask, c)) {
+      CopyHead(c, src, start);
+      AppendSource(c, source, c);
+      CopyTail(c, src, end);
+    } else {
+      CopyChannel(src, c, c);
+    }
+  }
+  EqualizeLengths();
+}
+
+void TLargeFile::BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+  int first = -1;
+  int second = -1;
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (!ChannelSelected(mask, c)) continue;
+    if (first < 0) {
+      first = c;
+    } else if (second < 0) {
+      second = c;
+    }
+  }
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (second >= 0 && (c == first || c == second)) {
+      const int other = c == first ? second : first;
+      CopyHead(c, src, start);
+      CopyRange(other, src, c, end, start);
+      CopyTail(c, src, end);
+    } else {
+      CopyChannel(src, c, c);
+    }
+  }
+  EqualizeLengths();
+}
+
+void TLargeFile::BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip, int64_t end,
+                            int64_t start) {
+  int ordinal = 0;
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (ChannelSelected(mask, c)) {
+      CopyHead(c, src, start);
+      CopyChannel(clip, std::min(ordinal++, clip.channels_ - 1), c);
+      CopyTail(c, src, end);
+    } else {
+      CopyChannel(src, c, c);
+    }
+  }
+  EqualizeLengths();
+}
+
+void TLargeFile::BuildExtract(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+  int target = 0;
+  for (int c = 0; c < src.channels_ && target < channels_; ++c) {
+    if (ChannelSelected(mask, c)) CopyRange(c, src, target++, end, start);
+  }
+}
+
+void TLargeFile::BuildSelectChannels(TChannelMask mask, const TLargeFile& src) {
+  int target = 0;
+  for (int c = 0; c < src.channels_ && target < channels_; ++c) {
+    if (ChannelSelected(mask, c)) CopyChannel(src, c, target++);
+  }
+  EqualizeLengths();
+}
+
+void TLargeFile::BuildKeepRange(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+  const int64_t srcLength = src.Length();
+  start = std::clamp<int64_t>(start, 0, srcLength);
+  end = std::clamp<int64_t>(end, start, srcLength);
+  const TSourceRef before = CreateSilenceSource(start);
+  const TSourceRef after = CreateSilenceSource(srcLength - end);
+  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
+    if (ChannelSelected(mask, c)) {
+      AppendSource(c, before, 0);
+      CopyRange(c, src, c, end, start);
+      AppendSource(c, after, 0);
+    } else {
+      CopyChannel(src, c, c);
+    }
+  }
+  EqualizeLengths();
+}
+
+// ---------------------------------------------------------------- sequential reading
+
+int64_t TLargeFile::SetRange(int64_t count, int64_t start) {
+  std::lock_guard lock(readMutex_);
+  rangeStart_ = start;
+  rangeEnd_ = start + count - 1;
+  return rangeEnd_;
+}
+
+int64_t TLargeFile::Seek(int origin, int64_t offset) {
+  std::lock_guard lock(readMutex_);
+  if (origin == 0) {
+    readPos_ = rangeStart_ + offset;
+  } else if (origin == 2) {
+    readPos_ = rangeEnd_ - offset;
+  }
+  readPos_ = std::max(std::min(readPos_, rangeEnd_), rangeStart_);
+  return readPos_ - rangeStart_;
+}
+
+int64_t TLargeFile::Read(TChannelMask mask, float* buffer, int64_t frames) {
+  std::lock_guard lock(readMutex_);
+  if (readPos_ + frames - 1 > rangeEnd_) frames = rangeEnd_ - readPos_ + 1;
+  if (frames <= 0) return 0;
+  const int64_t got = ReadAtLocked(mask, buffer, frames, readPos_);
+  readPos_ += got;
+  return got;
+}
+
+int64_t TLargeFile::ReadBackward(TChannelMask mask, float* buffer, int64_t frames) {
+  std::lock_guard lock(readMutex_);
+  // An empty window (count 0) clamps the position one past its end: there is nothing to read.
+  if (readPos_ > rangeEnd_) return 0;
+  if (readPos_ - rangeStart_ < frames - 1) frames = readPos_ - rangeStart_ + 1;
+  if (frames <= 0) return 0;
+  const int64_t got = ReadAtLocked(mask, buffer, frames, readPos_ - frames + 1);
+  readPos_ -= got;
+  return got;
+}
+
+int64_t TLargeFile::ReadAt(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
+  std::lock_guard lock(readMutex_);
+  return ReadAtLocked(mask, buffer, frames, pos);
+}
+
+int64_t TLargeFile::ReadAtLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
+  int64_t total = 0;
+  while (total < frames) {
+    const int64_t got = ReadChunkLocked(mask, buffer + total * channels_, frames - total, pos + total);
+    if (got <= 0) break;
+    total += got;
+  }
+  return total;
+}
+
+int64_t TLargeFile::ReadChunk(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
+  std::lock_guard lock(readMutex_);
+  return ReadChunkLocked(mask, buffer, frames, pos);
+}
+
+int64_t TLargeFile::FindSegment(int ch, int64_t pos) const {
+  const auto& starts = starts_[ch];
+  const auto it = std::upper_bound(starts.begin(), starts.end(), pos);
+  if (it == starts.begin()) return -1;
+  const int64_t index = (it - starts.begin()) - 1;
+  const TSegment& segment = segments_[ch][index];
+  return pos < starts[index] + segment.length ? index : -1;
+}
+
+int64_t TLargeFile::ReadChunkLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
+  if (frames <= 0) return 0;
+  if (pos >= length_ || pos < 0) return 0;
+
+  requestCount_ = 0;
+  for (int c = 0; c < channels_; ++c) {
+    if (!ChannelSelected(mask, c)) continue;
+    const int64_t index = FindSegment(c, pos);
+    if (index < 0) continue;
+    const TSegment& segment = segments_[c][index];
+    const int64_t offset = pos - starts_[c][index];
+    const int64_t sourceFrame = segment.start + offset;
+    const int64_t available = segment.length - offset;
+    TReadRequest* request = nullptr;
+    for (int r = 0; r < requestCount_; ++r) {
+      if (requests_[r].source == segment.source.get() && requests_[r].sourceFrame == sourceFrame) {
+        request = &requests_[r];
+      }
+    }
+    if (request == nullptr) {
+      request = &requests_[requestCount_++];
+      *request = TReadRequest{segment.source.get(), sourceFrame, available, 0, 0, {0, 0}, {0, 0}};
+    }
+    request->available = std::min(request->available, available);
+    request->columns[request->pairCount] = segment.column;
+    request->targets[request->pairCount] = c;
+    ++request->pairCount;
+  }
+
+  // frames of each output channel that hold real samples; the rest is zeroed at the end
+  int64_t written[kMaxChannels] = {0, 0};
+  int64_t last = 0;
+  if (requestCount_ > 0) {
+    int64_t n = requests_[0].available;
+    for (int r = 1; r < requestCount_; ++r) n = std::min(n, requests_[r].available);
+    for (int r = 0; r < requestCount_; ++r) requests_[r].count = n;
+    for (int r = 0; r < requestCount_; ++r) last = ExecuteRequest(requests_[r], buffer, frames, written);
+  }
+
+  for (int c = 0; c < channels_; ++c) {
+    if (written[c] >= frames) continue;
+    float* out = buffer + written[c] * channels_ + c;
+    for (int64_t f = written[c]; f < frames; ++f, out += channels_) *out = 0.0f;
+  }
+  return last;
+}
+
+int64_t TLargeFile::ExecuteRequest(const TReadRequest& request, float* buffer, int64_t frames,
+                                   int64_t* written) {
+  const int64_t wanted = std::min(frames, request.count);
+  const TSampleSource& source = *request.source;
+  if (source.Kind() != TSourceKind::File) return wanted;
+
+  const int32_t stride = source.Stride();
+  bool identity = stride == channels_ && request.pairCount == channels_;
+  for (int p = 0; identity && p < request.pairCount; ++p) {
+    identity = request.columns[p] == request.targets[p];
+  }
+
+  int64_t got = 0;
+  try {
+    if (identity) {
+      // The source's columns are this store's channels: read straight into the caller's buffer.
+      got = source.ReadFrames(buffer, request.sourceFrame, wanted);
+    } else {
+      const size_t needed = static_cast<size_t>(wanted) * stride;
+      if (raw_.size() < needed) raw_.resize(needed);
+      got = source.ReadFrames(raw_.data(), request.sourceFrame, wanted);
+      for (int p = 0; p < request.pairCount; ++p) {
+        const int32_t column = request.columns[p];
+        const int target = request.targets[p];
+        if (column < 0 || column >= stride) continue;  // no such column: the channel reads as silence
+        const float* in = raw_.data() + column;
+        float* out = buffer + target;
+        for (int64_t f = 0; f < got; ++f, in += stride, out += channels_) *out = *in;
+      }
+    }
+  } catch (...) {
+    throw EReadTransaction();
+  }
+  for (int p = 0; p < request.pairCount; ++p) {
+    const int32_t column = request.columns[p];
+    if (column >= 0 && column < stride) written[request.targets[p]] = got;
+  }
+  return got;
+}
+
+// ---------------------------------------------------------------- random access
+
+int64_t TLargeFile::FillWindow(int64_t frame) {
+  const int64_t frameBytes = static_cast<int64_t>(channels_) * 4;
+  const int64_t capacity = static_cast<int64_t>(kCacheBytes) / frameBytes;
+  const int64_t got = ReadChunkLocked(kAllChannels, cache_.data(), capacity, frame);
+  if (got <= 0) {
+    cacheFirst_ = cacheLast_ = -1;
+    return 0;
+  }
+  cacheFirst_ = frame * frameBytes;
+  cacheLast_ = cacheFirst_ + got * frameBytes - 1;
+  return got;
+}
+
+float TLargeFile::getraw(int64_t index) {
+  std::lock_guard lock(readMutex_);
+  if (index < 0) return 0.0f;
+  if (cacheFirst_ < 0 || index < cacheFirst_ || index > cacheLast_) {
+    if (FillWindow(index / (static_cast<int64_t>(channels_) * 4)) == 0) return 0.0f;
+  }
+  return cache_[static_cast<size_t>((index - cacheFirst_) / 4)];
+}
+
+void TLargeFile::ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima, int64_t bytePos) {
+  std::lock_guard lock(readMutex_);
+  if (bytePos < 0 || count < 0) return;
+  step = std::max<int64_t>(step, 1);
+  const int64_t frameBytes = static_cast<int64_t>(channels_) * 4;
+  const int64_t startFrame = bytePos / frameBytes;
+  const int64_t startByte = startFrame * frameBytes;
+  if (cacheFirst_ < 0 || startByte < cacheFirst_ || startByte > cacheLast_ ||
+      startByte + count * frameBytes > cacheLast_) {
+    if (FillWindow(startFrame) == 0) return;
+  }
+  for (int64_t offset = 0; offset <= count; offset += step) {
+    const int64_t byte = (startFrame + offset) * frameBytes;
+    if (byte < cacheFirst_ || byte + frameBytes - 1 > cacheLast_) {
+      if (FillWindow(startFrame + offset) == 0) return;
+    }
+    const float* frame = cache_.data() + (byte - cacheFirst_) / 4;
+    for (int c = 0; c < channels_; ++c) {
+      maxima[c] = std::max(maxima[c], frame[c]);
+      minima[c] = std::min(minima[c], frame[c]);
+    }
+  }
+}
+
+}  // namespace sonvale

@@ -1,0 +1,190 @@
+// TLargeFile: the disk-backed, segment-based sample store of one version of a document.
+//
+// Terms used throughout:
+// - A frame is one sample per channel; positions and lengths are int64 frame counts from the store's start.
+// - Ranges passed as (end, start) are [start, end): end is exclusive. The sequential-read window is the
+//   exception: SetRange gives [range start, range end] with range end inclusive.
+// - Each channel is an ordered list of segments; a segment covers `length` frames of one column of a sample
+//   source, starting at source frame `start`. Edits build a new store out of segments of the old one and never
+//   copy samples, so a store is immutable once it is complete and any number of versions share sources.
+// - Reading buffers hold frames * Channels() floats, interleaved; channels whose mask bit is clear read as 0.
+//
+// Threads: one thread builds a store. Once complete, a store may be read from several threads (the view paints
+// while a worker reads): every read serialises on the store's own lock, which guards the read position, the
+// request table, the raw buffer and the sample cache. Stores that share a source need no common lock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "channelmask.h"
+#include "samplesource.h"
+
+namespace sonvale {
+
+struct TSegment {
+  int64_t length = 0;  // frames covered
+  int64_t start = 0;   // first frame inside the source
+  int32_t column = 0;  // interleaved column of the source that this channel reads
+  TSourceRef source;
+};
+
+// The document state a store carries while it sits on the undo or redo stack; the view's fields are kept as
+// the view hands them over.
+struct TSavedDocumentState {
+  bool HasSelection = false;
+  int64_t SelStart = 0;
+  int64_t SelEnd = 0;
+  int64_t CursorPos = 0;
+  int64_t ViewStart = 0;
+  int64_t ViewEnd = 0;
+  int64_t VisibleLength = 0;
+  float VZoom = 1.0f;
+  float ChannelPeaks[2] = {0.0f, 0.0f};
+  float Peak = 0.0f;
+  double PeakDb = -90.0;
+};
+
+class TLargeFile {
+ public:
+  static constexpr int kMaxChannels = 2;
+  static constexpr size_t kCacheBytes = 0x20000;
+
+  // An empty store. Takes a snapshot file name (the empty file exists from now on); throws std::system_error
+  // when the temporary folder refuses it.
+  TLargeFile(int32_t channels, int32_t sampleRate);
+  // Releases every segment (sources no longer referenced lose their files) and deletes the snapshot file.
+  ~TLargeFile();
+  TLargeFile(const TLargeFile&) = delete;
+  TLargeFile& operator=(const TLargeFile&) = delete;
+
+  int32_t Channels() const { return channels_; }
+  int32_t SampleRate() const { return sampleRate_; }
+  // Length in frames as of the last UpdateLength.
+  int64_t Length() const { return length_; }
+  // Length * channels * 4, as of the last UpdateLength.
+  int64_t DataSize() const { return dataSize_; }
+  const std::string& SnapshotFileName() const { return snapshotFile_; }
+  const std::vector<TSegment>& Segments(int ch) const { return segments_[ch]; }
+
+  TSavedDocumentState SavedState;
+
+  // ---- bookkeeping ----
+  int64_t ChannelLength(int ch) const;
+  // Length := ChannelLength(0); data size follows. Call when a builder has finished.
+  void UpdateLength();
+  static TSourceRef CreateSilenceSource(int64_t length);
+  // Drops the caller's handle; the source is freed when nothing else refers to it.
+  static void ReleaseSource(TSourceRef& source) { source.reset(); }
+
+  // ---- segment-level operations; each appends at the end of the destination channel ----
+  // Segments of zero length are not appended: they cover nothing.
+  void AppendSegment(int ch, const TSegment& segment);
+  void AppendSource(int ch, const TSourceRef& source, int32_t column);
+  void AppendSourceToAll(const TSourceRef& source);
+  void CopyChannel(const TLargeFile& src, int srcCh, int dstCh);
+  // Frames [0, pos) of src channel ch.
+  void CopyHead(int ch, const TLargeFile& src, int64_t pos);
+  // Frames [pos, end of channel) of src channel ch; nothing when pos is at or past the end.
+  void CopyTail(int ch, const TLargeFile& src, int64_t pos);
+  // Frames [start, end) of src channel srcCh, clipped to the channel.
+  void CopyRange(int srcCh, const TLargeFile& src, int dstCh, int64_t end, int64_t start);
+  // Pads every shortest channel with silence up to the longest channel's length.
+  void EqualizeLengths();
+
+  // ---- building operations: called on a new empty store; unselected channels are copied whole ----
+  void BuildDelete(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+  // Selected channel c: head + the whole source (column = ordinal of c among the selected) + tail from end.
+  void BuildInsertSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
+                         int64_t start);
+  // Selected channel c: head + the whole source, column c + tail from end.
+  void BuildReplaceRange(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
+                         int64_t start);
+  // Exchanges [start, end) between the first two selected channels.
+  void BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+  // Selected channel c: head + channel k of clip (k = ordinal of c among the selected, at most clip's last
+  // channel) + tail from end.
+  void BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip, int64_t end, int64_t start);
+  // [start, end) of each selected channel, packed into this store's channels in order. No padding.
+  void BuildExtract(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+  // Every selected channel whole, packed.
+  void BuildSelectChannels(TChannelMask mask, const TLargeFile& src);
+  // Selected channels: silence before start and from end on, the audio of [start, end) kept; same length.
+  void BuildKeepRange(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+
+  // ---- sequential reading ----
+  // Window [start, start + count - 1]; returns its inclusive end.
+  int64_t SetRange(int64_t count, int64_t start);
+  // origin 0: range start + offset; origin 2: range end - offset; clamped into the window. Returns the
+  // position relative to range start.
+  int64_t Seek(int origin, int64_t offset);
+  // Reads forward from the read position, never past range end; advances. Returns frames read.
+  int64_t Read(TChannelMask mask, float* buffer, int64_t frames);
+  // Reads the block that ends at the read position (in forward order) and moves the position back before it.
+  int64_t ReadBackward(TChannelMask mask, float* buffer, int64_t frames);
+  // Reads up to `frames` frames at pos, stopping early at the end or on a short file read. Returns frames read.
+  int64_t ReadAt(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
+  // Reads at pos up to the nearest segment boundary of any selected channel. The whole buffer of `frames`
+  // frames is written: what was not read is zero. Returns 0 outside [0, Length()).
+  int64_t ReadChunk(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
+
+  // ---- random access for drawing ----
+  // The sample at byte offset index (frame * channels * 4 + channel * 4) of the interleaved stream, served
+  // from a 0x20000-byte window; 0 outside the store.
+  float getraw(int64_t index);
+  // From the frame at byte offset bytePos, visits frame offsets 0, step, 2 * step, ... up to and including
+  // count and widens maxima[c] / minima[c] (caller-initialised) with every visited sample. Stops at the end.
+  void ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima, int64_t bytePos);
+
+ private:
+  struct TReadRequest {
+    const TSampleSource* source = nullptr;
+    int64_t sourceFrame = 0;
+    int64_t available = 0;
+    int64_t count = 0;
+    int pairCount = 0;
+    int32_t columns[kMaxChannels] = {0, 0};
+    int targets[kMaxChannels] = {0, 0};
+  };
+
+  // Index of the segment of channel ch that holds frame pos, or -1.
+  int64_t FindSegment(int ch, int64_t pos) const;
+  int64_t ReadChunkLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
+  int64_t ReadAtLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
+  int64_t ExecuteRequest(const TReadRequest& request, float* buffer, int64_t frames, int64_t* written);
+  // Refills the sample window from `frame`; returns the frames it now holds.
+  int64_t FillWindow(int64_t frame);
+  void CopyWholeChannelsExcept(TChannelMask mask, const TLargeFile& src);
+
+  // sequential-read window
+  int64_t readPos_ = 0;
+  int64_t rangeStart_ = 0;
+  int64_t rangeEnd_ = -1;
+
+  // request table of the chunk being read
+  TReadRequest requests_[kMaxChannels];
+  int requestCount_ = 0;
+
+  // random-access window over the interleaved stream, byte positions; -1 when empty
+  std::vector<float> cache_;
+  int64_t cacheFirst_ = -1;
+  int64_t cacheLast_ = -1;
+
+  std::vector<float> raw_;
+
+  int64_t dataSize_ = 0;
+  int32_t channels_;
+  int32_t sampleRate_;
+  int64_t length_ = 0;
+  std::vector<TSegment> segments_[kMaxChannels];
+  // starts_[c][i]: first frame of segment i of channel c, kept while segments are appended
+  std::vector<int64_t> starts_[kMaxChannels];
+  int64_t channelLength_[kMaxChannels] = {0, 0};
+  std::string snapshotFile_;
+
+  std::mutex readMutex_;
+};
+
+}  // namespace sonvale
