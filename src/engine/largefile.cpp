@@ -11,9 +11,7 @@
 namespace sonvale {
 
 TLargeFile::TLargeFile(int32_t channels, int32_t sampleRate)
-    : cache_(kCacheBytes / sizeof(float)),
-      raw_(kCacheBytes / sizeof(float)),
-      channels_(channels),
+    : channels_(channels),
       sampleRate_(sampleRate) {
   if (channels < 1 || channels > kMaxChannels) throw std::invalid_argument("a store has 1 or 2 channels");
   snapshotFile_ = TempFileName();
@@ -375,6 +373,7 @@ int64_t TLargeFile::ExecuteRequest(const TReadRequest& request, float* buffer, i
 // ---------------------------------------------------------------- random access
 
 int64_t TLargeFile::FillWindow(int64_t frame) {
+  if (cache_.empty()) cache_.resize(kCacheBytes / sizeof(float));
   const int64_t frameBytes = static_cast<int64_t>(channels_) * 4;
   const int64_t capacity = static_cast<int64_t>(kCacheBytes) / frameBytes;
   const int64_t got = ReadChunkLocked(kAllChannels, cache_.data(), capacity, frame);

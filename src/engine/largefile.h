@@ -167,7 +167,9 @@ class TLargeFile {
   TReadRequest requests_[kMaxChannels];
   int requestCount_ = 0;
 
-  // random-access window over the interleaved stream, byte positions; -1 when empty
+  // Random-access window over the interleaved stream, byte positions; -1 when empty. The window and the raw
+  // buffer are allocated on first use: most versions of a document are never read before they are dropped,
+  // and allocating them up front would make every edit pay for 256 KiB it does not need.
   std::vector<float> cache_;
   int64_t cacheFirst_ = -1;
   int64_t cacheLast_ = -1;
