@@ -1,8 +1,8 @@
 // Helpers shared by the benchmark programs: timing by median of interleaved repetitions, and result rows.
 //
 // Every program prints its results as lines "ROW|benchmark|sonvale|reference|figure|target|ok" that
-// bench/run-all.sh gathers into one table. Figures compare runs made side by side in the same process, so they
-// stay meaningful on a shared, noisy machine; absolute times are shown only for orientation.
+// bench/run-all.sh gathers into one table. Figures compare runs made side by side in the same process, so
+// they stay meaningful on a shared, noisy machine; absolute times are shown only for orientation.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +27,8 @@ inline double Median(std::vector<double> values) {
 }
 
 // Runs a and b alternately `reps` times each and returns their median times in seconds.
-inline std::pair<double, double> SideBySide(int reps, const std::function<void()>& a, const std::function<void()>& b) {
+inline std::pair<double, double> SideBySide(int reps, const std::function<void()>& a,
+                                            const std::function<void()>& b) {
   std::vector<double> ta;
   std::vector<double> tb;
   for (int i = 0; i < reps; ++i) {

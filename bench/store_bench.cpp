@@ -1,11 +1,11 @@
 // Sample store and overview benchmarks: sequential reads against a plain pread loop, the cost of an edit on
 // long and short documents, and the overview's throughput.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "benchtable.h"
@@ -65,8 +65,8 @@ void SequentialRead() {
   const auto [ours, peer] = SideBySide(7, throughStore, plainPread);
   close(fd);
   const double ratio = ours / peer;
-  Row("read 10 min stereo, 4096-frame blocks", Format("%.1f ms", ours * 1e3), Format("%.1f ms pread", peer * 1e3),
-      Format("%.2fx", ratio), "<= 1.15x", ratio <= 1.15);
+  Row("read 10 min stereo, 4096-frame blocks", Format("%.1f ms", ours * 1e3),
+      Format("%.1f ms pread", peer * 1e3), Format("%.2fx", ratio), "<= 1.15x", ratio <= 1.15);
 }
 
 // A stereo store of `frames` frames whose channels are each 200 segments of one sparse file source.

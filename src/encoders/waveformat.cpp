@@ -2,7 +2,8 @@
 
 namespace sonvale {
 
-uint32_t FloatWaveFormat(uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample, TWaveFormatEx& record) {
+uint32_t FloatWaveFormat(uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
+                         TWaveFormatEx& record) {
   record.wFormatTag = kWaveFormatIeeeFloat;
   record.nChannels = channels;
   record.nSamplesPerSec = sampleRate;

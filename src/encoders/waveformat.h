@@ -23,6 +23,7 @@ static_assert(sizeof(TWaveFormatEx) == 18);
 
 // Fills `record` for IEEE floating-point samples (tag 3, block align = channels * (bits div 8), bytes per
 // second = rate * block align, extra size 0) and returns the bytes per second.
-uint32_t FloatWaveFormat(uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample, TWaveFormatEx& record);
+uint32_t FloatWaveFormat(uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
+                         TWaveFormatEx& record);
 
 }  // namespace sonvale

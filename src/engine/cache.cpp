@@ -1,19 +1,21 @@
 #include "cache.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 #include "engineerrors.h"
 
 namespace sonvale {
 namespace {
 
-int64_t CeilDiv(int64_t a, int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
+int64_t CeilDiv(int64_t a, int64_t b) {
+  return a <= 0 ? 0 : (a + b - 1) / b;
+}
 
 constexpr int kLanes = 8;  // a multiple of every channel count, so lane l always holds channel l % channels
 
@@ -139,7 +141,9 @@ void TFilter::PeaksFromBlocks(float peaks[2]) const {
   }
 }
 
-int64_t TFilter::BlockCount() const { return entries_.empty() ? 0 : static_cast<int64_t>(entries_[0].size()); }
+int64_t TFilter::BlockCount() const {
+  return entries_.empty() ? 0 : static_cast<int64_t>(entries_[0].size());
+}
 
 void TFilter::ResizeAll(int64_t blocks) {
   for (auto& channel : entries_) channel.resize(static_cast<size_t>(blocks));
@@ -324,7 +328,8 @@ void TFilter::SwapBlocks(TChannelMask mask, int64_t end, int64_t start) {
   if (second < 0) return;
   const int64_t from = std::clamp<int64_t>(start / kBlockFrames, 0, BlockCount());
   const int64_t to = std::clamp<int64_t>(end / kBlockFrames, from, BlockCount());
-  std::swap_ranges(entries_[first].begin() + from, entries_[first].begin() + to, entries_[second].begin() + from);
+  std::swap_ranges(entries_[first].begin() + from, entries_[first].begin() + to,
+                   entries_[second].begin() + from);
 }
 
 }  // namespace sonvale

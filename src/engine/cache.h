@@ -1,4 +1,5 @@
-// TFilter: the peak overview of a document, one (maximum, minimum) entry per channel per block of 1024 frames.
+// TFilter: the peak overview of a document, one (maximum, minimum) entry per channel per block of 1024
+// frames.
 //
 // Block b covers frames [b * 1024, b * 1024 + 1023]. Positions passed as (end, start) are frames, end
 // exclusive; block indices are frame div 1024, with ends rounded up where stated. The overview is built while
@@ -68,8 +69,8 @@ class TFilter {
   // ---- keeping in step with edits ----
   // Removes the blocks of [start, end) from the selected channels and puts the entries of `inserted` (the
   // overview of newLength frames) in their place; docLength is the document length before the edit.
-  void ReplaceRange(TChannelMask mask, const TFilter& inserted, int64_t newLength, int64_t docLength, int64_t end,
-                    int64_t start, TOverviewMapping mapping = TOverviewMapping::Packed);
+  void ReplaceRange(TChannelMask mask, const TFilter& inserted, int64_t newLength, int64_t docLength,
+                    int64_t end, int64_t start, TOverviewMapping mapping = TOverviewMapping::Packed);
   // Trim: with every channel selected keeps only the blocks of [start, end); otherwise zeroes the selected
   // channels outside them.
   void KeepRange(TChannelMask mask, int64_t end, int64_t start);

@@ -11,7 +11,9 @@ using TChannelMask = uint16_t;
 inline constexpr TChannelMask kAllChannels = 0xFFFF;
 
 // True when channel ch is selected.
-constexpr bool ChannelSelected(TChannelMask mask, int ch) { return ch >= 0 && ch < 16 && ((mask >> ch) & 1) != 0; }
+constexpr bool ChannelSelected(TChannelMask mask, int ch) {
+  return ch >= 0 && ch < 16 && ((mask >> ch) & 1) != 0;
+}
 
 // Number of channels of a document with `channels` channels that the mask selects.
 constexpr int SelectedChannelCount(TChannelMask mask, int channels) {
@@ -24,7 +26,9 @@ constexpr bool AllChannelsSelected(TChannelMask mask, int channels) {
   return SelectedChannelCount(mask, channels) == channels;
 }
 
-constexpr TChannelMask WithChannel(TChannelMask mask, int ch) { return static_cast<TChannelMask>(mask | (1u << ch)); }
+constexpr TChannelMask WithChannel(TChannelMask mask, int ch) {
+  return static_cast<TChannelMask>(mask | (1u << ch));
+}
 constexpr TChannelMask WithoutChannel(TChannelMask mask, int ch) {
   return static_cast<TChannelMask>(mask & ~(1u << ch));
 }

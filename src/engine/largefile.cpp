@@ -1,18 +1,16 @@
 #include "largefile.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "engineerrors.h"
 #include "tempfiles.h"
 
 namespace sonvale {
 
-TLargeFile::TLargeFile(int32_t channels, int32_t sampleRate)
-    : channels_(channels),
-      sampleRate_(sampleRate) {
+TLargeFile::TLargeFile(int32_t channels, int32_t sampleRate) : channels_(channels), sampleRate_(sampleRate) {
   if (channels < 1 || channels > kMaxChannels) throw std::invalid_argument("a store has 1 or 2 channels");
   snapshotFile_ = TempFileName();
 }
@@ -25,14 +23,18 @@ TLargeFile::~TLargeFile() {
 
 // ---------------------------------------------------------------- bookkeeping
 
-int64_t TLargeFile::ChannelLength(int ch) const { return channelLength_[ch]; }
+int64_t TLargeFile::ChannelLength(int ch) const {
+  return channelLength_[ch];
+}
 
 void TLargeFile::UpdateLength() {
   length_ = ChannelLength(0);
   dataSize_ = length_ * channels_ * 4;
 }
 
-TSourceRef TLargeFile::CreateSilenceSource(int64_t length) { return TSampleSource::CreateSilence(length); }
+TSourceRef TLargeFile::CreateSilenceSource(int64_t length) {
+  return TSampleSource::CreateSilence(length);
+}
 
 // ---------------------------------------------------------------- segment-level operations
 
@@ -55,7 +57,9 @@ void TLargeFile::CopyChannel(const TLargeFile& src, int srcCh, int dstCh) {
   for (const TSegment& segment : src.segments_[srcCh]) AppendSegment(dstCh, segment);
 }
 
-void TLargeFile::CopyHead(int ch, const TLargeFile& src, int64_t pos) { CopyRange(ch, src, ch, pos, 0); }
+void TLargeFile::CopyHead(int ch, const TLargeFile& src, int64_t pos) {
+  CopyRange(ch, src, ch, pos, 0);
+}
 
 void TLargeFile::CopyTail(int ch, const TLargeFile& src, int64_t pos) {
   CopyRange(ch, src, ch, src.ChannelLength(ch), pos);

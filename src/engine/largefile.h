@@ -5,13 +5,14 @@
 // - Ranges passed as (end, start) are [start, end): end is exclusive. The sequential-read window is the
 //   exception: SetRange gives [range start, range end] with range end inclusive.
 // - Each channel is an ordered list of segments; a segment covers `length` frames of one column of a sample
-//   source, starting at source frame `start`. Edits build a new store out of segments of the old one and never
-//   copy samples, so a store is immutable once it is complete and any number of versions share sources.
+//   source, starting at source frame `start`. Edits build a new store out of segments of the old one and
+//   never copy samples, so a store is immutable once it is complete and any number of versions share sources.
 // - Reading buffers hold frames * Channels() floats, interleaved; channels whose mask bit is clear read as 0.
 //
-// Threads: one thread builds a store. Once complete, a store may be read from several threads (the view paints
-// while a worker reads): every read serialises on the store's own lock, which guards the read position, the
-// request table, the raw buffer and the sample cache. Stores that share a source need no common lock.
+// Threads: one thread builds a store. Once complete, a store may be read from several threads (the view
+// paints while a worker reads): every read serialises on the store's own lock, which guards the read
+// position, the request table, the raw buffer and the sample cache. Stores that share a source need no common
+// lock.
 #pragma once
 
 #include <cstdint>
@@ -106,7 +107,8 @@ class TLargeFile {
   void BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
   // Selected channel c: head + channel k of clip (k = ordinal of c among the selected, at most clip's last
   // channel) + tail from end.
-  void BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip, int64_t end, int64_t start);
+  void BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip, int64_t end,
+                  int64_t start);
   // [start, end) of each selected channel, packed into this store's channels in order. No padding.
   void BuildExtract(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
   // Every selected channel whole, packed.
@@ -124,7 +126,8 @@ class TLargeFile {
   int64_t Read(TChannelMask mask, float* buffer, int64_t frames);
   // Reads the block that ends at the read position (in forward order) and moves the position back before it.
   int64_t ReadBackward(TChannelMask mask, float* buffer, int64_t frames);
-  // Reads up to `frames` frames at pos, stopping early at the end or on a short file read. Returns frames read.
+  // Reads up to `frames` frames at pos, stopping early at the end or on a short file read. Returns frames
+  // read.
   int64_t ReadAt(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
   // Reads at pos up to the nearest segment boundary of any selected channel. The whole buffer of `frames`
   // frames is written: what was not read is zero. Returns 0 outside [0, Length()).

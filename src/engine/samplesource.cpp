@@ -1,11 +1,11 @@
 #include "samplesource.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <memory>
-#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <memory>
+#include <system_error>
 
 #include "engineerrors.h"
 #include "tempfiles.h"

@@ -25,8 +25,8 @@ class TSampleSource {
   // A new file source on a fresh temporary file (TempFileName) with `stride` interleaved columns (1 or 2).
   // Throws std::system_error when the file cannot be created.
   static TSourceRef CreateFile(int32_t stride);
-  // Takes over an existing file of raw floats: its length is its size div (stride * 4); it is deleted when the
-  // source is freed. Throws std::system_error when it cannot be opened.
+  // Takes over an existing file of raw floats: its length is its size div (stride * 4); it is deleted when
+  // the source is freed. Throws std::system_error when it cannot be opened.
   static TSourceRef AdoptFile(const std::string& path, int32_t stride);
   // A silence source of `length` frames, stride 1.
   static TSourceRef CreateSilence(int64_t length);

@@ -1,11 +1,11 @@
 #include "tempfiles.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-#include <unistd.h>
 
 namespace sonvale {
 namespace {

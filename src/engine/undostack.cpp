@@ -25,7 +25,9 @@ const TLargeFile* TUndoStack::Peek(int64_t index) const {
   return items_[static_cast<size_t>(index)].get();
 }
 
-void TUndoStack::Clear() { items_.clear(); }
+void TUndoStack::Clear() {
+  items_.clear();
+}
 
 void TUndoStack::TrimToLimit() {
   if (limit_ <= 0) return;

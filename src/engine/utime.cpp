@@ -22,7 +22,8 @@ int32_t StrToInt(const std::string& part) {
     if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) break;
   }
   if (negative) value = -value;
-  const bool fits = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+  const bool fits =
+      value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
   if (i == digitsStart || i != part.size() || !fits) {
     throw EConvertError("'" + part + "' is not a valid integer value");
   }
@@ -49,7 +50,8 @@ std::string MsToTimeText(int64_t ms) {
   const int64_t millis = ms % 1000;
   char text[48];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(hours),
-                static_cast<long long>(minutes), static_cast<long long>(seconds), static_cast<long long>(millis));
+                static_cast<long long>(minutes), static_cast<long long>(seconds),
+                static_cast<long long>(millis));
   return text;
 }
 
@@ -63,10 +65,13 @@ int64_t TimeTextToMs(const std::string& text) {
 }
 
 int64_t CounterNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-int64_t CounterElapsedMs(int64_t start) { return (CounterNow() - start) / 1'000'000; }
+int64_t CounterElapsedMs(int64_t start) {
+  return (CounterNow() - start) / 1'000'000;
+}
 
 }  // namespace sonvale

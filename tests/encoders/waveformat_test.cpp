@@ -1,7 +1,7 @@
 #include "waveformat.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace sonvale {
 namespace {

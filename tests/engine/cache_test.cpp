@@ -1,9 +1,9 @@
 #include "cache.h"
 
+#include <gtest/gtest.h>
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <vector>
 
 #include "engineerrors.h"
@@ -30,7 +30,8 @@ TFilter NumberedBlocks(int blocks) {
 // Block numbers read back from NumberedBlocks entries; 0 for a zeroed entry.
 std::vector<int> BlockNumbers(const TFilter& filter, int ch = 0) {
   std::vector<int> numbers;
-  for (const Tindextype& e : filter.Entries()[ch]) numbers.push_back(static_cast<int>(std::lround(e.max * 100)));
+  for (const Tindextype& e : filter.Entries()[ch])
+    numbers.push_back(static_cast<int>(std::lround(e.max * 100)));
   return numbers;
 }
 
@@ -125,19 +126,31 @@ TEST(Overview, EditsMoveBlocksLikeTheStoreMovesFrames) {
     std::vector<int> expected;
   };
   const Case cases[] = {
-      {"delete [0, 2048) of 4096 frames", 4,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, TFilter(1), 0, 4096, 2048, 0); }, {3, 4}},
-      {"insert 1024 zeros at 1024 of 2048", 2, [](TFilter& f) { f.InsertZeros(kAllChannels, 1024, 2048, 1024); },
+      {"delete [0, 2048) of 4096 frames",
+       4,
+       [](TFilter& f) { f.ReplaceRange(kAllChannels, TFilter(1), 0, 4096, 2048, 0); },
+       {3, 4}},
+      {"insert 1024 zeros at 1024 of 2048",
+       2,
+       [](TFilter& f) { f.InsertZeros(kAllChannels, 1024, 2048, 1024); },
        {1, 0, 2}},
-      {"paste two blocks over block 1 of 3", 3,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, NumberedBlocks(2), 2048, 3072, 2048, 1024); }, {1, 1, 2, 3}},
-      {"paste one block over blocks 1-2 of 4", 4,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, NumberedBlocks(1), 1024, 4096, 3072, 1024); }, {1, 1, 4}},
-      {"an end past the document is cut to it", 3,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, TFilter(1), 0, 3072, 9999, 2048); }, {1, 2}},
+      {"paste two blocks over block 1 of 3",
+       3,
+       [](TFilter& f) { f.ReplaceRange(kAllChannels, NumberedBlocks(2), 2048, 3072, 2048, 1024); },
+       {1, 1, 2, 3}},
+      {"paste one block over blocks 1-2 of 4",
+       4,
+       [](TFilter& f) { f.ReplaceRange(kAllChannels, NumberedBlocks(1), 1024, 4096, 3072, 1024); },
+       {1, 1, 4}},
+      {"an end past the document is cut to it",
+       3,
+       [](TFilter& f) { f.ReplaceRange(kAllChannels, TFilter(1), 0, 3072, 9999, 2048); },
+       {1, 2}},
       {"trim keeps blocks 1-2 of 4", 4, [](TFilter& f) { f.KeepRange(kAllChannels, 3072, 1024); }, {2, 3}},
-      {"mute 1000..1025 zeroes both touched blocks", 4,
-       [](TFilter& f) { f.ZeroRange(kAllChannels, 1025, 1000); }, {0, 0, 3, 4}},
+      {"mute 1000..1025 zeroes both touched blocks",
+       4,
+       [](TFilter& f) { f.ZeroRange(kAllChannels, 1025, 1000); },
+       {0, 0, 3, 4}},
   };
   for (const Case& c : cases) {
     TFilter filter = NumberedBlocks(c.blocks);

@@ -1,9 +1,9 @@
 // Model-based test of the sample store and the overview: thousands of random edits, each applied to a store
 // and to a plain vector per channel, and checked through every read path after every step.
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 
@@ -18,7 +18,9 @@ using testing::TempFolderTest;
 
 using Channels = std::vector<std::vector<float>>;
 
-int64_t LengthOf(const Channels& m) { return m.empty() ? 0 : static_cast<int64_t>(m[0].size()); }
+int64_t LengthOf(const Channels& m) {
+  return m.empty() ? 0 : static_cast<int64_t>(m[0].size());
+}
 
 void Equalize(Channels& m) {
   size_t longest = 0;
@@ -32,7 +34,8 @@ std::vector<float> Slice(const std::vector<float>& ch, int64_t start, int64_t en
   return {ch.begin() + start, ch.begin() + end};
 }
 
-std::vector<float> Splice(const std::vector<float>& ch, int64_t start, int64_t end, const std::vector<float>& mid) {
+std::vector<float> Splice(const std::vector<float>& ch, int64_t start, int64_t end,
+                          const std::vector<float>& mid) {
   std::vector<float> out = Slice(ch, 0, start);
   out.insert(out.end(), mid.begin(), mid.end());
   const std::vector<float> tail = Slice(ch, end, static_cast<int64_t>(ch.size()));
@@ -114,7 +117,8 @@ class StoreModel {
         if (Uniform(0, 1) == 0) end = start;
         const int64_t n = end > start ? end - start : Granule() * Uniform(0, 4);
         next->BuildInsertSource(mask, *current_.store, TLargeFile::CreateSilenceSource(n), end, start);
-        for (int c : SelectedOf(mask, channels)) model[c] = Splice(model[c], start, end, std::vector<float>(n));
+        for (int c : SelectedOf(mask, channels))
+          model[c] = Splice(model[c], start, end, std::vector<float>(n));
         if (end == start) {
           overview_.InsertZeros(mask, n, length, start);
         } else {
@@ -123,8 +127,8 @@ class StoreModel {
         break;
       }
       case 2: {  // insert new audio in place of [start, end), columns taken in order
-        const Channels audio = RandomAudio(std::max(selected, static_cast<int>(Uniform(1, 2))),
-                                           Granule() * Uniform(0, 4));
+        const Channels audio =
+            RandomAudio(std::max(selected, static_cast<int>(Uniform(1, 2))), Granule() * Uniform(0, 4));
         next->BuildInsertSource(mask, *current_.store, FileSource(audio), end, start);
         int k = 0;
         for (int c : SelectedOf(mask, channels)) model[c] = Splice(model[c], start, end, audio[k++]);
@@ -148,7 +152,8 @@ class StoreModel {
         break;
       }
       case 5: {  // paste a clip cut from an older version, or from this one
-        const Version& from = history_.empty() || Uniform(0, 1) == 0 ? current_ : history_[Uniform(0, history_.size() - 1)];
+        const Version& from =
+            history_.empty() || Uniform(0, 1) == 0 ? current_ : history_[Uniform(0, history_.size() - 1)];
         const int64_t fromLength = LengthOf(from.model);
         const int fromChannels = from.store->Channels();
         TChannelMask clipMask = fromChannels == 1 ? 0x0001 : static_cast<TChannelMask>(Uniform(1, 3));
@@ -160,7 +165,8 @@ class StoreModel {
         clip.BuildExtract(clipMask, *from.store, clipEnd, clipStart);
         clip.UpdateLength();
         Channels clipModel;
-        for (int c : SelectedOf(clipMask, fromChannels)) clipModel.push_back(Slice(from.model[c], clipStart, clipEnd));
+        for (int c : SelectedOf(clipMask, fromChannels))
+          clipModel.push_back(Slice(from.model[c], clipStart, clipEnd));
         ExpectReadsAs(clip, clipModel);
 
         next->BuildPaste(mask, *current_.store, clip, end, start);

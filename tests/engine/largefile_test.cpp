@@ -1,10 +1,10 @@
 #include "largefile.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <random>
-#include <sys/stat.h>
 #include <thread>
 
 #include "engineerrors.h"

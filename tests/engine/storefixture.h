@@ -1,9 +1,9 @@
 // Test support: a private temporary folder per test and helpers to make sample sources from known samples.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,8 @@ class TempFolderTest : public ::testing::Test {
   // Names of the files in the temporary folder.
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      names.push_back(entry.path().string());
     return names;
   }
 

@@ -23,14 +23,12 @@ TEST(TimeText, MillisecondsToText) {
 
 TEST(TimeText, TextToMilliseconds) {
   const std::pair<const char*, int64_t> cases[] = {
-      {"00:00:00.000", 0},
-      {" 01:02:03.004", 3723004},
-      {"999:59:59.999", 3599999999LL},
-      {"0:75:00.000", 4500000},
-      {"+1:-1:0.0", 3540000},
+      {"00:00:00.000", 0},      {" 01:02:03.004", 3723004}, {"999:59:59.999", 3599999999LL},
+      {"0:75:00.000", 4500000}, {"+1:-1:0.0", 3540000},
   };
   for (const auto& [text, ms] : cases) EXPECT_EQ(TimeTextToMs(text), ms) << text;
-  for (int64_t ms : {0LL, 1LL, 59999LL, 3599999999LL, 444444444LL}) EXPECT_EQ(TimeTextToMs(MsToTimeText(ms)), ms);
+  for (int64_t ms : {0LL, 1LL, 59999LL, 3599999999LL, 444444444LL})
+    EXPECT_EQ(TimeTextToMs(MsToTimeText(ms)), ms);
 }
 
 TEST(TimeText, MalformedTextNamesTheOffendingPart) {

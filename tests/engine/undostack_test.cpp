@@ -1,7 +1,7 @@
 #include "undostack.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "storefixture.h"
 
@@ -64,7 +64,8 @@ TEST_F(UndoStackTest, LimitDropsAndDestroysTheOldestVersions) {
     ASSERT_EQ(stack.Count(), c.kept) << c.name;
     // the kept ones are the newest, and only the dropped ones lost their files
     EXPECT_EQ(Tag(const_cast<TLargeFile&>(*stack.Peek(0))), static_cast<float>(c.pushes - 1)) << c.name;
-    for (int v = 0; v < c.pushes; ++v) EXPECT_EQ(SourceExists(v), v >= c.pushes - c.kept) << c.name << " " << v;
+    for (int v = 0; v < c.pushes; ++v)
+      EXPECT_EQ(SourceExists(v), v >= c.pushes - c.kept) << c.name << " " << v;
   }
 }
 
