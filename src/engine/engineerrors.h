@@ -15,7 +15,13 @@ class EReadTransaction : public std::runtime_error {
 // A backing file could not take the samples written to it (disk full, quota, I/O error).
 class EDiskWrite : public std::runtime_error {
  public:
-  EDiskWrite() : std::runtime_error("Can not write data to the disk!") {}
+  explicit EDiskWrite(int systemError = 0)
+      : std::runtime_error("Can not write data to the disk!"), systemError_(systemError) {}
+  // The errno of the failed write (0 when the disk took fewer bytes without an error).
+  int SystemError() const { return systemError_; }
+
+ private:
+  int systemError_;
 };
 
 // A file of the engine (an overview snapshot) could not be created, opened, written or read.

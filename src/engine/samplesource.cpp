@@ -59,7 +59,8 @@ void TSampleSource::Append(const float* samples, int64_t frames) {
   while (remaining > 0) {
     const ssize_t written = pwrite(fd_, bytes, remaining, offset);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) throw EDiskWrite();
+    if (written < 0) throw EDiskWrite(errno);
+    if (written == 0) throw EDiskWrite(ENOSPC);
     bytes += written;
     offset += written;
     remaining -= static_cast<size_t>(written);

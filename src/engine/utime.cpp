@@ -1,5 +1,6 @@
 #include "utime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -62,6 +63,18 @@ int64_t TimeTextToMs(const std::string& text) {
   const int64_t s = StrToInt(TakeUntil(rest, '.'));
   const int64_t ms = StrToInt(rest);
   return ms + 1000 * s + 60000 * m + 3600000 * h;
+}
+
+std::string ClockText(int64_t ms) {
+  const int64_t seconds = std::max<int64_t>(ms, 0) / 1000;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+int64_t RemainingMs(int64_t elapsedMs, int perMille) {
+  return static_cast<int64_t>(static_cast<double>(elapsedMs) * (1000.0 - (perMille + 1)) / (perMille + 1));
 }
 
 int64_t CounterNow() {

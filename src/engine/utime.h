@@ -24,6 +24,14 @@ std::string MsToTimeText(int64_t ms);
 // "'<part>' is not a valid integer value".
 int64_t TimeTextToMs(const std::string& text);
 
+// A duration as a clock reading "hh:nn:ss" (hours wrap at 24), as progress displays show elapsed and remaining
+// time.
+std::string ClockText(int64_t ms);
+
+// The remaining time of an operation at `perMille` progress after `elapsedMs`:
+// elapsed * (1000 - (p + 1)) / (p + 1).
+int64_t RemainingMs(int64_t elapsedMs, int perMille);
+
 // A monotonic high-resolution counter reading, in nanoseconds.
 int64_t CounterNow();
 // Whole milliseconds elapsed since an earlier CounterNow reading.

@@ -1,0 +1,75 @@
+// TAudioWriter: the base of every output format writer.
+//
+// A writer lives for one save. It is created for the user's file name, asked to Open (which may ask the user
+// for its options through the callbacks), fed interleaved 32-bit float blocks by Write, and completes its file
+// when it is destroyed. Writers never see the document: the save hands them the wave format record, the
+// document's settings block and the samples.
+//
+// The file is written to OutputPath(), which is FinalName() unless the save chooses a temporary path first
+// (so that an existing file is replaced only by a complete new one).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "waveformat.h"
+
+namespace sonvale {
+
+// The options a writer chose in its settings dialog, kept by the document between saves. Empty = none yet.
+// Every layout starts with the sample rate and the channel count it was made for (two little-endian int32).
+using TSettingsBlock = std::vector<uint8_t>;
+
+class TAudioWriter;
+
+// What a writer may ask of the front end while it opens.
+class TWriterCallbacks {
+ public:
+  virtual ~TWriterCallbacks() = default;
+  // Shows the writer's settings dialog (the writer has filled its choices); false when the user cancels.
+  virtual bool AskOptions(TAudioWriter& writer) = 0;
+  // Shows an open-failure message in an error box.
+  virtual void ShowOpenError(const std::string& message) = 0;
+};
+
+class TAudioWriter {
+ public:
+  explicit TAudioWriter(std::string fileName) : fileName_(std::move(fileName)) {}
+  virtual ~TAudioWriter() = default;
+  TAudioWriter(const TAudioWriter&) = delete;
+  TAudioWriter& operator=(const TAudioWriter&) = delete;
+
+  // Reuses the settings block when it was made for the format's rate and channels, otherwise asks for options
+  // and stores a new block; then opens the encoder and the output. Returns false when the user cancelled or
+  // the output could not be opened (the failure has been shown through the callbacks). User-interface thread.
+  virtual bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) = 0;
+
+  // Encodes `bytes` bytes of interleaved floats (at most 4096 frames). Throws std::runtime_error with the
+  // problem's text on failure. Save worker thread.
+  virtual int Write(const void* samples, int64_t bytes) = 0;
+
+  // The name the file gets: the user's name with the writer's extension rule applied.
+  virtual std::string FinalName() const { return fileName_; }
+  const std::string& FileName() const { return fileName_; }
+
+  std::string OutputPath() const { return outputPath_.empty() ? FinalName() : outputPath_; }
+  void SetOutputPath(std::string path) { outputPath_ = std::move(path); }
+
+ protected:
+  // Settings blocks begin with (rate, channels); true when `settings` was made for this format.
+  static bool SettingsMatch(const TSettingsBlock& settings, const TWaveFormatEx& format);
+  static int32_t SettingsField(const TSettingsBlock& settings, size_t index);
+  static void PutSettingsField(TSettingsBlock& settings, size_t index, int32_t value);
+
+ private:
+  std::string fileName_;
+  std::string outputPath_;
+};
+
+// The name with its extension replaced by `extension` (with the dot), unless it already has that extension in
+// any letter case: on a case-sensitive file system "Song.WAV" must stay "Song.WAV", not become a second file.
+std::string WithExtension(const std::string& name, const std::string& extension);
+
+}  // namespace sonvale

@@ -1,0 +1,45 @@
+#include "encmanager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "pcmformat.h"
+
+namespace sonvale {
+
+void TEncManager::RegisterWriters() {
+  classes_.clear();
+  Register(TWAVWriter::Class());
+  // MP3, Opus and FLAC take positions 2 to 4 when their writers exist.
+  Register(TAIFFWriter::Class());
+  // Ogg Vorbis, WMA and AAC follow.
+}
+
+const TWriterClass* TEncManager::Find(const std::string& fileName) const {
+  const size_t slash = fileName.find_last_of('/');
+  const size_t dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+  std::string extension = fileName.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const TWriterClass& writerClass : classes_) {
+    if ("." + writerClass.extension == extension) return &writerClass;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TAudioWriter> TEncManager::CreateWriter(const std::string& fileName) const {
+  const TWriterClass* writerClass = Find(fileName);
+  return writerClass ? writerClass->create(fileName) : nullptr;
+}
+
+std::string TEncManager::FilterString() const {
+  std::string text;
+  for (const TWriterClass& writerClass : classes_) {
+    if (!text.empty()) text += "|";
+    text += writerClass.filter;
+  }
+  return text;
+}
+
+}  // namespace sonvale

@@ -1,0 +1,79 @@
+// TWAVWriter and TAIFFWriter: uncompressed and simply compressed PCM files through libsndfile.
+//
+// Both offer the same codec table, filtered to the rows that suit the document's rate and channel count, with
+// "PCM signed 16 bit" preselected. Settings block: (sample rate, channels, libsndfile subtype), 12 bytes.
+#pragma once
+
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+#include "audiowriter.h"
+#include "encmanager.h"
+
+namespace sonvale {
+
+struct TPcmCodec {
+  const char* name;
+  int rate;      // 0 = any
+  int channels;  // 0 = any
+  int subtype;   // libsndfile subtype code
+};
+
+// The 26 codec rows, in the order the dialog lists them.
+const std::vector<TPcmCodec>& PcmCodecTable();
+
+class TPCMWriter : public TAudioWriter {
+ public:
+  ~TPCMWriter() override;
+
+  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
+  int Write(const void* samples, int64_t bytes) override;
+  std::string FinalName() const override { return WithExtension(FileName(), "." + Extension()); }
+
+  // ---- the settings dialog's model, filled by Open before it asks ----
+  const std::string& DialogCaption() const { return caption_; }
+  // The rows offered for the format being opened.
+  const std::vector<TPcmCodec>& Codecs() const { return codecs_; }
+  int SelectedCodec() const { return selected_; }
+  void SelectCodec(int index) { selected_ = index; }
+
+ protected:
+  TPCMWriter(std::string fileName, std::string caption) : TAudioWriter(std::move(fileName)), caption_(caption) {}
+  virtual std::string Extension() const = 0;
+  virtual int Container(int subtype) const = 0;
+  virtual std::string KindName() const = 0;  // "WAV" or "AIFF", for the open-failure message
+
+ private:
+  void OpenFile(int rate, int channels, int subtype);
+
+  std::string caption_;
+  std::vector<TPcmCodec> codecs_;
+  int selected_ = 0;
+  SF_INFO info_{};
+  SNDFILE* file_ = nullptr;
+};
+
+class TWAVWriter : public TPCMWriter {
+ public:
+  explicit TWAVWriter(std::string fileName) : TPCMWriter(std::move(fileName), "WAV Settings") {}
+  static TWriterClass Class();
+
+ protected:
+  std::string Extension() const override { return "wav"; }
+  int Container(int subtype) const override;
+  std::string KindName() const override { return "WAV"; }
+};
+
+class TAIFFWriter : public TPCMWriter {
+ public:
+  explicit TAIFFWriter(std::string fileName) : TPCMWriter(std::move(fileName), "AIFF Settings") {}
+  static TWriterClass Class();
+
+ protected:
+  std::string Extension() const override { return "aiff"; }
+  int Container(int subtype) const override { return SF_FORMAT_AIFF | subtype; }
+  std::string KindName() const override { return "AIFF"; }
+};
+
+}  // namespace sonvale

@@ -1,0 +1,56 @@
+#include "fileproperties.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "textformat.h"
+#include "utime.h"
+#include "wavfile.h"
+
+namespace sonvale {
+
+std::string GeneralNumberText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3G", value);
+  std::string result = text;
+  const char point = std::use_facet<std::numpunct<char>>(UserLocale()).decimal_point();
+  std::replace(result.begin(), result.end(), '.', point);
+  return result;
+}
+
+std::vector<TPropertyRow> FilePropertyRows(const Twavefile& d) {
+  std::string format;
+  const size_t slash = d.FileName.find_last_of('/');
+  const size_t dot = d.FileName.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    format = d.FileName.substr(dot + 1);
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  }
+  struct stat st {};
+  const int64_t fileSize = stat(d.FileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  const std::string audio = "Audio Format";
+  const std::string meta = "Meta Data";
+  return {
+      {audio, "Format", format},
+      {audio, "Sample Rate", std::to_string(d.SampleRate) + " Hz"},
+      {audio, "Channels", std::to_string(d.Channels)},
+      {audio, "Bits per sample", std::to_string(d.Bits)},
+      {audio, "Duration", MsToTimeText(std::llround(d.Duration * 1000.0))},
+      {audio, "Samples", CountText(d.Length)},
+      {audio, "Original File Size", CountText(fileSize) + " bytes"},
+      {audio, "Uncompressed Size", CountText(d.DataSize) + " bytes"},
+      {audio, "Peak Level", GeneralNumberText(d.PeakDb) + " dB"},
+      {meta, "Title", d.Tags.title},
+      {meta, "Artist", d.Tags.artist},
+      {meta, "Album", d.Tags.album},
+      {meta, "Track", d.Tags.track},
+      {meta, "Year", d.Tags.year},
+      {meta, "Genre", d.Tags.genre},
+  };
+}
+
+}  // namespace sonvale

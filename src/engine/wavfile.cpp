@@ -1,0 +1,295 @@
+// Twavefile: creation, the operation protocol, format bookkeeping and the playback feed.
+#include "wavfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "decibels.h"
+#include "utime.h"
+
+namespace sonvale {
+
+std::unique_ptr<TLargeFile> Twavefile::ClipboardStore;
+
+Twavefile::Twavefile(TDocumentHost& host, const TEncManager& encoders)
+    : host_(host),
+      encoders_(encoders),
+      playIn_(static_cast<size_t>(kBlockFrames) * 2),
+      playOut_(0x600000 / sizeof(float)) {}
+
+Twavefile::~Twavefile() {
+  thread_.reset();
+  undo_.Clear();
+  redo_.Clear();
+}
+
+// ---------------------------------------------------------------- creation
+
+void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16_t channels) {
+  FileName = fileName;
+  Store = std::make_unique<TLargeFile>(channels, sampleRate);
+  Store->UpdateLength();
+  Overview = std::make_unique<TFilter>(channels);
+  SyncFormat(*Store);
+  Bits = 32;
+  ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
+  PeakDb = -90.0;
+  Modified = true;
+  Saved = false;
+  Ready = true;
+  FChannelMask = kAllChannels;
+  if (FOnLoaded) FOnLoaded(*this, true);
+  if (FOnReady) FOnReady(*this, true);
+}
+
+void Twavefile::AdoptFrom(Twavefile& other) {
+  Bits = 32;
+  Tags = other.Tags;
+  Modified = true;
+  Saved = false;
+  LoadFailed = false;
+  Ready = true;
+  FChannelMask = kAllChannels;
+  if (FOnLoaded) FOnLoaded(*this, true);
+  if (FOnReady) FOnReady(*this, true);
+}
+
+void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {
+  FileName = fileName;
+  Store = std::make_unique<TLargeFile>(other.Channels, other.SampleRate);
+  Store->BuildExtract(kAllChannels, *other.Store, other.Length, 0);
+  Store->UpdateLength();
+  SyncFormat(*Store);
+  Overview = std::make_unique<TFilter>(other.Channels);
+  Overview->CopyOf(*other.Overview);
+  std::copy(std::begin(other.ChannelPeaks), std::end(other.ChannelPeaks), ChannelPeaks);
+  Peak = other.Peak;
+  PeakDb = other.PeakDb;
+  AdoptFrom(other);
+}
+
+void Twavefile::NewFromRange(const std::string& fileName, Twavefile& other, int64_t end, int64_t start,
+                             TChannelMask mask) {
+  const int channels = std::max(SelectedChannelCount(mask, other.Channels), 1);
+  FileName = fileName;
+  Store = std::make_unique<TLargeFile>(channels, other.SampleRate);
+  Store->BuildExtract(mask, *other.Store, end, start);
+  Store->UpdateLength();
+  SyncFormat(*Store);
+  Overview = std::make_unique<TFilter>(channels);
+  Overview->SliceOf(mask, *other.Overview, end, start);
+  UpdatePeaks();
+  AdoptFrom(other);
+}
+
+void Twavefile::NewFromSplitPart(const std::string& fileName, Twavefile& other, int64_t index) {
+  const int64_t start = other.splitPartLength_ * index;
+  int64_t end = std::min(start + other.splitPartLength_, other.Length);
+  // Equal parts are rounded; the last one takes the frames the rounding left over, so none is lost.
+  if (other.splitEqualParts_ && index == other.splitCount_ - 1) end = other.Length;
+  NewFromRange(fileName, other, end, start, kAllChannels);
+}
+
+int64_t Twavefile::AskSplit() {
+  TSplitRequest request;
+  if (!host_.AskSplit(request)) return 0;
+  splitEqualParts_ = false;
+  int64_t partLength = 0;
+  switch (request.mode) {
+    case TSplitRequest::TMode::EqualParts:
+      if (request.parts < 1) return 0;
+      splitPartLength_ = std::llrint(static_cast<double>(Length) / static_cast<double>(request.parts));
+      splitCount_ = request.parts;
+      splitEqualParts_ = true;
+      return splitPartLength_ > 0 ? splitCount_ : 0;
+    case TSplitRequest::TMode::Time:
+      partLength = SampleRate == 0 ? 1
+                                   : std::llrint(static_cast<double>(TimeTextToMs(request.timeText)) / 1000.0 *
+                                                 static_cast<double>(SampleRate));
+      break;
+    case TSplitRequest::TMode::Samples:
+      partLength = request.samples;
+      break;
+  }
+  if (partLength < 1) return 0;  // a part must hold audio, or the split would never end
+  splitPartLength_ = partLength;
+  splitCount_ = Length / partLength + (Length % partLength != 0 ? 1 : 0);
+  return splitCount_;
+}
+
+// ---------------------------------------------------------------- running operations
+
+CThread::TWorker Twavefile::WorkerFor(int32_t code) {
+  switch (code) {
+    case kOpLoad:
+      return [this](CThread& thread) { LoadWorker(thread); };
+    case kOpSave:
+      return [this](CThread& thread) { SaveWorker(thread); };
+    default:
+      return nullptr;
+  }
+}
+
+void Twavefile::RunOperation() {
+  if (Busy) return;
+  Busy = true;
+  if (view_ != nullptr && view_->Playing()) view_->StopPlay();
+  startTime_ = CounterNow();
+  CThread::TWorker worker = WorkerFor(OperationCode);
+  if (!worker) {
+    Busy = false;
+    return;
+  }
+  thread_ = std::make_unique<CThread>(std::move(worker), host_);
+  thread_->ReturnValue = 1;
+  thread_->OnTerminate = [this](CThread& thread) { OperationDone(thread); };
+  Canceled = false;
+  host_.RunModal(*thread_, Caption);
+  thread_.reset();
+}
+
+void Twavefile::OperationDone(CThread& thread) {
+  LastElapsedMs = CounterElapsedMs(startTime_);
+  host_.CloseProgress();
+  Busy = false;
+  if (thread.ReturnValue == 1) {
+    Ready = true;
+    switch (OperationCode) {
+      case kOpLoad:
+        if (FOnLoaded) FOnLoaded(*this, true);
+        break;
+      case kOpSave:
+        if (!rangeSave_) {
+          Saved = true;
+          Modified = false;
+        }
+        break;
+      default:
+        View().SetSelection(RestoreSelection, RangeStart, RangeEnd);
+        break;
+    }
+  } else {
+    switch (OperationCode) {
+      case kOpLoad:
+        if (FOnLoaded) FOnLoaded(*this, false);
+        break;
+      case kOpSave:
+        if (!rangeSave_) Saved = false;
+        break;
+      default:
+        break;
+    }
+  }
+  if (FOnReady) FOnReady(*this, true);
+  PostProgress(0);
+}
+
+void Twavefile::PostProgress(int value) {
+  if (lastProgress_.exchange(value) == value) return;
+  host_.PostProgress(value);
+}
+
+void Twavefile::PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart) {
+  RangeStart = 0;
+  RangeEnd = Length;
+  OperationCode = kOpEffectPass;
+  RestoreSelection = hasSelection;
+  if (hasSelection) {
+    RangeStart = selStart;
+    RangeEnd = selEnd + 1;
+  }
+}
+
+// ---------------------------------------------------------------- format bookkeeping
+
+void Twavefile::SyncFormat(const TLargeFile& store) {
+  DataSize = store.DataSize();
+  Channels = static_cast<uint16_t>(store.Channels());
+  SampleRate = store.SampleRate();
+  Length = store.Length();
+  Duration = SampleRate > 0 ? static_cast<double>(Length) / SampleRate : 0.0;
+}
+
+void Twavefile::UpdatePeaks() {
+  ChannelPeaks[0] = ChannelPeaks[1] = 0.0f;
+  if (Overview == nullptr || Overview->BlockCount() < 2) {
+    // Too short for the overview to say anything reliable: look at every sample.
+    std::vector<float> block(static_cast<size_t>(kBlockFrames) * Channels);
+    for (int64_t pos = 0; Store && pos < Length;) {
+      const int64_t got = Store->ReadAt(kAllChannels, block.data(), std::min(kBlockFrames, Length - pos), pos);
+      if (got <= 0) break;
+      for (int64_t i = 0; i < got * Channels; ++i) {
+        float& peak = ChannelPeaks[i % Channels];
+        peak = std::max(peak, std::fabs(block[static_cast<size_t>(i)]));
+      }
+      pos += got;
+    }
+  } else {
+    Overview->PeaksFromBlocks(ChannelPeaks);
+  }
+  Peak = std::max(ChannelPeaks[0], ChannelPeaks[1]);
+  PeakDb = static_cast<double>(LinearToDb(Peak));
+}
+
+// ---------------------------------------------------------------- playback feed
+
+void Twavefile::SetPlayRange(int64_t count, int64_t start) { Store->SetRange(count, start); }
+
+void Twavefile::RewindPlay() {
+  Store->Seek(0, 0);
+  playOutAt_ = playOutLeft_ = 0;
+}
+
+int64_t Twavefile::FillPlayBuffer(float* buffer, int64_t frames) {
+  const size_t channels = Channels;
+  std::fill(buffer, buffer + frames * static_cast<int64_t>(channels), 0.0f);
+  int64_t delivered = 0;
+  while (delivered < frames) {
+    if (playOutLeft_ > 0) {
+      const size_t n = std::min(playOutLeft_ / channels, static_cast<size_t>(frames - delivered));
+      std::memcpy(buffer + delivered * static_cast<int64_t>(channels), playOut_.data() + playOutAt_,
+                  n * channels * sizeof(float));
+      playOutAt_ += n * channels;
+      playOutLeft_ -= n * channels;
+      delivered += static_cast<int64_t>(n);
+      if (n == 0) playOutLeft_ = 0;  // a partial frame cannot be played
+      continue;
+    }
+    const int64_t got = Store->Read(FChannelMask, playIn_.data(), kBlockFrames);
+    if (got <= 0) break;
+    int64_t produced = got;
+    if (FOnPlayProcess) {
+      produced = FOnPlayProcess(playIn_.data(), playOut_.data(), got);
+    } else {
+      std::memcpy(playOut_.data(), playIn_.data(), static_cast<size_t>(got) * channels * sizeof(float));
+    }
+    playOutAt_ = 0;
+    playOutLeft_ = static_cast<size_t>(std::max<int64_t>(produced, 0)) * channels;
+  }
+  return delivered;
+}
+
+void Twavefile::MakeFloatWaveFormat(uint32_t rate, uint16_t channels, uint16_t bits, TWaveFormatExtensible& out) {
+  out.Format.wFormatTag = 0xFFFE;
+  out.Format.nChannels = channels;
+  out.Format.nSamplesPerSec = rate;
+  out.Format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
+  out.Format.nAvgBytesPerSec = rate * out.Format.nBlockAlign;
+  out.Format.wBitsPerSample = bits;
+  out.Format.cbSize = 22;
+  out.wValidBitsPerSample = 32;
+  static constexpr uint32_t kMasks[9] = {0, 0x4, 0x3, 0xB, 0x33, 0x3B, 0x3F, 0, 0xFF};
+  out.dwChannelMask = channels < 9 ? kMasks[channels] : 0;
+  std::memcpy(out.SubFormat, kSubtypeIeeeFloat, sizeof out.SubFormat);
+}
+
+// ---------------------------------------------------------------- writer callbacks
+
+bool Twavefile::AskOptions(TAudioWriter& writer) { return host_.AskWriterOptions(writer); }
+
+void Twavefile::ShowOpenError(const std::string& message) {
+  host_.ShowMessage(TMessageKind::Error, "Error", message);
+}
+
+}  // namespace sonvale

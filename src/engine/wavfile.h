@@ -1,0 +1,197 @@
+// Twavefile: the audio document behind one document window.
+//
+// It owns the current sample store, the peak overview, the undo and redo stacks, the format and the tags, and
+// runs every long operation as a pair: a start method on the user-interface thread (checks, dialogs, parameters,
+// caption, operation code) and a worker on a CThread that builds the new version. Ranges are [start, end) in
+// frames unless stated; the view's selection end is inclusive. The start methods, OperationDone, the events
+// and the playback feed run on the user-interface thread; workers run on the operation's thread while Ready is
+// clear and Busy is set.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audiowriter.h"
+#include "cache.h"
+#include "channelmask.h"
+#include "cthread.h"
+#include "decoder.h"
+#include "documenthost.h"
+#include "documentview.h"
+#include "encmanager.h"
+#include "largefile.h"
+#include "undostack.h"
+#include "waveformat.h"
+
+namespace sonvale {
+
+// Operation codes: which worker runs.
+enum TOperationCode : int32_t {
+  kOpTwoPassEffect = 1,
+  kOpLoad = 2,
+  kOpSave = 3,
+  kOpSwap = 4,
+  kOpCut = 5,
+  kOpCopy = 6,
+  kOpPaste = 7,
+  kOpDelete = 8,
+  kOpInsertSilence = 9,
+  kOpTrim = 16,
+  kOpMute = 17,
+  kOpTrimSilence = 18,
+  kOpEffectPass = 100,
+  kOpAnalysis = 202,
+};
+
+class Twavefile : private TWriterCallbacks {
+ public:
+  using TReadyEvent = std::function<void(Twavefile&, bool)>;
+  using TActionEvent = std::function<void(Twavefile&, bool canUndo, bool canRedo)>;
+  using TLoadedEvent = std::function<void(Twavefile&, bool ok)>;
+  // Preview processing: turns `frames` input frames into output frames and returns how many it wrote.
+  using TPlayProcess = std::function<int64_t(const float* in, float* out, int64_t frames)>;
+
+  static constexpr int64_t kBlockFrames = 4096;
+
+  // The internal clipboard shared by every document (empty when nothing was copied).
+  static std::unique_ptr<TLargeFile> ClipboardStore;
+
+  Twavefile(TDocumentHost& host, const TEncManager& encoders);
+  ~Twavefile() override;
+  Twavefile(const Twavefile&) = delete;
+  Twavefile& operator=(const Twavefile&) = delete;
+
+  // ---- content and format (copies of the store's values, see SyncFormat) ----
+  std::unique_ptr<TLargeFile> Store;
+  std::unique_ptr<TFilter> Overview;
+  int32_t SampleRate = 44100;
+  uint16_t Channels = 1;
+  int32_t Bits = 32;
+  int64_t Length = 0;
+  int64_t DataSize = 0;
+  double Duration = 0.0;
+  float ChannelPeaks[2] = {0.0f, 0.0f};
+  float Peak = 0.0f;
+  double PeakDb = -90.0;
+  TTags Tags;
+  std::string FileName;
+
+  // ---- state flags ----
+  std::atomic<bool> Ready{false};
+  std::atomic<bool> Modified{false};
+  std::atomic<bool> Saved{true};
+  std::atomic<bool> Busy{false};
+  std::atomic<bool> Canceled{false};
+  std::atomic<bool> LoadFailed{false};
+  TChannelMask FChannelMask = kAllChannels;
+
+  // ---- operation parameters, written by start methods and read by workers ----
+  int32_t OperationCode = 0;
+  int64_t RangeStart = 0;
+  int64_t RangeEnd = 0;  // exclusive
+  int64_t OperationLength = 0;
+  bool RestoreSelection = false;
+  std::string Caption;
+  // Milliseconds the last operation took.
+  int64_t LastElapsedMs = 0;
+
+  // ---- events ----
+  TReadyEvent FOnReady;
+  TActionEvent FOnAction;
+  TLoadedEvent FOnLoaded;
+  TPlayProcess FOnPlayProcess;
+
+  // The view that shows the document, or nullptr; without one the document keeps its own TViewState.
+  void SetView(TDocumentView* view) { view_ = view; }
+  TDocumentView& View() { return view_ != nullptr ? *view_ : ownView_; }
+  TDocumentHost& Host() { return host_; }
+  TUndoStack& UndoStack() { return undo_; }
+  TUndoStack& RedoStack() { return redo_; }
+  void SetUndoLimit(int32_t levels) { undo_.SetLimit(levels); }
+
+  // ---- creation ----
+  void NewEmpty(const std::string& fileName, int32_t sampleRate, uint16_t channels);
+  void NewFromDocument(const std::string& fileName, Twavefile& other);
+  // [start, end) of the selected channels of other; the new document has as many channels as are selected.
+  void NewFromRange(const std::string& fileName, Twavefile& other, int64_t end, int64_t start, TChannelMask mask);
+  // Part `index` (from 0) of the split that AskSplit set up on other.
+  void NewFromSplitPart(const std::string& fileName, Twavefile& other, int64_t index);
+  // Asks how to split this document; returns the number of parts, 0 when cancelled or impossible.
+  int64_t AskSplit();
+  int64_t SplitPartLength() const { return splitPartLength_; }
+
+  // ---- operations ----
+  // Decodes the file into this document (operation 2). Ignored while busy.
+  void LoadFile(const std::string& fileName);
+  void RunOperation();
+  void PostProgress(int value);
+  // An effect pass over the selection, or over everything without one.
+  void PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart);
+
+  // ---- saving ----
+  // Saves under FileName. Returns whether the save started.
+  bool Save();
+  // Saves under a new name with fresh writer options; keeps the old name and options when it does not start.
+  bool SaveAs(const std::string& fileName);
+  // Writes [start, end) to another file; the document keeps its name, options, Modified and Saved flags.
+  bool SaveRange(const std::string& fileName, int64_t end, int64_t start);
+
+  // ---- format bookkeeping ----
+  void SyncFormat(const TLargeFile& store);
+  void UpdatePeaks();
+
+  // ---- playback feed ----
+  void SetPlayRange(int64_t count, int64_t start);
+  void RewindPlay();
+  // Fills `buffer` with up to `frames` frames (Channels per frame) of the play range, the channels outside the
+  // mask silent, through FOnPlayProcess when set. Returns the frames delivered; the rest of the buffer is zero.
+  int64_t FillPlayBuffer(float* buffer, int64_t frames);
+
+  static void MakeFloatWaveFormat(uint32_t rate, uint16_t channels, uint16_t bits, TWaveFormatExtensible& out);
+
+ private:
+  // TWriterCallbacks
+  bool AskOptions(TAudioWriter& writer) override;
+  void ShowOpenError(const std::string& message) override;
+
+  CThread::TWorker WorkerFor(int32_t code);
+  void OperationDone(CThread& thread);
+  void LoadWorker(CThread& thread);
+  void SaveWorker(CThread& thread);
+  bool StartSave(const std::string& saveName, bool rangeSave);
+  void AdoptFrom(Twavefile& other);
+
+  TDocumentHost& host_;
+  const TEncManager& encoders_;
+  TDocumentView* view_ = nullptr;
+  TViewState ownView_;
+  TUndoStack undo_;
+  TUndoStack redo_;
+
+  std::unique_ptr<CThread> thread_;
+  int64_t startTime_ = 0;
+  std::atomic<int> lastProgress_{0};
+
+  // save
+  TSettingsBlock encoderSettings_;
+  std::unique_ptr<TAudioWriter> writer_;
+  std::string saveFinalName_;
+  bool rangeSave_ = false;
+
+  // split
+  int64_t splitPartLength_ = 0;
+  int64_t splitCount_ = 0;
+  bool splitEqualParts_ = false;
+
+  // playback feed
+  std::vector<float> playIn_;
+  std::vector<float> playOut_;
+  size_t playOutAt_ = 0;
+  size_t playOutLeft_ = 0;
+};
+
+}  // namespace sonvale

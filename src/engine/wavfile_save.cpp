@@ -1,0 +1,171 @@
+// Twavefile: saving the document or a range of it (operation 3).
+//
+// A save never destroys an existing file before the new one is complete: the writer fills a temporary file in
+// the target's folder, which replaces the target only when the writer has finished. A cancelled or failed save
+// removes only its temporary file.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "wavfile.h"
+
+namespace sonvale {
+namespace {
+
+std::string ExtensionOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return name.substr(dot);
+}
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+}
+
+std::string BaseNameOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A new empty file beside `finalName`, with the permissions the final file should have: those of the file it
+// replaces, or the usual ones for a new file. Throws std::runtime_error when the folder refuses it.
+std::string CreateSiblingTempFile(const std::string& finalName) {
+  std::string path = finalName + ".~svXXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) {
+    throw std::runtime_error("Could not create a file in " + FolderOf(finalName) + ": " + std::strerror(errno));
+  }
+  struct stat existing {};
+  mode_t mode;
+  if (stat(finalName.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  close(fd);
+  return path;
+}
+
+constexpr int64_t kWavLimitBytes = 4294967296LL;
+
+}  // namespace
+
+bool Twavefile::Save() {
+  RangeStart = 0;
+  RangeEnd = Length;
+  return StartSave(FileName, /*rangeSave=*/false);
+}
+
+bool Twavefile::SaveAs(const std::string& fileName) {
+  TSettingsBlock kept = std::move(encoderSettings_);
+  encoderSettings_.clear();
+  const std::string previousName = FileName;
+  FileName = fileName;
+  const bool started = Save();
+  if (!started) {
+    encoderSettings_ = std::move(kept);
+    FileName = previousName;
+  }
+  return started;
+}
+
+bool Twavefile::SaveRange(const std::string& fileName, int64_t end, int64_t start) {
+  TSettingsBlock kept = std::move(encoderSettings_);
+  encoderSettings_.clear();
+  RangeStart = start;
+  RangeEnd = end;
+  const bool started = StartSave(fileName, /*rangeSave=*/true);
+  encoderSettings_ = std::move(kept);
+  return started;
+}
+
+bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
+  rangeSave_ = rangeSave;
+  // Writing a part of the document to another file does not save the document itself.
+  if (!rangeSave) Saved = false;
+  const std::string extension = ExtensionOf(saveName);
+  if (strcasecmp(extension.c_str(), ".wav") == 0 && DataSize > kWavLimitBytes) {
+    host_.ShowMessage(TMessageKind::Warning, "Warning",
+                      "File size exceeds the limit of 4 GB. WAV file may be unreadable. Please reduce the size of "
+                      "audio data or select another codec.");
+    return false;
+  }
+  static constexpr int32_t kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
+  if (strcasecmp(extension.c_str(), ".opus") == 0 &&
+      std::find(std::begin(kOpusRates), std::end(kOpusRates), SampleRate) == std::end(kOpusRates)) {
+    host_.ShowMessage(TMessageKind::Warning, "Warning",
+                      "Current sampling rate not supported by OPUS encoder (allowed only 8000, 12000, 16000, 24000 "
+                      "and 48000Hz). Please convert the format before saving or select another codec.");
+    return false;
+  }
+  TWaveFormatEx format;
+  FloatWaveFormat(static_cast<uint32_t>(SampleRate), Channels, 32, format);
+  writer_ = encoders_.CreateWriter(saveName);
+  if (!writer_) return false;
+
+  saveFinalName_ = writer_->FinalName();
+  try {
+    writer_->SetOutputPath(CreateSiblingTempFile(saveFinalName_));
+  } catch (const std::exception& e) {
+    host_.ShowMessage(TMessageKind::Error, "Error", e.what());
+    writer_.reset();
+    return false;
+  }
+  if (!writer_->Open(format, encoderSettings_, *this)) {
+    unlink(writer_->OutputPath().c_str());
+    writer_.reset();
+    return false;
+  }
+  Caption = "Saving Audio File: " + BaseNameOf(FileName);
+  OperationCode = kOpSave;
+  RunOperation();
+  return true;
+}
+
+void Twavefile::SaveWorker(CThread& thread) {
+  const std::string temporary = writer_->OutputPath();
+  bool completed = false;
+  try {
+    std::vector<float> buffer(static_cast<size_t>(kBlockFrames) * Channels);
+    const int64_t total = RangeEnd - RangeStart;
+    SetPlayRange(total, RangeStart);
+    RewindPlay();
+    int64_t written = 0;
+    for (int64_t frames; (frames = Store->Read(kAllChannels, buffer.data(), kBlockFrames)) > 0;) {
+      if (thread.Terminated()) {
+        Canceled = true;
+        thread.ReturnValue = 0;
+        break;
+      }
+      PostProgress(static_cast<int>(written * 1000 / std::max<int64_t>(total, 1)));
+      writer_->Write(buffer.data(), frames * 4 * Channels);
+      written += frames;
+    }
+    writer_.reset();  // completes the file
+    completed = !Canceled;
+    if (completed && std::rename(temporary.c_str(), saveFinalName_.c_str()) != 0) {
+      completed = false;
+      throw std::runtime_error("Could not replace " + saveFinalName_ + ": " + std::strerror(errno));
+    }
+  } catch (...) {
+    writer_.reset();
+    unlink(temporary.c_str());
+    PostProgress(0);
+    throw;
+  }
+  if (!completed) unlink(temporary.c_str());
+  PostProgress(0);
+}
+
+}  // namespace sonvale
