@@ -1,9 +1,9 @@
 #include "clihost.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 #include "pcmformat.h"
 #include "utime.h"
@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-void OnInterrupt(int) { interrupted.store(true); }
+void OnInterrupt(int) {
+  interrupted.store(true);
+}
 
 const char* KindText(TMessageKind kind) {
   switch (kind) {
@@ -36,7 +38,9 @@ TCliHost::TCliHost(TOptions writerOptions)
   std::signal(SIGINT, OnInterrupt);
 }
 
-TCliHost::~TCliHost() { std::signal(SIGINT, SIG_DFL); }
+TCliHost::~TCliHost() {
+  std::signal(SIGINT, SIG_DFL);
+}
 
 void TCliHost::ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) {
   showedMessage_ = true;
@@ -69,7 +73,9 @@ bool TCliHost::AskWriterOptions(TAudioWriter& writer) {
   return true;  // the dialog's defaults
 }
 
-bool TCliHost::AskSplit(TSplitRequest& /*request*/) { return false; }
+bool TCliHost::AskSplit(TSplitRequest& /*request*/) {
+  return false;
+}
 
 void TCliHost::OnProgressShown(const std::string& caption) {
   caption_ = caption;
@@ -77,14 +83,18 @@ void TCliHost::OnProgressShown(const std::string& caption) {
   drawn_ = false;
 }
 
-void TCliHost::OnProgress(int perMille) { DrawBar(perMille); }
+void TCliHost::OnProgress(int perMille) {
+  DrawBar(perMille);
+}
 
 void TCliHost::OnProgressClosed() {
   if (drawn_) std::fputs("\r\033[K", stderr);
   drawn_ = false;
 }
 
-bool TCliHost::CancelRequested() { return interrupted.exchange(false); }
+bool TCliHost::CancelRequested() {
+  return interrupted.exchange(false);
+}
 
 void TCliHost::DrawBar(int perMille) {
   // Only worth drawing for someone watching, and only once the operation has run for a moment.
@@ -93,8 +103,8 @@ void TCliHost::DrawBar(int perMille) {
   constexpr int kWidth = 30;
   const int filled = perMille * kWidth / 1000;
   std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%  elapsed %s  remaining %s\033[K", caption_.c_str(), filled,
-               "##############################", kWidth - filled, "", perMille / 10, ClockText(elapsed).c_str(),
-               ClockText(RemainingMs(elapsed, perMille)).c_str());
+               "##############################", kWidth - filled, "", perMille / 10,
+               ClockText(elapsed).c_str(), ClockText(RemainingMs(elapsed, perMille)).c_str());
   std::fflush(stderr);
   drawn_ = true;
 }

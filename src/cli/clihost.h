@@ -1,5 +1,5 @@
-// TCliHost: the command line's document host. Messages go to stderr, progress is a one-line bar on a terminal,
-// Ctrl+C cancels the running operation, and writer options come from the command line.
+// TCliHost: the command line's document host. Messages go to stderr, progress is a one-line bar on a
+// terminal, Ctrl+C cancels the running operation, and writer options come from the command line.
 #pragma once
 
 #include <map>

@@ -1,8 +1,8 @@
 #include "audiowriter.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace sonvale {
 

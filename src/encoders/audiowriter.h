@@ -1,8 +1,8 @@
 // TAudioWriter: the base of every output format writer.
 //
 // A writer lives for one save. It is created for the user's file name, asked to Open (which may ask the user
-// for its options through the callbacks), fed interleaved 32-bit float blocks by Write, and completes its file
-// when it is destroyed. Writers never see the document: the save hands them the wave format record, the
+// for its options through the callbacks), fed interleaved 32-bit float blocks by Write, and completes its
+// file when it is destroyed. Writers never see the document: the save hands them the wave format record, the
 // document's settings block and the samples.
 //
 // The file is written to OutputPath(), which is FinalName() unless the save chooses a temporary path first

@@ -1,5 +1,5 @@
-// TEncManager: the ordered list of writer classes, which serves a file name, makes writers, and builds the save
-// dialog's filter.
+// TEncManager: the ordered list of writer classes, which serves a file name, makes writers, and builds the
+// save dialog's filter.
 #pragma once
 
 #include <functional>

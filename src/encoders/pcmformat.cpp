@@ -94,18 +94,21 @@ int TPCMWriter::Write(const void* samples, int64_t bytes) {
 
 int TWAVWriter::Container(int subtype) const {
   // Resolutions beyond 16 bits and float need the extensible header to be read correctly everywhere.
-  const bool extensible = subtype == SF_FORMAT_PCM_24 || subtype == SF_FORMAT_PCM_32 || subtype == SF_FORMAT_FLOAT;
+  const bool extensible =
+      subtype == SF_FORMAT_PCM_24 || subtype == SF_FORMAT_PCM_32 || subtype == SF_FORMAT_FLOAT;
   return (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | subtype;
 }
 
 TWriterClass TWAVWriter::Class() {
-  return {"wav", "WAV files (*.wav)|*.wav",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TWAVWriter>(name); }};
+  return {"wav", "WAV files (*.wav)|*.wav", [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TWAVWriter>(name);
+          }};
 }
 
 TWriterClass TAIFFWriter::Class() {
-  return {"aiff", "AIFF files (*.aiff)|*.aiff",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TAIFFWriter>(name); }};
+  return {"aiff", "AIFF files (*.aiff)|*.aiff", [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TAIFFWriter>(name);
+          }};
 }
 
 }  // namespace sonvale

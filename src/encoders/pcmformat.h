@@ -39,7 +39,8 @@ class TPCMWriter : public TAudioWriter {
   void SelectCodec(int index) { selected_ = index; }
 
  protected:
-  TPCMWriter(std::string fileName, std::string caption) : TAudioWriter(std::move(fileName)), caption_(caption) {}
+  TPCMWriter(std::string fileName, std::string caption)
+      : TAudioWriter(std::move(fileName)), caption_(caption) {}
   virtual std::string Extension() const = 0;
   virtual int Container(int subtype) const = 0;
   virtual std::string KindName() const = 0;  // "WAV" or "AIFF", for the open-failure message

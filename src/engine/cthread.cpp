@@ -15,7 +15,9 @@ CThread::~CThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CThread::Start() { thread_ = std::thread([this] { Execute(); }); }
+void CThread::Start() {
+  thread_ = std::thread([this] { Execute(); });
+}
 
 void CThread::Execute() {
   // Denormal floats make some filters hundreds of times slower for no audible difference.

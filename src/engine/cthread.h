@@ -1,10 +1,10 @@
 // CThread: the worker thread of one document operation.
 //
-// Return value: 1 = success (set before start), 0 = failed or cancelled (set by the worker), -1 = an exception
-// escaped the worker. Cancel only sets the terminated flag; workers poll Terminated() before each block. An
-// exception leaving the worker is shown through the host, on the user-interface thread, and the worker thread
-// waits until it has been shown; EAbort is swallowed silently. When the worker has finished, the termination
-// handler runs on the user-interface thread.
+// Return value: 1 = success (set before start), 0 = failed or cancelled (set by the worker), -1 = an
+// exception escaped the worker. Cancel only sets the terminated flag; workers poll Terminated() before each
+// block. An exception leaving the worker is shown through the host, on the user-interface thread, and the
+// worker thread waits until it has been shown; EAbort is swallowed silently. When the worker has finished,
+// the termination handler runs on the user-interface thread.
 #pragma once
 
 #include <atomic>

@@ -29,10 +29,13 @@ std::string FFmpegText(int error) {
 
 // FFmpeg's reasons for not opening a file, in the words the editor uses for them.
 std::string OpenErrorText(int error) {
-  if (error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EISDIR) || error == AVERROR(EPERM)) {
+  if (error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EISDIR) ||
+      error == AVERROR(EPERM)) {
     return kCannotOpen;
   }
-  if (error == AVERROR_INVALIDDATA || error == AVERROR_DEMUXER_NOT_FOUND || error == AVERROR_EOF) {
+  // An empty or unprobeable file makes the probe give up with EINVAL.
+  if (error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL) || error == AVERROR_DEMUXER_NOT_FOUND ||
+      error == AVERROR_EOF) {
     return kFormatUnknown;
   }
   if (error == AVERROR_DECODER_NOT_FOUND) return kCodecUnknown;
@@ -57,7 +60,8 @@ std::string Tag(const AVDictionary* primary, const AVDictionary* secondary, cons
 
 // "2024-05-01" and "2024" both give the year 2024; anything else is kept as it is.
 std::string YearOf(std::string date) {
-  if (date.size() > 4 && std::all_of(date.begin(), date.begin() + 4, ::isdigit) && date[4] == '-') date.resize(4);
+  if (date.size() > 4 && std::all_of(date.begin(), date.begin() + 4, ::isdigit) && date[4] == '-')
+    date.resize(4);
   return date;
 }
 
@@ -132,8 +136,13 @@ TDecoder::TDecoder(const std::string& fileName) : ff_(std::make_unique<TFFmpeg>(
   }
 
   bits_ = 32;
+  const AVCodecID id = stream->codecpar->codec_id;
+  const bool dsd = id == AV_CODEC_ID_DSD_LSBF || id == AV_CODEC_ID_DSD_MSBF ||
+                   id == AV_CODEC_ID_DSD_LSBF_PLANAR || id == AV_CODEC_ID_DSD_MSBF_PLANAR;
+  if (dsd) bits_ = 1;  // one-bit samples, whatever the byte packing says
   for (int candidate : {ff_->codec->bits_per_raw_sample, stream->codecpar->bits_per_raw_sample,
                         av_get_bits_per_sample(stream->codecpar->codec_id)}) {
+    if (dsd) break;
     if (candidate >= 1 && candidate <= 32) {
       bits_ = candidate;
       break;
@@ -179,7 +188,9 @@ void TDecoder::StartDecoding() {
   progress_ = 0;
 }
 
-bool TDecoder::IsActive() const { return ok_ && (!eof_ || pendingAt_ < pending_.size()); }
+bool TDecoder::IsActive() const {
+  return ok_ && (!eof_ || pendingAt_ < pending_.size());
+}
 
 int TDecoder::Decode(const float*& buffer, int64_t& samples) {
   buffer = block_.data();
@@ -202,7 +213,8 @@ int TDecoder::Decode(const float*& buffer, int64_t& samples) {
   if (frames == 0) return progress_;
   samples = downmix_ ? Downmix(block_.data(), sourceChannels_, frames) : frames * sourceChannels_;
   decodedSamples_ += samples;
-  if (totalSamples_ > 0) progress_ = static_cast<int>(std::min<int64_t>(decodedSamples_ * 1000 / totalSamples_, 1000));
+  if (totalSamples_ > 0)
+    progress_ = static_cast<int>(std::min<int64_t>(decodedSamples_ * 1000 / totalSamples_, 1000));
   return progress_;
 }
 
@@ -230,8 +242,8 @@ bool TDecoder::DecodeFrame() {
       const int capacity = swr_get_out_samples(ff.swr, ff.frame->nb_samples);
       pending_.resize(static_cast<size_t>(std::max(capacity, 0)) * static_cast<size_t>(sourceChannels_));
       auto* out = reinterpret_cast<uint8_t*>(pending_.data());
-      const int converted = swr_convert(ff.swr, &out, capacity, const_cast<const uint8_t**>(ff.frame->extended_data),
-                                        ff.frame->nb_samples);
+      const int converted = swr_convert(
+          ff.swr, &out, capacity, const_cast<const uint8_t**>(ff.frame->extended_data), ff.frame->nb_samples);
       av_frame_unref(ff.frame);
       if (converted < 0) throw std::runtime_error(FFmpegText(converted));
       pending_.resize(static_cast<size_t>(converted) * static_cast<size_t>(sourceChannels_));

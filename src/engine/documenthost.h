@@ -38,8 +38,8 @@ class TDocumentHost {
   virtual bool AskSplit(TSplitRequest& request) = 0;
 
   // Runs an operation behind the progress display titled `caption`: starts `thread`, shows progress and
-  // offers cancel (CThread::Terminate) while it runs, and returns once CloseProgress has been called, which the
-  // thread's termination handler does on the user-interface thread.
+  // offers cancel (CThread::Terminate) while it runs, and returns once CloseProgress has been called, which
+  // the thread's termination handler does on the user-interface thread.
   virtual void RunModal(CThread& thread, const std::string& caption) = 0;
   virtual void CloseProgress() = 0;
 

@@ -1,10 +1,10 @@
 #include "fileproperties.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "textformat.h"
 #include "utime.h"

@@ -55,7 +55,8 @@ void TQueuedHost::ProcessOne(int timeoutMs) {
   std::function<void()> fn;
   {
     std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !queue_.empty(); })) return;
+    if (!ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !queue_.empty(); }))
+      return;
     fn = std::move(queue_.front());
     queue_.pop_front();
   }

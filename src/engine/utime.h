@@ -24,8 +24,8 @@ std::string MsToTimeText(int64_t ms);
 // "'<part>' is not a valid integer value".
 int64_t TimeTextToMs(const std::string& text);
 
-// A duration as a clock reading "hh:nn:ss" (hours wrap at 24), as progress displays show elapsed and remaining
-// time.
+// A duration as a clock reading "hh:nn:ss" (hours wrap at 24), as progress displays show elapsed and
+// remaining time.
 std::string ClockText(int64_t ms);
 
 // The remaining time of an operation at `perMille` progress after `elapsedMs`:

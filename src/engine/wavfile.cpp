@@ -105,8 +105,8 @@ int64_t Twavefile::AskSplit() {
       return splitPartLength_ > 0 ? splitCount_ : 0;
     case TSplitRequest::TMode::Time:
       partLength = SampleRate == 0 ? 1
-                                   : std::llrint(static_cast<double>(TimeTextToMs(request.timeText)) / 1000.0 *
-                                                 static_cast<double>(SampleRate));
+                                   : std::llrint(static_cast<double>(TimeTextToMs(request.timeText)) /
+                                                 1000.0 * static_cast<double>(SampleRate));
       break;
     case TSplitRequest::TMode::Samples:
       partLength = request.samples;
@@ -217,7 +217,8 @@ void Twavefile::UpdatePeaks() {
     // Too short for the overview to say anything reliable: look at every sample.
     std::vector<float> block(static_cast<size_t>(kBlockFrames) * Channels);
     for (int64_t pos = 0; Store && pos < Length;) {
-      const int64_t got = Store->ReadAt(kAllChannels, block.data(), std::min(kBlockFrames, Length - pos), pos);
+      const int64_t got =
+          Store->ReadAt(kAllChannels, block.data(), std::min(kBlockFrames, Length - pos), pos);
       if (got <= 0) break;
       for (int64_t i = 0; i < got * Channels; ++i) {
         float& peak = ChannelPeaks[i % Channels];
@@ -234,7 +235,9 @@ void Twavefile::UpdatePeaks() {
 
 // ---------------------------------------------------------------- playback feed
 
-void Twavefile::SetPlayRange(int64_t count, int64_t start) { Store->SetRange(count, start); }
+void Twavefile::SetPlayRange(int64_t count, int64_t start) {
+  Store->SetRange(count, start);
+}
 
 void Twavefile::RewindPlay() {
   Store->Seek(0, 0);
@@ -270,7 +273,8 @@ int64_t Twavefile::FillPlayBuffer(float* buffer, int64_t frames) {
   return delivered;
 }
 
-void Twavefile::MakeFloatWaveFormat(uint32_t rate, uint16_t channels, uint16_t bits, TWaveFormatExtensible& out) {
+void Twavefile::MakeFloatWaveFormat(uint32_t rate, uint16_t channels, uint16_t bits,
+                                    TWaveFormatExtensible& out) {
   out.Format.wFormatTag = 0xFFFE;
   out.Format.nChannels = channels;
   out.Format.nSamplesPerSec = rate;
@@ -286,7 +290,9 @@ void Twavefile::MakeFloatWaveFormat(uint32_t rate, uint16_t channels, uint16_t b
 
 // ---------------------------------------------------------------- writer callbacks
 
-bool Twavefile::AskOptions(TAudioWriter& writer) { return host_.AskWriterOptions(writer); }
+bool Twavefile::AskOptions(TAudioWriter& writer) {
+  return host_.AskWriterOptions(writer);
+}
 
 void Twavefile::ShowOpenError(const std::string& message) {
   host_.ShowMessage(TMessageKind::Error, "Error", message);

@@ -1,11 +1,11 @@
 // Twavefile: the audio document behind one document window.
 //
 // It owns the current sample store, the peak overview, the undo and redo stacks, the format and the tags, and
-// runs every long operation as a pair: a start method on the user-interface thread (checks, dialogs, parameters,
-// caption, operation code) and a worker on a CThread that builds the new version. Ranges are [start, end) in
-// frames unless stated; the view's selection end is inclusive. The start methods, OperationDone, the events
-// and the playback feed run on the user-interface thread; workers run on the operation's thread while Ready is
-// clear and Busy is set.
+// runs every long operation as a pair: a start method on the user-interface thread (checks, dialogs,
+// parameters, caption, operation code) and a worker on a CThread that builds the new version. Ranges are
+// [start, end) in frames unless stated; the view's selection end is inclusive. The start methods,
+// OperationDone, the events and the playback feed run on the user-interface thread; workers run on the
+// operation's thread while Ready is clear and Busy is set.
 #pragma once
 
 #include <atomic>
@@ -117,7 +117,8 @@ class Twavefile : private TWriterCallbacks {
   void NewEmpty(const std::string& fileName, int32_t sampleRate, uint16_t channels);
   void NewFromDocument(const std::string& fileName, Twavefile& other);
   // [start, end) of the selected channels of other; the new document has as many channels as are selected.
-  void NewFromRange(const std::string& fileName, Twavefile& other, int64_t end, int64_t start, TChannelMask mask);
+  void NewFromRange(const std::string& fileName, Twavefile& other, int64_t end, int64_t start,
+                    TChannelMask mask);
   // Part `index` (from 0) of the split that AskSplit set up on other.
   void NewFromSplitPart(const std::string& fileName, Twavefile& other, int64_t index);
   // Asks how to split this document; returns the number of parts, 0 when cancelled or impossible.
@@ -147,11 +148,13 @@ class Twavefile : private TWriterCallbacks {
   // ---- playback feed ----
   void SetPlayRange(int64_t count, int64_t start);
   void RewindPlay();
-  // Fills `buffer` with up to `frames` frames (Channels per frame) of the play range, the channels outside the
-  // mask silent, through FOnPlayProcess when set. Returns the frames delivered; the rest of the buffer is zero.
+  // Fills `buffer` with up to `frames` frames (Channels per frame) of the play range, the channels outside
+  // the mask silent, through FOnPlayProcess when set. Returns the frames delivered; the rest of the buffer is
+  // zero.
   int64_t FillPlayBuffer(float* buffer, int64_t frames);
 
-  static void MakeFloatWaveFormat(uint32_t rate, uint16_t channels, uint16_t bits, TWaveFormatExtensible& out);
+  static void MakeFloatWaveFormat(uint32_t rate, uint16_t channels, uint16_t bits,
+                                  TWaveFormatExtensible& out);
 
  private:
   // TWriterCallbacks

@@ -53,7 +53,8 @@ void Twavefile::LoadWorker(CThread& thread) {
 
   if (!ok) {
     if (!Canceled) {
-      host_.PostToUi([this, error] { host_.ShowMessage(TMessageKind::Warning, "File Loading Error!", error); });
+      host_.PostToUi(
+          [this, error] { host_.ShowMessage(TMessageKind::Warning, "File Loading Error!", error); });
     }
     LoadFailed = true;
     source.reset();  // deletes the partial temporary file

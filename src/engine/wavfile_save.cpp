@@ -1,17 +1,17 @@
 // Twavefile: saving the document or a range of it (operation 3).
 //
 // A save never destroys an existing file before the new one is complete: the writer fills a temporary file in
-// the target's folder, which replaces the target only when the writer has finished. A cancelled or failed save
-// removes only its temporary file.
+// the target's folder, which replaces the target only when the writer has finished. A cancelled or failed
+// save removes only its temporary file.
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "wavfile.h"
 
@@ -41,7 +41,8 @@ std::string CreateSiblingTempFile(const std::string& finalName) {
   std::string path = finalName + ".~svXXXXXX";
   const int fd = mkstemp(path.data());
   if (fd < 0) {
-    throw std::runtime_error("Could not create a file in " + FolderOf(finalName) + ": " + std::strerror(errno));
+    throw std::runtime_error("Could not create a file in " + FolderOf(finalName) + ": " +
+                             std::strerror(errno));
   }
   struct stat existing {};
   mode_t mode;
@@ -96,17 +97,19 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
   if (!rangeSave) Saved = false;
   const std::string extension = ExtensionOf(saveName);
   if (strcasecmp(extension.c_str(), ".wav") == 0 && DataSize > kWavLimitBytes) {
-    host_.ShowMessage(TMessageKind::Warning, "Warning",
-                      "File size exceeds the limit of 4 GB. WAV file may be unreadable. Please reduce the size of "
-                      "audio data or select another codec.");
+    host_.ShowMessage(
+        TMessageKind::Warning, "Warning",
+        "File size exceeds the limit of 4 GB. WAV file may be unreadable. Please reduce the size of "
+        "audio data or select another codec.");
     return false;
   }
   static constexpr int32_t kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
   if (strcasecmp(extension.c_str(), ".opus") == 0 &&
       std::find(std::begin(kOpusRates), std::end(kOpusRates), SampleRate) == std::end(kOpusRates)) {
-    host_.ShowMessage(TMessageKind::Warning, "Warning",
-                      "Current sampling rate not supported by OPUS encoder (allowed only 8000, 12000, 16000, 24000 "
-                      "and 48000Hz). Please convert the format before saving or select another codec.");
+    host_.ShowMessage(
+        TMessageKind::Warning, "Warning",
+        "Current sampling rate not supported by OPUS encoder (allowed only 8000, 12000, 16000, 24000 "
+        "and 48000Hz). Please convert the format before saving or select another codec.");
     return false;
   }
   TWaveFormatEx format;

@@ -1,0 +1,181 @@
+// sonvale-cli as a user runs it: real files in, real files out, exit codes and messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "audiofiles.h"
+
+namespace sonvale {
+namespace {
+
+using testing::Ffmpeg;
+using testing::FfmpegFloats;
+using testing::RunQuietly;
+
+struct TResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+
+  // Runs sonvale-cli with `args` (already quoted for the shell) in the C locale.
+  static TResult Cli(const std::string& args) {
+    const std::string errFile = dir_ + "stderr.txt";
+    const std::string command =
+        "LC_ALL=C TMPDIR='" + dir_ + "' " SONVALE_CLI " " + args + " 2>'" + errFile + "'";
+    TResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return result;
+  }
+
+  static std::string dir_;
+};
+std::string CliTest::dir_;
+
+TEST_F(CliTest, HelpAndVersion) {
+  const TResult help = Cli("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("process IN"), std::string::npos);
+  const TResult version = Cli("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("sonvale-cli ", 0), 0u);
+}
+
+TEST_F(CliTest, InfoPrintsTheFifteenPropertiesInOrder) {
+  const std::string path = dir_ + "Tagged.Flac";
+  ASSERT_TRUE(
+      Ffmpeg(path, "aevalsrc=0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t):d=60:s=44100",
+             "-c:a flac -sample_fmt s16 -metadata title=Dawn -metadata artist=Quill -metadata album=Hours "
+             "-metadata track=7 -metadata date=2019 -metadata genre=Folk"));
+  const TResult info = Cli("info '" + path + "'");
+  ASSERT_EQ(info.status, 0) << info.err;
+  const std::string size = std::to_string(std::filesystem::file_size(path));
+  EXPECT_EQ(info.out,
+            "Format: FLAC\n"
+            "Sample Rate: 44100 Hz\n"
+            "Channels: 2\n"
+            "Bits per sample: 16\n"
+            "Duration: 00:01:00.000\n"
+            "Samples: 2646000\n"
+            "Original File Size: " +
+                size +
+                " bytes\n"
+                "Uncompressed Size: 21168000 bytes\n"
+                "Peak Level: -6.02 dB\n"
+                "Title: Dawn\n"
+                "Artist: Quill\n"
+                "Album: Hours\n"
+                "Track: 7\n"
+                "Year: 2019\n"
+                "Genre: Folk\n");
+}
+
+TEST_F(CliTest, EveryFormatOpensAndRoundTripsToWav) {
+  const char* stereo = "aevalsrc=0.7*sin(2*PI*440*t)|0.4*sin(2*PI*550*t):d=1:s=44100";
+  const std::pair<const char*, const char*> cases[] = {
+      {"f.wav", "-c:a pcm_f32le"},
+      {"f.aiff", "-c:a pcm_s24be"},
+      {"f.flac", "-c:a flac"},
+      {"f.mp3", "-c:a libmp3lame"},
+      {"f.ogg", "-c:a libvorbis"},
+      {"f.opus", "-c:a libopus -ar 48000"},
+      {"f.m4a", "-c:a aac"},
+      {"alac.m4a", "-c:a alac"},
+      {"f.wma", "-c:a wmav2"},
+      {"f.ac3", "-c:a ac3"},
+      {"f.wv", "-c:a wavpack"},
+      {"f.tta", "-c:a tta"},
+      {"f.spx", "-c:a libspeex -ar 16000 -ac 1"},
+      {"six.wav", "-af 'pan=5.1|c0=c0|c1=c1|c2=c0|c3=c1|c4=c0|c5=c1'"},
+  };
+  for (const auto& [file, options] : cases) {
+    SCOPED_TRACE(file);
+    const std::string in = dir_ + file;
+    ASSERT_TRUE(Ffmpeg(in, stereo, options));
+    EXPECT_EQ(Cli("info '" + in + "'").status, 0);
+    const std::string out = dir_ + "round-trip.wav";
+    const TResult processed = Cli("process '" + in + "' -o '" + out + "' --codec 'IEEE float signed 32 bit'");
+    ASSERT_EQ(processed.status, 0) << processed.err;
+    const std::vector<float> original = FfmpegFloats(in);
+    const std::vector<float> saved = FfmpegFloats(out);
+    if (std::string(file) == "six.wav") {
+      EXPECT_EQ(saved.size() * 3, original.size());
+      continue;
+    }
+    ASSERT_EQ(saved.size(), original.size());
+    for (size_t i = 0; i < saved.size(); ++i) ASSERT_EQ(saved[i], original[i]) << i;
+  }
+  ASSERT_TRUE(Ffmpeg(dir_ + "for-mpc.wav", stereo, "-c:a pcm_s16le"));
+  ASSERT_TRUE(RunQuietly("mpcenc --overwrite '" + dir_ + "for-mpc.wav' '" + dir_ + "f.mpc'"));
+  EXPECT_EQ(Cli("process '" + dir_ + "f.mpc' -o '" + dir_ + "mpc.wav'").status, 0);
+}
+
+TEST_F(CliTest, ProcessWritesSixteenBitByDefaultOrTheNamedCodec) {
+  const std::string in = dir_ + "src.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=f=1000:d=0.5:sample_rate=22050", "-c:a pcm_f32le"));
+  ASSERT_EQ(Cli("process '" + in + "' -o '" + dir_ + "default.wav'").status, 0);
+  ASSERT_EQ(Cli("process '" + in + "' -o '" + dir_ + "alaw.aiff' --codec A-law").status, 0);
+  auto codecOf = [](const std::string& path) {
+    FILE* pipe =
+        popen(("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + path + "'").c_str(), "r");
+    char name[64] = {};
+    fgets(name, sizeof name, pipe);
+    pclose(pipe);
+    return std::string(name);
+  };
+  EXPECT_EQ(codecOf(dir_ + "default.wav"), "pcm_s16le\n");
+  EXPECT_EQ(codecOf(dir_ + "alaw.aiff"), "pcm_alaw\n");
+}
+
+TEST_F(CliTest, MistakesAndFailuresHaveTheirExitCodes) {
+  const std::string in = dir_ + "ok.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=d=0.2", "-c:a pcm_s16le"));
+  std::ofstream(dir_ + "junk.mp3") << std::string(3000, 'j');
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", 2, "Usage"},
+      {"frobnicate", 2, "unknown command 'frobnicate'"},
+      {"info", 2, "info takes one file name"},
+      {"process '" + in + "'", 2, "process needs an input file and -o OUT"},
+      {"process '" + in + "' -o x.mp4", 2, "no writer for 'x.mp4'; the formats are .wav, .aiff"},
+      {"process '" + in + "' --louder -o x.wav", 2, "unknown operation or option '--louder'"},
+      {"process '" + in + "' -o '" + dir_ + "c.wav' --codec 'GSM 6.10, 13kbps'", 2,
+       "--codec \"GSM 6.10, 13kbps\" is not offered for this format; it offers \"PCM unsigned 8 bit\", \"PCM "
+       "signed 16 bit\""},
+      {"info '" + dir_ + "junk.mp3'", 1,
+       "File Loading Error!: The file's format is not recognised/supported."},
+      {"process '" + dir_ + "missing.wav' -o '" + dir_ + "m.wav'", 1, "can not open the file"},
+  };
+  for (const Case& c : cases) {
+    const TResult result = Cli(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args << "\n" << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "c.wav"));
+}
+
+}  // namespace
+}  // namespace sonvale

@@ -1,0 +1,276 @@
+// Opening files of every format the machine's encoders can write, checked against FFmpeg's own decode.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "audiofiles.h"
+#include "downmix.h"
+#include "storefixture.h"
+#include "testhost.h"
+#include "wavfile.h"
+
+namespace sonvale {
+namespace {
+
+using testing::Ffmpeg;
+using testing::FfmpegFloats;
+using testing::ReadAll;
+using testing::RunQuietly;
+using testing::TempFolderTest;
+using testing::TTestHost;
+
+const char* const kMono = "sine=f=440:d=1.5:sample_rate=44100";
+const char* const kStereo = "aevalsrc=0.8*sin(2*PI*440*t)|0.5*sin(2*PI*660*t):d=1.5:s=44100";
+const char* const kSix =
+    "aevalsrc=0.3*sin(2*PI*100*t)|0.3*sin(2*PI*200*t)|0.3*sin(2*PI*300*t)|0.3*sin(2*PI*400*t)|"
+    "0.3*sin(2*PI*500*t)|0.3*sin(2*PI*600*t):d=1:s=48000";
+
+// A DSD stream file (DSF) of one channel with a fixed bit pattern, written byte by byte.
+void WriteTinyDsf(const std::string& path) {
+  const uint32_t blockSize = 4096;
+  const uint64_t sampleBits = 8 * blockSize * 4;  // four blocks of one channel
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u64 = [&](uint64_t v) { out.write(reinterpret_cast<const char*>(&v), 8); };
+  const uint64_t dataSize = 12 + blockSize * 4;
+  out.write("DSD ", 4);
+  u64(28);
+  u64(28 + 52 + dataSize);
+  u64(0);  // no metadata
+  out.write("fmt ", 4);
+  u64(52);
+  u32(1);        // format version
+  u32(0);        // DSD raw
+  u32(1);        // channel type: mono
+  u32(1);        // channels
+  u32(2822400);  // DSD64
+  u32(1);        // bits per sample: LSB first
+  u64(sampleBits);
+  u32(blockSize);
+  u32(0);
+  out.write("data", 4);
+  u64(dataSize);
+  for (uint32_t i = 0; i < blockSize * 4; ++i) out.put(static_cast<char>(i % 3 == 0 ? 0x69 : 0x96));
+}
+
+class LoadTest : public TempFolderTest {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-audio-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    files_ = pattern + "/";
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(files_); }
+
+  // Loads `path` into a new document; the document is ready when the load succeeded.
+  std::unique_ptr<Twavefile> Load(const std::string& path) {
+    auto document = std::make_unique<Twavefile>(host_, encoders_);
+    document->FOnLoaded = [this](Twavefile&, bool ok) { loaded_.push_back(ok); };
+    document->LoadFile(path);
+    return document;
+  }
+
+  static std::string files_;
+  TTestHost host_;
+  TEncManager encoders_;
+  std::vector<bool> loaded_;
+};
+std::string LoadTest::files_;
+
+TEST_F(LoadTest, EveryFormatDecodesLikeFfmpeg) {
+  struct Case {
+    const char* file;
+    const char* source;
+    const char* options;  // ffmpeg output options; empty for files made another way
+    int channels;
+    int bits;
+  };
+  const Case cases[] = {
+      {"u8.wav", kStereo, "-c:a pcm_u8", 2, 8},
+      {"s16-mono.wav", kMono, "-c:a pcm_s16le", 1, 16},
+      {"s24.wav", kStereo, "-c:a pcm_s24le", 2, 24},
+      {"s32.wav", kStereo, "-c:a pcm_s32le", 2, 32},
+      {"f32.wav", kStereo, "-c:a pcm_f32le", 2, 32},
+      {"s16.aiff", kStereo, "-c:a pcm_s16be", 2, 16},
+      {"s16.flac", kStereo, "-c:a flac -sample_fmt s16", 2, 16},
+      {"s24-stereo.flac", kStereo, "-c:a flac -sample_fmt s32", 2, 24},
+      {"s24.flac", kMono, "-c:a flac -sample_fmt s32 -bits_per_raw_sample 24", 1, 24},
+      {"lame.mp3", kStereo, "-c:a libmp3lame -b:a 192k", 2, 32},
+      {"vorbis.ogg", kStereo, "-c:a libvorbis -q:a 5", 2, 32},
+      {"opus.opus", kStereo, "-c:a libopus -b:a 128k", 2, 32},
+      {"aac.m4a", kStereo, "-c:a aac -b:a 160k", 2, 32},
+      {"alac.m4a", kStereo, "-c:a alac -sample_fmt s16p", 2, 16},
+      {"wma2.wma", kStereo, "-c:a wmav2 -b:a 128k", 2, 32},
+      {"ac3.ac3", kStereo, "-c:a ac3 -b:a 192k", 2, 32},
+      {"wavpack.wv", kStereo, "-c:a wavpack -sample_fmt s16p", 2, 16},
+      {"wavpack-float.wv", kStereo, "-c:a wavpack", 2, 32},
+      {"tta.tta", kStereo, "-c:a tta -sample_fmt s16", 2, 16},
+      {"speex.spx", "sine=f=440:d=1.5:sample_rate=16000", "-c:a libspeex", 1, 32},
+      {"six.wav", kSix, "-c:a pcm_f32le", 2, 32},
+      {"eight.flac",
+       "aevalsrc=0.1*sin(2*PI*100*t)|0.2*sin(2*PI*150*t)|0.3*sin(2*PI*200*t)|0.1*sin(2*PI*250*t)|"
+       "0.2*sin(2*PI*300*t)|0.3*sin(2*PI*350*t)|0.1*sin(2*PI*400*t)|0.2*sin(2*PI*450*t):d=1:s=44100",
+       "-c:a flac -sample_fmt s16", 2, 16},
+      {"musepack.mpc", nullptr, "", 2, 32},
+      {"dsd.dsf", nullptr, "", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = files_ + c.file;
+    if (std::string(c.file) == "musepack.mpc") {
+      ASSERT_TRUE(Ffmpeg(files_ + "for-mpc.wav", kStereo, "-c:a pcm_s16le"));
+      ASSERT_TRUE(RunQuietly("mpcenc --overwrite '" + files_ + "for-mpc.wav' '" + path + "'"));
+    } else if (std::string(c.file) == "dsd.dsf") {
+      WriteTinyDsf(path);
+    } else {
+      ASSERT_TRUE(Ffmpeg(path, c.source, c.options));
+    }
+
+    const auto document = Load(path);
+    ASSERT_TRUE(document->Ready) << (host_.messages.empty() ? "" : host_.messages.back().text);
+    EXPECT_EQ(document->Channels, c.channels);
+    EXPECT_EQ(document->Bits, c.bits);
+
+    const std::vector<float> ours = ReadAll(*document->Store);
+    std::vector<float> reference = FfmpegFloats(path);
+    ASSERT_FALSE(reference.empty());
+    if (reference.size() != ours.size()) {
+      // more channels than the document: mix FFmpeg's decode down with the same table
+      const int fileChannels = static_cast<int>(reference.size() / (ours.size() / 2));
+      ASSERT_GE(fileChannels, 3);
+      const size_t frames = reference.size() / static_cast<size_t>(fileChannels);
+      ASSERT_EQ(Downmix(reference.data(), fileChannels, static_cast<int64_t>(frames)),
+                static_cast<int64_t>(ours.size()));
+      reference.resize(ours.size());
+    }
+    ASSERT_EQ(ours.size(), reference.size());
+    double worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+      worst = std::max(worst, std::fabs(double(ours[i]) - reference[i]));
+    EXPECT_LE(worst, 1e-6);
+    EXPECT_EQ(document->Length, static_cast<int64_t>(ours.size()) / c.channels);
+    EXPECT_EQ(document->Overview->BlockCount(), (document->Length + 1023) / 1024);
+  }
+}
+
+TEST_F(LoadTest, SixChannelsMixDownWithTheTable) {
+  const std::string path = files_ + "six-steps.wav";
+  // Each channel holds a constant, so every output frame is the weighted sum of the six.
+  ASSERT_TRUE(Ffmpeg(path, "aevalsrc=0.1|0.2|0.3|0.4|0.5|0.6:d=0.1:s=8000", "-c:a pcm_f32le"));
+  const auto document = Load(path);
+  ASSERT_TRUE(document->Ready);
+  ASSERT_EQ(document->Channels, 2);
+  EXPECT_EQ(document->Length, 800);
+  float frame[2];
+  ASSERT_EQ(document->Store->ReadAt(kAllChannels, frame, 1, 400), 1);
+  const float left = 0.1f * 0.529f + 0.3f * 0.3741f + 0.4f * 0.3741f + 0.5f * 0.4582f + 0.6f * 0.2645f;
+  const float right = 0.2f * 0.529f + 0.3f * 0.3741f + 0.4f * 0.3741f + 0.5f * 0.2645f + 0.6f * 0.4582f;
+  EXPECT_NEAR(frame[0], left, 1e-6);
+  EXPECT_NEAR(frame[1], right, 1e-6);
+}
+
+TEST_F(LoadTest, MoreThanEightChannelsAreRefusedWithAClearMessage) {
+  const std::string path = files_ + "ten.wav";
+  ASSERT_TRUE(Ffmpeg(path, "aevalsrc=0|0|0|0|0|0|0|0|0|0:d=0.1:s=8000", "-c:a pcm_s16le"));
+  const auto document = Load(path);
+  EXPECT_FALSE(document->Ready);
+  EXPECT_TRUE(document->LoadFailed);
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0].caption, "File Loading Error!");
+  EXPECT_EQ(host_.messages[0].text,
+            "The file has 10 channels; at most 8 channels can be mixed down to stereo.");
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(LoadTest, TagsAreReadFromEveryContainer) {
+  const std::string metadata =
+      "-metadata title='Night Song' -metadata artist=Quill -metadata album='First Light' -metadata "
+      "genre=Ambient "
+      "-metadata date=2021-06-01 -metadata track=3";
+  for (const char* file : {"tags.flac", "tags.mp3", "tags.ogg", "tags.m4a", "tags.wav", "tags.opus"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(
+        Ffmpeg(files_ + file, kMono, metadata + (std::string(file) == "tags.opus" ? " -ar 48000" : "")));
+    const auto document = Load(files_ + file);
+    ASSERT_TRUE(document->Ready);
+    EXPECT_EQ(document->Tags.title, "Night Song");
+    EXPECT_EQ(document->Tags.artist, "Quill");
+    EXPECT_EQ(document->Tags.album, "First Light");
+    EXPECT_EQ(document->Tags.genre, "Ambient");
+    EXPECT_EQ(document->Tags.year, "2021");
+    EXPECT_EQ(document->Tags.track.substr(0, 1), "3");
+  }
+}
+
+TEST_F(LoadTest, FailuresSayWhyAndLeaveNoTemporaryFile) {
+  const std::string garbage = files_ + "garbage.wav";
+  std::ofstream(garbage) << std::string(5000, 'x');
+  const std::string empty = files_ + "empty.mp3";
+  std::ofstream{empty};
+  const std::pair<std::string, std::string> cases[] = {
+      {files_ + "missing.flac", "can not open the file"},
+      {garbage, "The file's format is not recognised/supported."},
+      {empty, "The file's format is not recognised/supported."},
+  };
+  for (const auto& [path, text] : cases) {
+    host_.messages.clear();
+    loaded_.clear();
+    const auto document = Load(path);
+    EXPECT_FALSE(document->Ready) << path;
+    EXPECT_TRUE(document->LoadFailed) << path;
+    EXPECT_EQ(loaded_, std::vector<bool>{false}) << path;
+    ASSERT_EQ(host_.messages.size(), 1u) << path;
+    EXPECT_EQ(host_.messages[0].kind, TMessageKind::Warning);
+    EXPECT_EQ(host_.messages[0].caption, "File Loading Error!");
+    EXPECT_EQ(host_.messages[0].text, text) << path;
+  }
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(LoadTest, LoadedStereoIsOneSourceWithOverviewAndPeaks) {
+  const std::string path = files_ + "stereo.flac";
+  ASSERT_TRUE(Ffmpeg(path, "aevalsrc=0.5*sin(2*PI*100*t)|0.25*sin(2*PI*100*t):d=2:s=44100", "-c:a flac"));
+  const auto document = Load(path);
+  ASSERT_TRUE(document->Ready);
+  EXPECT_EQ(loaded_, std::vector<bool>{true});
+  EXPECT_EQ(host_.captions, std::vector<std::string>{"Loading Audio File..."});
+  EXPECT_EQ(document->Length, 88200);
+  EXPECT_EQ(document->DataSize, 88200 * 8);
+  EXPECT_DOUBLE_EQ(document->Duration, 2.0);
+  ASSERT_EQ(document->Store->Segments(0).size(), 1u);
+  ASSERT_EQ(document->Store->Segments(1).size(), 1u);
+  EXPECT_EQ(document->Store->Segments(0)[0].source.get(), document->Store->Segments(1)[0].source.get());
+  EXPECT_EQ(document->Store->Segments(0)[0].source->Stride(), 2);
+  EXPECT_NEAR(document->ChannelPeaks[0], 0.5f, 1e-3);
+  EXPECT_NEAR(document->ChannelPeaks[1], 0.25f, 1e-3);
+  EXPECT_NEAR(document->PeakDb, 20 * std::log10(0.5), 1e-2);
+  EXPECT_FALSE(host_.progress.empty());
+  EXPECT_TRUE(std::is_sorted(host_.progress.begin(), host_.progress.end() - 1));
+  EXPECT_FALSE(document->Modified);
+}
+
+TEST_F(LoadTest, CancelledLoadShowsNothingAndDeletesItsFile) {
+  const std::string path = files_ + "long.flac";
+  ASSERT_TRUE(Ffmpeg(path, "sine=f=440:d=120:sample_rate=44100", "-c:a flac"));
+  host_.cancelAtProgress = 100;
+  const auto document = Load(path);
+  EXPECT_FALSE(document->Ready);
+  EXPECT_TRUE(document->Canceled);
+  EXPECT_EQ(loaded_, std::vector<bool>{false});
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(LoadTest, LoadingLeavesTheUsersFilePermissionsAlone) {
+  const std::string path = files_ + "readonly.wav";
+  ASSERT_TRUE(Ffmpeg(path, kMono, "-c:a pcm_s16le"));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  const auto before = std::filesystem::status(path).permissions();
+  const auto document = Load(path);
+  EXPECT_TRUE(document->Ready);
+  EXPECT_EQ(std::filesystem::status(path).permissions(), before);
+}
+
+}  // namespace
+}  // namespace sonvale

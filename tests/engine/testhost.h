@@ -1,0 +1,69 @@
+// Test support: a document host that runs operations to completion on the test's thread, records every
+// message, and answers dialogs from fixed values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cthread.h"
+#include "pcmformat.h"
+#include "queuedhost.h"
+
+namespace sonvale::testing {
+
+class TTestHost : public TQueuedHost {
+ public:
+  struct TMessage {
+    TMessageKind kind;
+    std::string caption;
+    std::string text;
+  };
+
+  void ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) override {
+    messages.push_back({kind, caption, text});
+  }
+
+  bool AskWriterOptions(TAudioWriter& writer) override {
+    ++optionDialogs;
+    if (!acceptWriterDialog) return false;
+    if (auto* pcm = dynamic_cast<TPCMWriter*>(&writer)) {
+      offeredCodecs.clear();
+      for (const TPcmCodec& codec : pcm->Codecs()) offeredCodecs.push_back(codec.name);
+      preselectedCodec = pcm->Codecs()[static_cast<size_t>(pcm->SelectedCodec())].name;
+      for (size_t i = 0; i < pcm->Codecs().size(); ++i) {
+        if (!pcmCodec.empty() && pcmCodec == pcm->Codecs()[i].name) pcm->SelectCodec(static_cast<int>(i));
+      }
+    }
+    return true;
+  }
+
+  bool AskSplit(TSplitRequest& request) override {
+    request = split;
+    return acceptSplit;
+  }
+
+  // ---- answers ----
+  bool acceptWriterDialog = true;
+  std::string pcmCodec;  // empty: keep the dialog's default
+  TSplitRequest split;
+  bool acceptSplit = true;
+  // Cancel the running operation once it reports at least this much progress (per mille); -1: never.
+  int cancelAtProgress = -1;
+
+  // ---- what happened ----
+  std::vector<TMessage> messages;
+  std::vector<int> progress;
+  std::vector<std::string> captions;
+  int optionDialogs = 0;
+  std::vector<std::string> offeredCodecs;
+  std::string preselectedCodec;
+
+ protected:
+  void OnProgressShown(const std::string& caption) override { captions.push_back(caption); }
+  void OnProgress(int perMille) override {
+    progress.push_back(perMille);
+    if (cancelAtProgress >= 0 && perMille >= cancelAtProgress && Running() != nullptr) Running()->Terminate();
+  }
+};
+
+}  // namespace sonvale::testing
