@@ -96,7 +96,9 @@ TEST_F(DocumentTest, SplitPartsCoverTheWholeDocument) {
       EXPECT_EQ(first, static_cast<float>(expectedStart)) << c.name << " part " << i;
       expectedStart += part.Length;
     }
-    if (count > 0) EXPECT_EQ(expectedStart, 10001) << c.name;
+    if (count > 0) {
+      EXPECT_EQ(expectedStart, 10001) << c.name;
+    }
   }
   host_.acceptSplit = false;
   EXPECT_EQ(document->AskSplit(), 0);
