@@ -104,6 +104,13 @@ TEST(LevelText, DecibelConversions) {
   EXPECT_FLOAT_EQ(DbToPower(20.0L), 100.0f);
 }
 
+TEST(ProgressTime, ClockTextAndRemainingTime) {
+  EXPECT_EQ(ClockText(0), "00:00:00");
+  EXPECT_EQ(ClockText(RemainingMs(1000, 1)), "00:08:19");  // 0.1 % after one second: 499 s to go
+  EXPECT_EQ(ClockText(RemainingMs(60000, 499)), "00:01:00");
+  EXPECT_EQ(ClockText((25 * 3600 + 61) * 1000LL), "01:01:01");  // a clock: hours wrap at 24
+}
+
 TEST(Stopwatch, CountsElapsedMilliseconds) {
   const int64_t start = CounterNow();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -1,0 +1,84 @@
+// Opening and converting files: sonvale-cli beside the ffmpeg command a user would run instead, on material
+// made here, plus the peak memory of opening a long file.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "benchtable.h"
+
+using namespace sonvale::bench;
+
+namespace {
+
+std::string dir;
+
+// Runs a shell command quietly; aborts the benchmark when it fails.
+void Shell(const std::string& command) {
+  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    std::exit(1);
+  }
+}
+
+std::string Cli() {
+  return std::string(SONVALE_CLI) + " ";
+}
+
+// Runs a command in a child process and returns its peak resident memory in MiB.
+double PeakMemoryMiB(const std::string& command) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", (command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+void OpenBenchmark(const char* label, const std::string& file) {
+  const auto [ours, peer] = SideBySide(
+      5, [&] { Shell(Cli() + "info '" + file + "'"); },
+      [&] { Shell("ffmpeg -nostdin -y -i '" + file + "' -f f32le '" + dir + "out.raw'"); });
+  const double ratio = ours / peer;
+  Row(std::string("open 10 min stereo ") + label + " (document + overview)", Format("%.2f s", ours),
+      Format("%.2f s ffmpeg -f f32le", peer), Format("%.2fx", ratio), "<= 1.15x", ratio <= 1.15);
+}
+
+}  // namespace
+
+int main() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  dir = pattern + "/";
+  setenv("TMPDIR", dir.c_str(), 1);
+  std::fprintf(stderr, "making test material...\n");
+  const std::string music =
+      "aevalsrc='0.4*sin(2*PI*220*t)+0.2*sin(2*PI*3300*t)*sin(t)|0.4*sin(2*PI*330*t)':s=44100";
+  Shell("ffmpeg -nostdin -y -f lavfi -i \"" + music + ":d=600\" -c:a flac -sample_fmt s16 '" + dir +
+        "ten.flac'");
+  Shell("ffmpeg -nostdin -y -i '" + dir + "ten.flac' -c:a libmp3lame -b:a 192k '" + dir + "ten.mp3'");
+
+  OpenBenchmark("FLAC", dir + "ten.flac");
+  OpenBenchmark("MP3", dir + "ten.mp3");
+
+  const auto [ours, peer] = SideBySide(
+      5, [&] { Shell(Cli() + "process '" + dir + "ten.flac' -o '" + dir + "ours.wav'"); },
+      [&] { Shell("ffmpeg -nostdin -y -i '" + dir + "ten.flac' '" + dir + "theirs.wav'"); });
+  Row("process 10 min FLAC -o 16-bit WAV", Format("%.2f s", ours), Format("%.2f s ffmpeg", peer),
+      Format("%.2fx", ours / peer), "<= 1.5x", ours / peer <= 1.5);
+
+  Shell("ffmpeg -nostdin -y -f lavfi -i \"" + music + ":d=3600\" -c:a flac -sample_fmt s16 '" + dir +
+        "hour.flac'");
+  const double peak = PeakMemoryMiB(Cli() + "info '" + dir + "hour.flac'");
+  Row("peak memory opening 1 h stereo FLAC", Format("%.1f MiB", peak), "-", Format("%.1f MiB", peak),
+      "<= 80 MB", peak * 1.048576 <= 80.0);
+
+  std::filesystem::remove_all(dir);
+  return 0;
+}
