@@ -43,7 +43,7 @@ TCliHost::~TCliHost() {
 }
 
 void TCliHost::ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) {
-  showedMessage_ = true;
+  ++messagesShown_;
   if (drawn_) std::fputs("\n", stderr);
   drawn_ = false;
   std::fprintf(stderr, "sonvale-cli: %s: %s: %s\n", KindText(kind), caption.c_str(), text.c_str());
@@ -73,8 +73,32 @@ bool TCliHost::AskWriterOptions(TAudioWriter& writer) {
   return true;  // the dialog's defaults
 }
 
-bool TCliHost::AskSplit(TSplitRequest& /*request*/) {
+bool TCliHost::Checked(const std::string& problem) {
+  if (problem.empty()) return true;
+  ShowMessage(TMessageKind::Information, "Information", problem);
   return false;
+}
+
+bool TCliHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) { return true; }
+
+bool TCliHost::AskSplit(TSplitRequest& request) {
+  request = split;
+  return Checked(SplitProblem(request));
+}
+
+bool TCliHost::AskInsertSilence(TInsertSilenceRequest& request) {
+  request = insertSilence;
+  return Checked(InsertSilenceProblem(request));
+}
+
+bool TCliHost::AskTrimSilence(TTrimSilenceRequest& request) {
+  request = trimSilence;
+  return Checked(TrimSilenceProblem(request));
+}
+
+bool TCliHost::AskConvertFormat(TFormatChoice& choice) {
+  choice = format;
+  return true;
 }
 
 void TCliHost::OnProgressShown(const std::string& caption) {

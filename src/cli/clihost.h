@@ -19,12 +19,22 @@ class TCliHost : public TQueuedHost {
 
   void ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) override;
   bool AskWriterOptions(TAudioWriter& writer) override;
+  bool SetupEffect(TEffect& effect, bool hasSelection) override;
   bool AskSplit(TSplitRequest& request) override;
+  bool AskInsertSilence(TInsertSilenceRequest& request) override;
+  bool AskTrimSilence(TTrimSilenceRequest& request) override;
+  bool AskConvertFormat(TFormatChoice& choice) override;
+
+  // The answers the dialogs give, set from the command line before the command that asks.
+  TSplitRequest split;
+  TInsertSilenceRequest insertSilence;
+  TTrimSilenceRequest trimSilence;
+  TFormatChoice format;
 
   // A writer option that the chosen format does not take, or a value it does not offer; empty when none.
   const std::string& UsageError() const { return usageError_; }
-  // Whether a message box was shown.
-  bool ShowedMessage() const { return showedMessage_; }
+  // How many message boxes have been shown so far.
+  int MessagesShown() const { return messagesShown_; }
 
  protected:
   void OnProgressShown(const std::string& caption) override;
@@ -37,7 +47,9 @@ class TCliHost : public TQueuedHost {
 
   TOptions writerOptions_;
   std::string usageError_;
-  bool showedMessage_ = false;
+  int messagesShown_ = 0;
+  // A dialog whose check fails shows its message and, on the command line, counts as cancelled.
+  bool Checked(const std::string& problem);
   bool terminal_;
   std::string caption_;
   int64_t started_ = 0;

@@ -9,19 +9,20 @@
 #include <functional>
 #include <string>
 
+#include "silencerequests.h"
+
 namespace sonvale {
 
 class CThread;
 class TAudioWriter;
+class TEffect;
 
 enum class TMessageKind { Warning, Error, Information, Confirmation };
 
-// The split dialog's answer.
-struct TSplitRequest {
-  enum class TMode { EqualParts, Time, Samples } mode = TMode::EqualParts;
-  int64_t parts = 2;        // EqualParts
-  std::string timeText;     // Time: "hh:mm:ss.zzz"
-  int64_t samples = 44100;  // Samples
+// The "Choose audio format" dialog's answer; the dialog keeps its last choice between uses.
+struct TFormatChoice {
+  int32_t sampleRate = 44100;
+  int32_t channels = 1;
 };
 
 class TDocumentHost {
@@ -34,8 +35,15 @@ class TDocumentHost {
   // A writer's settings dialog; the writer has filled its choices and takes the answer. False on cancel.
   virtual bool AskWriterOptions(TAudioWriter& writer) = 0;
 
-  // The split dialog ("Split file"); false on cancel.
+  // An effect's parameter dialog; false on cancel. The effect has its defaults and takes the answer.
+  virtual bool SetupEffect(TEffect& effect, bool hasSelection) = 0;
+
+  // The dialogs of the silence tools and of format conversion; false on cancel. A dialog accepts only answers
+  // its check (silencerequests.h) passes.
   virtual bool AskSplit(TSplitRequest& request) = 0;
+  virtual bool AskInsertSilence(TInsertSilenceRequest& request) = 0;
+  virtual bool AskTrimSilence(TTrimSilenceRequest& request) = 0;
+  virtual bool AskConvertFormat(TFormatChoice& choice) = 0;
 
   // Runs an operation behind the progress display titled `caption`: starts `thread`, shows progress and
   // offers cancel (CThread::Terminate) while it runs, and returns once CloseProgress has been called, which

@@ -25,6 +25,7 @@ class TDocumentView {
 
   // Selects [start, end] (end inclusive) when `has`, otherwise clears the selection.
   virtual void SetSelection(bool has, int64_t start, int64_t end) = 0;
+  virtual void SetCursorPos(int64_t frame) = 0;
   virtual void SetViewRange(int64_t viewStart, int64_t viewEnd, int64_t visibleLength) = 0;
   virtual void SetVZoom(float zoom) = 0;
   virtual void StopPlay() = 0;
@@ -47,6 +48,7 @@ class TViewState : public TDocumentView {
     selStart = has ? start : 0;
     selEnd = has ? end : 0;
   }
+  void SetCursorPos(int64_t frame) override { cursorPos = frame; }
   void SetViewRange(int64_t start, int64_t end, int64_t visible) override {
     viewStart = start;
     viewEnd = end;

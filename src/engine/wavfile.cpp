@@ -97,19 +97,21 @@ int64_t Twavefile::AskSplit() {
   splitEqualParts_ = false;
   int64_t partLength = 0;
   switch (request.mode) {
-    case TSplitRequest::TMode::EqualParts:
-      if (request.parts < 1) return 0;
-      splitPartLength_ = std::llrint(static_cast<double>(Length) / static_cast<double>(request.parts));
-      splitCount_ = request.parts;
+    case TSplitRequest::TMode::EqualParts: {
+      const int64_t parts = TextToInt(request.partsText);
+      if (parts < 1) return 0;
+      splitPartLength_ = std::llrint(static_cast<double>(Length) / static_cast<double>(parts));
+      splitCount_ = parts;
       splitEqualParts_ = true;
       return splitPartLength_ > 0 ? splitCount_ : 0;
+    }
     case TSplitRequest::TMode::Time:
       partLength = SampleRate == 0 ? 1
                                    : std::llrint(static_cast<double>(TimeTextToMs(request.timeText)) /
                                                  1000.0 * static_cast<double>(SampleRate));
       break;
     case TSplitRequest::TMode::Samples:
-      partLength = request.samples;
+      partLength = TextToInt(request.samplesText);
       break;
   }
   if (partLength < 1) return 0;  // a part must hold audio, or the split would never end
@@ -126,6 +128,30 @@ CThread::TWorker Twavefile::WorkerFor(int32_t code) {
       return [this](CThread& thread) { LoadWorker(thread); };
     case kOpSave:
       return [this](CThread& thread) { SaveWorker(thread); };
+    case kOpDelete:
+      return [this](CThread& thread) { DeleteWorker(thread); };
+    case kOpTrim:
+      return [this](CThread& thread) { TrimWorker(thread); };
+    case kOpMute:
+      return [this](CThread& thread) { MuteWorker(thread); };
+    case kOpInsertSilence:
+      return [this](CThread& thread) { InsertSilenceWorker(thread); };
+    case kOpSwap:
+      return [this](CThread& thread) { SwapWorker(thread); };
+    case kOpCopy:
+      return [this](CThread& thread) { CopyWorker(thread); };
+    case kOpCut:
+      return [this](CThread& thread) { CutWorker(thread); };
+    case kOpPaste:
+      return [this](CThread& thread) { PasteWorker(thread); };
+    case kOpEffectPass:
+      return [this](CThread& thread) { EffectPassWorker(thread); };
+    case kOpAnalysis:
+      return [this](CThread& thread) { AnalysisWorker(thread); };
+    case kOpTwoPassEffect:
+      return [this](CThread& thread) { TwoPassWorker(thread); };
+    case kOpTrimSilence:
+      return [this](CThread& thread) { TrimSilenceWorker(thread); };
     default:
       return nullptr;
   }
@@ -141,6 +167,9 @@ void Twavefile::RunOperation() {
     Busy = false;
     return;
   }
+  // The view belongs to the user-interface thread: what a snapshot records of it is taken now.
+  viewAtStart_ = CaptureView();
+  snapshotTaken_ = false;
   thread_ = std::make_unique<CThread>(std::move(worker), host_);
   thread_->ReturnValue = 1;
   thread_->OnTerminate = [this](CThread& thread) { OperationDone(thread); };
@@ -165,6 +194,9 @@ void Twavefile::OperationDone(CThread& thread) {
           Modified = false;
         }
         break;
+      case kOpAnalysis:
+        if (effect_) effect_->AnalysisDone();
+        break;
       default:
         View().SetSelection(RestoreSelection, RangeStart, RangeEnd);
         break;
@@ -178,9 +210,14 @@ void Twavefile::OperationDone(CThread& thread) {
         if (!rangeSave_) Saved = false;
         break;
       default:
+        if (snapshotTaken_) Revert();
+        // The document is back to its previous version, or was never changed: it stays usable.
+        Ready = true;
         break;
     }
   }
+  effect_.reset();
+  ReverseRead = false;
   if (FOnReady) FOnReady(*this, true);
   PostProgress(0);
 }

@@ -22,6 +22,7 @@
 #include "decoder.h"
 #include "documenthost.h"
 #include "documentview.h"
+#include "effect.h"
 #include "encmanager.h"
 #include "largefile.h"
 #include "undostack.h"
@@ -93,8 +94,15 @@ class Twavefile : private TWriterCallbacks {
   int32_t OperationCode = 0;
   int64_t RangeStart = 0;
   int64_t RangeEnd = 0;  // exclusive
-  int64_t OperationLength = 0;
+  int64_t OperationLength = 0;  // silence to insert
+  int64_t PasteMode = 1;         // 1 insert, 2 replace, 3 overwrite, 4 mix
   bool RestoreSelection = false;
+  bool ReverseRead = false;
+  int32_t TargetRate = 44100;
+  uint16_t TargetChannels = 1;
+  float TrimThreshold = 0.0f;
+  int64_t KeepFrames = 0;
+  int32_t TrimMode = 3;
   std::string Caption;
   // Milliseconds the last operation took.
   int64_t LastElapsedMs = 0;
@@ -133,6 +141,35 @@ class Twavefile : private TWriterCallbacks {
   // An effect pass over the selection, or over everything without one.
   void PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart);
 
+  // ---- undo and redo (user-interface thread) ----
+  void Undo();
+  void Redo();
+  // Drops the partly built version of a failed or cancelled operation and brings back the one before it.
+  void Revert();
+  void SaveStateToStore();
+  void RestoreStateFromStore();
+
+  // ---- edits: start methods (user-interface thread); selection ends are inclusive ----
+  void DeleteSelection(int64_t selEnd, int64_t selStart);
+  void Trim(int64_t selEnd, int64_t selStart);
+  void Mute(bool hasSelection, int64_t selEnd, int64_t selStart);
+  void InsertSilence(int64_t cursor);
+  void SwapChannels(bool hasSelection, int64_t selEnd, int64_t selStart);
+  void Copy(int64_t selEnd, int64_t selStart);
+  void Cut(int64_t selEnd, int64_t selStart);
+  // mode 1 insert at start, 2 replace [start, end), 3 overwrite, 4 mix at start.
+  void Paste(int64_t mode, int64_t end, int64_t start);
+
+  // ---- effects ----
+  enum class TEffectRun { Pass, TwoPass, Analysis };
+  // Runs an effect over the selection, or over everything without one: checks the channels, calls Setup,
+  // and runs the pass unless the document is empty. Returns whether it ran.
+  bool ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, bool hasSelection, int64_t selEnd,
+                   int64_t selStart, const std::string& caption, bool reverseRead = false);
+  // "Convert Audio...": asks for a rate and channel count and converts the whole document.
+  void ConvertFormat();
+  void TrimSilence(bool hasSelection, int64_t selEnd, int64_t selStart);
+
   // ---- saving ----
   // Saves under FileName. Returns whether the save started.
   bool Save();
@@ -157,6 +194,39 @@ class Twavefile : private TWriterCallbacks {
                                   TWaveFormatExtensible& out);
 
  private:
+  struct TViewSnapshot {
+    bool hasSelection;
+    int64_t selStart, selEnd, cursorPos, viewStart, viewEnd, visibleLength;
+    float vZoom;
+  };
+
+  // The worker side of undo: the current version goes onto the undo stack (it stays readable through the
+  // returned reference until the undo stack lets go of it) and the redo stack is emptied.
+  TLargeFile& TakeSnapshot();
+  TViewSnapshot CaptureView();
+  bool CheckChannels();
+  void FireAction();
+  // Replaces the store by a finished new version and brings length and peaks up to date.
+  void Install(std::unique_ptr<TLargeFile> store, bool updatePeaks = true);
+
+  void DeleteWorker(CThread& thread);
+  void TrimWorker(CThread& thread);
+  void MuteWorker(CThread& thread);
+  void InsertSilenceWorker(CThread& thread);
+  void SwapWorker(CThread& thread);
+  void CopyWorker(CThread& thread);
+  void CutWorker(CThread& thread);
+  void PasteWorker(CThread& thread);
+  // The clipboard converted to `channels` channels at the document's rate (mixed onto the document for mode
+  // 4), with its overview; false when cancelled.
+  bool ConvertClipboard(CThread& thread, const TLargeFile& old, std::unique_ptr<TLargeFile>& pasted,
+                        TFilter& overview);
+  void EffectPassWorker(CThread& thread);
+  bool AnalysisPass(CThread& thread);
+  void AnalysisWorker(CThread& thread);
+  void TwoPassWorker(CThread& thread);
+  void TrimSilenceWorker(CThread& thread);
+
   // TWriterCallbacks
   bool AskOptions(TAudioWriter& writer) override;
   void ShowOpenError(const std::string& message) override;
@@ -176,6 +246,9 @@ class Twavefile : private TWriterCallbacks {
   TUndoStack redo_;
 
   std::unique_ptr<CThread> thread_;
+  std::unique_ptr<TEffect> effect_;
+  bool snapshotTaken_ = false;
+  TViewSnapshot viewAtStart_{};
   int64_t startTime_ = 0;
   std::atomic<int> lastProgress_{0};
 

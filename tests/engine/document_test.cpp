@@ -67,20 +67,20 @@ TEST_F(DocumentTest, SplitPartsCoverTheWholeDocument) {
   };
   TSplitRequest samples;
   samples.mode = TSplitRequest::TMode::Samples;
-  samples.samples = 4000;
+  samples.samplesText = "4000";
   TSplitRequest equal;
   equal.mode = TSplitRequest::TMode::EqualParts;
-  equal.parts = 4;
+  equal.partsText = "4";
   TSplitRequest time;
   time.mode = TSplitRequest::TMode::Time;
   time.timeText = "00:00:00.500";
   TSplitRequest zero = samples;
-  zero.samples = 0;
+  zero.samplesText = "0";
   const Case cases[] = {
       {"by 4000 samples", samples, {4000, 4000, 2001}},
       {"four equal parts: the last takes the rounding's rest", equal, {2500, 2500, 2500, 2501}},
       {"by half a second at 8000 Hz", time, {4000, 4000, 2001}},
-      {"parts of no length are refused", zero, {}},
+      {"parts of no length are refused by the dialog", zero, {}},
   };
   for (const Case& c : cases) {
     host_.split = c.request;

@@ -2,6 +2,7 @@
 // message, and answers dialogs from fixed values.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,24 @@ class TTestHost : public TQueuedHost {
 
   bool AskSplit(TSplitRequest& request) override {
     request = split;
-    return acceptSplit;
+    return acceptSplit && Checked(SplitProblem(request));
+  }
+  bool AskInsertSilence(TInsertSilenceRequest& request) override {
+    request = insertSilence;
+    return acceptDialogs && Checked(InsertSilenceProblem(request));
+  }
+  bool AskTrimSilence(TTrimSilenceRequest& request) override {
+    request = trimSilence;
+    return acceptDialogs && Checked(TrimSilenceProblem(request));
+  }
+  bool AskConvertFormat(TFormatChoice& choice) override {
+    choice = format;
+    return acceptDialogs;
+  }
+  bool SetupEffect(TEffect& effect, bool hasSelection) override {
+    effectDialogs.push_back(hasSelection);
+    if (configureEffect) configureEffect(effect);
+    return acceptDialogs;
   }
 
   // ---- answers ----
@@ -47,6 +65,12 @@ class TTestHost : public TQueuedHost {
   std::string pcmCodec;  // empty: keep the dialog's default
   TSplitRequest split;
   bool acceptSplit = true;
+  TInsertSilenceRequest insertSilence;
+  TTrimSilenceRequest trimSilence;
+  TFormatChoice format;
+  bool acceptDialogs = true;
+  std::function<void(TEffect&)> configureEffect;
+  std::vector<bool> effectDialogs;  // has-selection of each effect dialog shown
   // Cancel the running operation once it reports at least this much progress (per mille); -1: never.
   int cancelAtProgress = -1;
 
@@ -59,6 +83,13 @@ class TTestHost : public TQueuedHost {
   std::string preselectedCodec;
 
  protected:
+  // A dialog whose check fails shows the message (in an information box) and, here, is then cancelled.
+  bool Checked(const std::string& problem) {
+    if (problem.empty()) return true;
+    messages.push_back({TMessageKind::Information, "Information", problem});
+    return false;
+  }
+
   void OnProgressShown(const std::string& caption) override { captions.push_back(caption); }
   void OnProgress(int perMille) override {
     progress.push_back(perMille);

@@ -1,0 +1,46 @@
+#include "cliargs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include "silencerequests.h"
+#include "utime.h"
+
+namespace sonvale::cli {
+
+const std::string& TArgs::Value(const std::string& option, const char* what) {
+  if (Done()) throw EUsage(option + " needs " + what);
+  return Next();
+}
+
+bool TakeWriterOption(const std::string& arg, TArgs& args, TCliHost::TOptions& options) {
+  if (arg == "--codec") {
+    options["codec"] = args.Value(arg, "a codec name");
+    return true;
+  }
+  return false;
+}
+
+bool IsPosition(const std::string& text) {
+  static const std::regex pattern(R"(\d+|\d+:\d+:\d+\.\d+)");
+  return std::regex_match(text, pattern);
+}
+
+int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string& option) {
+  if (!IsPosition(text)) throw EUsage(option + ": '" + text + "' is neither a frame count nor a time hh:mm:ss.mmm");
+  if (text.find(':') == std::string::npos) return TextToInt(text);
+  return std::llrint(static_cast<double>(TimeTextToMs(text)) * sampleRate / 1000.0);
+}
+
+std::string NumberedName(const std::string& pattern, int64_t number) {
+  static const std::regex field(R"(%0?\d*d)");
+  std::smatch match;
+  if (!std::regex_search(pattern, match, field)) throw EUsage("-o needs a pattern with %d for the part number");
+  char text[32];
+  std::snprintf(text, sizeof text, match.str().replace(match.length() - 1, 1, "lld").c_str(),
+                static_cast<long long>(number));
+  return match.prefix().str() + text + match.suffix().str();
+}
+
+}  // namespace sonvale::cli

@@ -1,0 +1,25 @@
+// sonvale-cli info FILE: the fifteen rows of the file properties.
+#include <cstdio>
+
+#include "cliargs.h"
+#include "fileproperties.h"
+#include "wavfile.h"
+
+namespace sonvale::cli {
+
+int Info(TArgs args) {
+  if (args.Done()) throw EUsage("info takes one file name");
+  const std::string file = args.Next();
+  if (!args.Done()) throw EUsage("info takes one file name");
+  TEncManager encoders;
+  TCliHost host({});
+  Twavefile document(host, encoders);
+  document.LoadFile(file);
+  if (!document.Ready || document.LoadFailed) return kFailure;
+  for (const TPropertyRow& row : FilePropertyRows(document)) {
+    std::printf("%s: %s\n", row.property.c_str(), row.value.c_str());
+  }
+  return kOk;
+}
+
+}  // namespace sonvale::cli

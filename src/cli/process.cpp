@@ -1,0 +1,268 @@
+// sonvale-cli process IN [OPERATIONS] -o OUT: open, edit as the editor's commands do, save.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "cliargs.h"
+#include "utime.h"
+#include "wavfile.h"
+
+namespace sonvale::cli {
+namespace {
+
+struct TOperation {
+  std::string name;  // as typed, "--delete"
+  std::vector<std::string> args;
+};
+
+// Operations and how many values each takes.
+const std::map<std::string, int>& OperationArity() {
+  static const std::map<std::string, int> arity = {
+      {"--select", 2}, {"--select-all", 0},     {"--deselect", 0}, {"--cursor", 1},       {"--channels", 1},
+      {"--delete", 0}, {"--trim", 0},           {"--mute", 0},     {"--insert-silence", 1}, {"--swap", 0},
+      {"--copy", 0},   {"--cut", 0},            {"--paste", 1},    {"--undo", 0},         {"--redo", 0},
+      {"--convert", 2}, {"--trim-silence", 3},
+  };
+  return arity;
+}
+
+const std::vector<int32_t>& ConvertRates() {
+  static const std::vector<int32_t> rates = {96000, 88200, 64000, 48000, 44100, 32000,
+                                             24000, 22050, 16000, 12000, 11025, 8000};
+  return rates;
+}
+
+// Checks what can be checked before the file is open, so that a typo fails at once.
+void CheckSyntax(const TOperation& op) {
+  const auto& a = op.args;
+  auto positions = [&] {
+    for (const std::string& value : a) {
+      if (!IsPosition(value)) throw EUsage(op.name + ": '" + value + "' is neither a frame count nor a time hh:mm:ss.mmm");
+    }
+  };
+  if (op.name == "--select" || op.name == "--cursor" || op.name == "--insert-silence") positions();
+  if (op.name == "--channels" && a[0] != "all" && a[0] != "0" && a[0] != "1" && a[0] != "0,1" && a[0] != "1,0") {
+    throw EUsage("--channels takes 0, 1, 0,1 or all");
+  }
+  if (op.name == "--paste") {
+    static const char* modes[] = {"insert", "begin", "end", "replace", "overwrite", "mix"};
+    if (std::find(std::begin(modes), std::end(modes), a[0]) == std::end(modes)) {
+      throw EUsage("--paste takes insert, begin, end, replace, overwrite or mix");
+    }
+  }
+  if (op.name == "--convert") {
+    int32_t rate = 0;
+    try {
+      rate = static_cast<int32_t>(std::stol(a[0]));
+    } catch (const std::exception&) {
+    }
+    if (std::find(ConvertRates().begin(), ConvertRates().end(), rate) == ConvertRates().end() ||
+        std::to_string(rate) != a[0]) {
+      throw EUsage("--convert: the rates are 96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, "
+                   "12000, 11025 and 8000");
+    }
+    if (a[1] != "1" && a[1] != "2" && a[1] != "mono" && a[1] != "stereo") {
+      throw EUsage("--convert: the channels are 1 (mono) or 2 (stereo)");
+    }
+  }
+  if (op.name == "--trim-silence") {
+    double db = 1;
+    try {
+      size_t used = 0;
+      db = std::stod(a[0], &used);
+      if (used != a[0].size()) db = 1;
+    } catch (const std::exception&) {
+    }
+    if (db < -90 || db > 0) throw EUsage("--trim-silence: the threshold is in dB, from -90 to 0");
+    if (!IsPosition(a[1]) && a[1].find_first_not_of("0123456789.") != std::string::npos) {
+      throw EUsage("--trim-silence: the silence to keep is in seconds or hh:mm:ss.mmm");
+    }
+    if (a[2] != "leading" && a[2] != "trailing" && a[2] != "both") {
+      throw EUsage("--trim-silence: the mode is leading, trailing or both");
+    }
+  }
+}
+
+// A time text for a number of seconds ("0.25") or a time text as it is.
+std::string TimeTextOf(const std::string& value) {
+  if (value.find(':') != std::string::npos) return value;
+  return MsToTimeText(std::llround(std::stod(value) * 1000.0));
+}
+
+class TProcessor {
+ public:
+  TProcessor(TCliHost& host, Twavefile& document) : host_(host), doc_(document) { doc_.SetView(&view_); }
+
+  // Applies one operation; false when it failed (the reason is on stderr).
+  bool Apply(const TOperation& op) {
+    const int messagesBefore = host_.MessagesShown();
+    if (!Run(op)) return false;
+    if (doc_.Canceled) {
+      std::fprintf(stderr, "sonvale-cli: %s was cancelled\n", op.name.c_str());
+      return false;
+    }
+    return host_.MessagesShown() == messagesBefore;
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    std::fprintf(stderr, "sonvale-cli: %s\n", message.c_str());
+    return false;
+  }
+  bool NeedSelection(const TOperation& op) {
+    if (view_.HasSelection()) return true;
+    throw EUsage(op.name + " needs a selection (--select or --select-all)");
+  }
+  int64_t Frames(const TOperation& op, size_t index) { return FramesOf(op.args[index], doc_.SampleRate, op.name); }
+
+  bool Run(const TOperation& op) {
+    const std::string& name = op.name;
+    const int64_t last = std::max<int64_t>(doc_.Length - 1, 0);
+    if (name == "--select") {
+      const int64_t a = Frames(op, 0);
+      const int64_t b = Frames(op, 1);
+      if (a > b) throw EUsage("--select: the start is after the end");
+      if (doc_.Length == 0 || a > last) return Fail("--select: the document has only " + std::to_string(doc_.Length) + " frames");
+      view_.SetSelection(true, a, std::min(b, last));
+    } else if (name == "--select-all") {
+      if (doc_.Length == 0) return Fail("--select-all: the document is empty");
+      view_.SetSelection(true, 0, last);
+    } else if (name == "--deselect") {
+      view_.SetSelection(false, 0, 0);
+    } else if (name == "--cursor") {
+      view_.SetCursorPos(std::min(Frames(op, 0), doc_.Length));
+    } else if (name == "--channels") {
+      const std::string& list = op.args[0];
+      doc_.FChannelMask = list == "all" || list == "0,1" || list == "1,0" ? kAllChannels : (list == "0" ? 0x0001 : 0x0002);
+    } else if (name == "--delete") {
+      NeedSelection(op);
+      doc_.DeleteSelection(view_.SelEnd(), view_.SelStart());
+    } else if (name == "--trim") {
+      NeedSelection(op);
+      doc_.Trim(view_.SelEnd(), view_.SelStart());
+    } else if (name == "--mute") {
+      doc_.Mute(view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+    } else if (name == "--insert-silence") {
+      const bool time = op.args[0].find(':') != std::string::npos;
+      host_.insertSilence.useTime = time;
+      (time ? host_.insertSilence.timeText : host_.insertSilence.samplesText) = op.args[0];
+      doc_.InsertSilence(view_.CursorPos());
+    } else if (name == "--swap") {
+      doc_.SwapChannels(view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+    } else if (name == "--copy") {
+      NeedSelection(op);
+      doc_.Copy(view_.SelEnd(), view_.SelStart());
+    } else if (name == "--cut") {
+      NeedSelection(op);
+      doc_.Cut(view_.SelEnd(), view_.SelStart());
+    } else if (name == "--paste") {
+      if (!Twavefile::ClipboardStore) return Fail("--paste: the clipboard is empty (--copy or --cut first)");
+      const std::string& mode = op.args[0];
+      const int64_t cursor = view_.CursorPos();
+      if (mode == "insert") doc_.Paste(1, cursor, cursor);
+      if (mode == "begin") doc_.Paste(1, 0, 0);
+      if (mode == "end") doc_.Paste(1, doc_.Length, doc_.Length);
+      if (mode == "replace" && NeedSelection(op)) doc_.Paste(2, view_.SelEnd(), view_.SelStart());
+      if (mode == "overwrite") doc_.Paste(3, cursor, cursor);
+      if (mode == "mix") doc_.Paste(4, cursor, cursor);
+    } else if (name == "--undo") {
+      if (doc_.UndoStack().IsEmpty()) return Fail("--undo: there is nothing to undo");
+      doc_.Undo();
+    } else if (name == "--redo") {
+      if (doc_.RedoStack().IsEmpty()) return Fail("--redo: there is nothing to redo");
+      doc_.Redo();
+    } else if (name == "--convert") {
+      host_.format.sampleRate = static_cast<int32_t>(std::stol(op.args[0]));
+      host_.format.channels = op.args[1] == "1" || op.args[1] == "mono" ? 1 : 2;
+      doc_.ConvertFormat();
+      view_.SetSelection(false, 0, 0);
+    } else if (name == "--trim-silence") {
+      host_.trimSilence.thresholdPosition = static_cast<int>(std::lround(std::stod(op.args[0]) * 100));
+      host_.trimSilence.keepText = TimeTextOf(op.args[1]);
+      host_.trimSilence.mode = op.args[2] == "leading" ? 1 : (op.args[2] == "trailing" ? 2 : 3);
+      doc_.TrimSilence(view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+    }
+    return true;
+  }
+
+  TCliHost& host_;
+  Twavefile& doc_;
+  TViewState view_;
+};
+
+}  // namespace
+
+int Process(TArgs args) {
+  std::string input;
+  std::string output;
+  bool timings = false;
+  TCliHost::TOptions writerOptions;
+  std::vector<TOperation> operations;
+  while (!args.Done()) {
+    const std::string arg = args.Next();
+    const auto op = OperationArity().find(arg);
+    if (op != OperationArity().end()) {
+      TOperation operation{arg, {}};
+      for (int i = 0; i < op->second; ++i) operation.args.push_back(args.Value(arg, "more values"));
+      CheckSyntax(operation);
+      operations.push_back(operation);
+    } else if (arg == "-o") {
+      output = args.Value(arg, "a file name");
+    } else if (arg == "--timings") {
+      timings = true;
+    } else if (TakeWriterOption(arg, args, writerOptions)) {
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw EUsage("unknown operation or option '" + arg + "'");
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      throw EUsage("unexpected argument '" + arg + "'");
+    }
+  }
+  if (input.empty() || output.empty()) throw EUsage("process needs an input file and -o OUT");
+
+  TEncManager encoders;
+  encoders.RegisterWriters();
+  if (!encoders.CanWrite(output)) {
+    std::string offered;
+    for (int i = 0; i < encoders.Count(); ++i) offered += (i ? ", ." : ".") + encoders.ClassAt(i).extension;
+    throw EUsage("no writer for '" + output + "'; the formats are " + offered);
+  }
+  TCliHost host(writerOptions);
+  Twavefile document(host, encoders);
+  auto timed = [&](const std::string& phase, const std::function<bool()>& step) {
+    const int64_t start = CounterNow();
+    const bool ok = step();
+    if (timings) std::fprintf(stderr, "timing: %s %.1f ms\n", phase.c_str(), (CounterNow() - start) / 1e6);
+    return ok;
+  };
+
+  if (!timed("load", [&] {
+        document.LoadFile(input);
+        return document.Ready && !document.LoadFailed;
+      })) {
+    return kFailure;
+  }
+  TProcessor processor(host, document);
+  for (const TOperation& op : operations) {
+    std::string phase = op.name;
+    for (const std::string& value : op.args) phase += " " + value;
+    if (!timed(phase, [&] { return processor.Apply(op); })) return kFailure;
+  }
+  bool started = false;
+  timed("save", [&] {
+    started = document.SaveAs(output);
+    return started;
+  });
+  if (!host.UsageError().empty()) throw EUsage(host.UsageError());
+  if (!started || !document.Saved) {
+    if (host.MessagesShown() == 0) std::fprintf(stderr, "sonvale-cli: the file was not saved\n");
+    return kFailure;
+  }
+  return kOk;
+}
+
+}  // namespace sonvale::cli

@@ -1,0 +1,70 @@
+// sonvale-cli split IN (--parts N | --time T | --samples S) -o PATTERN: one file per part, as Split makes them.
+#include <cstdio>
+
+#include "cliargs.h"
+#include "wavfile.h"
+
+namespace sonvale::cli {
+
+int Split(TArgs args) {
+  std::string input;
+  std::string pattern;
+  TCliHost::TOptions writerOptions;
+  TSplitRequest request;
+  bool modeGiven = false;
+  while (!args.Done()) {
+    const std::string arg = args.Next();
+    if (arg == "--parts" || arg == "--time" || arg == "--samples") {
+      if (modeGiven) throw EUsage("split takes one of --parts, --time and --samples");
+      modeGiven = true;
+      const std::string& value = args.Value(arg, "a value");
+      if (arg == "--parts") {
+        request.mode = TSplitRequest::TMode::EqualParts;
+        request.partsText = value;
+      } else if (arg == "--time") {
+        request.mode = TSplitRequest::TMode::Time;
+        request.timeText = value;
+      } else {
+        request.mode = TSplitRequest::TMode::Samples;
+        request.samplesText = value;
+      }
+    } else if (arg == "-o") {
+      pattern = args.Value(arg, "a file name pattern");
+    } else if (TakeWriterOption(arg, args, writerOptions)) {
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw EUsage("unknown option '" + arg + "'");
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      throw EUsage("unexpected argument '" + arg + "'");
+    }
+  }
+  if (input.empty() || pattern.empty() || !modeGiven) {
+    throw EUsage("split needs an input file, one of --parts, --time and --samples, and -o PATTERN");
+  }
+  NumberedName(pattern, 1);  // a pattern without %d is a mistake, found before any work
+
+  TEncManager encoders;
+  encoders.RegisterWriters();
+  TCliHost host(writerOptions);
+  host.split = request;
+  Twavefile document(host, encoders);
+  document.LoadFile(input);
+  if (!document.Ready || document.LoadFailed) return kFailure;
+  const int64_t parts = document.AskSplit();
+  if (parts <= 0) {
+    if (host.MessagesShown() == 0) std::fprintf(stderr, "sonvale-cli: nothing to split\n");
+    return kFailure;
+  }
+  for (int64_t i = 0; i < parts; ++i) {
+    const std::string name = NumberedName(pattern, i + 1);
+    Twavefile part(host, encoders);
+    part.NewFromSplitPart(name, document, i);
+    const bool started = part.SaveAs(name);
+    if (!host.UsageError().empty()) throw EUsage(host.UsageError());
+    if (!started || !part.Saved) return kFailure;
+  }
+  return kOk;
+}
+
+}  // namespace sonvale::cli

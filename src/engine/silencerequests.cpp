@@ -1,0 +1,40 @@
+#include "silencerequests.h"
+
+#include "utime.h"
+
+namespace sonvale {
+
+int64_t TextToInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const size_t signAt = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits || i != text.size() || i - digits > 18) {
+    throw EConvertError("'" + text + "' is not a valid integer value");
+  }
+  return std::stoll(text.substr(signAt));
+}
+
+std::string InsertSilenceProblem(const TInsertSilenceRequest& request) {
+  if (request.useTime) {
+    return TimeTextToMs(request.timeText) != 0 ? "" : "The duration of silence must be greater than 0 milliseconds.";
+  }
+  return TextToInt(request.samplesText) != 0 ? "" : "The duration of silence must be greater than 0 samples.";
+}
+
+std::string SplitProblem(const TSplitRequest& request) {
+  if (request.mode == TSplitRequest::TMode::Time) {
+    return TimeTextToMs(request.timeText) != 0 ? "" : "The section length must be greater than 0 milliseconds.";
+  }
+  return TextToInt(request.samplesText) != 0 ? "" : "The section length must be greater than 0 samples.";
+}
+
+std::string TrimSilenceProblem(const TTrimSilenceRequest& request) {
+  if (TimeTextToMs(request.keepText) < 0) return "The Silence to Keep value must be positive.";
+  if (request.mode < 1 || request.mode > 3) return "Please select Trim mode: Leading, Trailing or Both.";
+  return {};
+}
+
+}  // namespace sonvale

@@ -1,0 +1,38 @@
+// The answers of the insert-silence, split and trim-silence dialogs, and the checks their OK buttons make.
+//
+// A check returns the message to show (the dialog then stays open), or an empty text when the answer is
+// acceptable. Time texts are "hh:mm:ss.zzz"; a malformed one raises EConvertError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sonvale {
+
+struct TInsertSilenceRequest {
+  bool useTime = true;
+  std::string timeText = "00:00:01.000";
+  std::string samplesText = "1000";
+};
+
+struct TSplitRequest {
+  enum class TMode { EqualParts, Time, Samples } mode = TMode::Time;
+  std::string timeText = "00:01:00.000";
+  std::string samplesText = "100000";
+  std::string partsText = "2";
+};
+
+struct TTrimSilenceRequest {
+  int thresholdPosition = -4000;  // hundredths of a dB, -9000..0
+  std::string keepText = "00:00:00.100";
+  int mode = 3;  // 1 leading, 2 trailing, 3 both; 0 = none chosen
+};
+
+std::string InsertSilenceProblem(const TInsertSilenceRequest& request);
+std::string SplitProblem(const TSplitRequest& request);
+std::string TrimSilenceProblem(const TTrimSilenceRequest& request);
+
+// The standard text-to-integer conversion (leading blanks and a sign allowed); EConvertError otherwise.
+int64_t TextToInt(const std::string& text);
+
+}  // namespace sonvale
