@@ -1,7 +1,9 @@
 // Test support: documents with known content, run by a TTestHost in a private temporary folder.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "storefixture.h"
