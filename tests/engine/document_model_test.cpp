@@ -1,0 +1,227 @@
+// Model-based test of a real document: random edits, pastes in every mode (with and without conversion), undos
+// and redos, each checked against plain vectors per channel, with the overview compared block by block.
+#include <algorithm>
+#include <deque>
+#include <gtest/gtest.h>
+#include <random>
+
+#include "docfixture.h"
+
+namespace sonvale {
+namespace {
+
+using testing::DocumentTest;
+using testing::ReadAll;
+using Channels = std::vector<std::vector<float>>;
+
+constexpr int64_t kBlock = 1024;
+
+int64_t LengthOf(const Channels& m) { return static_cast<int64_t>(m[0].size()); }
+
+std::vector<float> Interleave(const Channels& m) {
+  std::vector<float> out(m[0].size() * m.size());
+  for (size_t f = 0; f < m[0].size(); ++f) {
+    for (size_t c = 0; c < m.size(); ++c) out[f * m.size() + c] = m[c][f];
+  }
+  return out;
+}
+
+void Equalize(Channels& m) {
+  size_t longest = 0;
+  for (const auto& ch : m) longest = std::max(longest, ch.size());
+  for (auto& ch : m) ch.resize(longest, 0.0f);
+}
+
+std::vector<int> Selected(TChannelMask mask) {
+  std::vector<int> channels;
+  for (int c = 0; c < 2; ++c) {
+    if (ChannelSelected(mask, c)) channels.push_back(c);
+  }
+  return channels;
+}
+
+void Splice(std::vector<float>& ch, int64_t start, int64_t end, const std::vector<float>& mid) {
+  end = std::min<int64_t>(end, static_cast<int64_t>(ch.size()));
+  std::vector<float> out(ch.begin(), ch.begin() + start);
+  out.insert(out.end(), mid.begin(), mid.end());
+  if (end > start || end == start) out.insert(out.end(), ch.begin() + std::max(end, start), ch.end());
+  ch = std::move(out);
+}
+
+class DocumentModelTest : public DocumentTest {
+ protected:
+  void TearDown() override {
+    Twavefile::ClipboardStore.reset();
+    DocumentTest::TearDown();
+  }
+
+  int64_t Uniform(int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng_); }
+  int64_t Aligned(int64_t lo, int64_t hi) { return Uniform(lo / kBlock, hi / kBlock) * kBlock; }
+
+  void Remember(std::deque<Channels>& stack, Channels version, size_t limit) {
+    stack.push_front(std::move(version));
+    if (stack.size() > limit) stack.pop_back();
+  }
+
+  void Check(Twavefile& document, const Channels& model) {
+    ASSERT_TRUE(document.Ready);
+    ASSERT_EQ(document.Length, LengthOf(model));
+    ASSERT_EQ(ReadAll(*document.Store), Interleave(model));
+    TFilter rebuilt(2);
+    const std::vector<float> samples = Interleave(model);
+    rebuilt.Feed(samples.data(), static_cast<int64_t>(samples.size()));
+    rebuilt.Finish();
+    for (int c = 0; c < 2; ++c) {
+      const auto& have = document.Overview->Entries()[c];
+      const auto& want = rebuilt.Entries()[c];
+      ASSERT_EQ(have.size(), want.size()) << "channel " << c;
+      for (size_t b = 0; b < want.size(); ++b) {
+        ASSERT_EQ(have[b].max, want[b].max) << "channel " << c << " block " << b;
+        ASSERT_EQ(have[b].min, want[b].min) << "channel " << c << " block " << b;
+      }
+    }
+  }
+
+  std::mt19937_64 rng_{77};
+};
+
+TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
+  Channels model(2, std::vector<float>(8 * kBlock));
+  std::uniform_real_distribution<float> level(-0.7f, 0.7f);
+  for (auto& ch : model) {
+    for (float& s : ch) s = level(rng_);
+  }
+  auto document = MakeDocument(Interleave(model), 2);
+  document->SetUndoLimit(6);
+  std::deque<Channels> undo;
+  std::deque<Channels> redo;
+  Channels clip;
+
+  for (int step = 0; step < 1500; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int64_t length = LengthOf(model);
+    const TChannelMask mask = static_cast<TChannelMask>(Uniform(1, 3));
+    document->FChannelMask = mask;
+    const int k = static_cast<int>(Selected(mask).size());
+    int64_t start = Aligned(0, length);
+    int64_t end = Aligned(start, length);
+    const int kind = length > 60 * kBlock ? 0 : static_cast<int>(Uniform(0, 9));
+    Channels next = model;
+    bool edits = true;
+    switch (kind) {
+      case 0:  // delete
+        if (end == start) continue;
+        document->DeleteSelection(end - 1, start);
+        for (int c : Selected(mask)) Splice(next[c], start, end, {});
+        break;
+      case 1:  // mute
+        if (end == start) continue;
+        document->Mute(true, end - 1, start);
+        for (int c : Selected(mask)) std::fill(next[c].begin() + start, next[c].begin() + end, 0.0f);
+        break;
+      case 2: {  // insert silence at the cursor
+        const int64_t n = Uniform(1, 3) * kBlock;
+        host_.insertSilence = {false, "", std::to_string(n)};
+        document->InsertSilence(start);
+        for (int c : Selected(mask)) Splice(next[c], start, start, std::vector<float>(n));
+        break;
+      }
+      case 3:  // swap
+        if (mask != 3 || end == start) continue;
+        document->SwapChannels(true, end - 1, start);
+        for (int64_t f = start; f < end; ++f) std::swap(next[0][f], next[1][f]);
+        break;
+      case 4:  // trim
+        if (end == start) continue;
+        document->Trim(end - 1, start);
+        if (mask == 3) {
+          for (auto& ch : next) ch = std::vector<float>(ch.begin() + start, ch.begin() + end);
+        } else {
+          for (int c : Selected(mask)) {
+            std::fill(next[c].begin(), next[c].begin() + start, 0.0f);
+            std::fill(next[c].begin() + end, next[c].end(), 0.0f);
+          }
+        }
+        break;
+      case 5:    // copy, or cut
+      case 6: {
+        if (end == start) continue;
+        clip.clear();
+        for (int c : Selected(mask)) clip.emplace_back(model[c].begin() + start, model[c].begin() + end);
+        if (kind == 5) {
+          document->Copy(end - 1, start);
+          edits = false;
+        } else {
+          document->Cut(end - 1, start);
+          for (int c : Selected(mask)) Splice(next[c], start, end, {});
+        }
+        break;
+      }
+      case 7: {  // paste in one of the four modes
+        if (clip.empty()) continue;
+        const int64_t mode = Uniform(1, 4);
+        if (mode == 2 && end == start) continue;
+        // the clip as the document takes it: the selected channel count, mixed onto the document in mode 4
+        Channels pasted;
+        for (int j = 0; j < k; ++j) {
+          if (static_cast<int>(clip.size()) == k) {
+            pasted.push_back(clip[j]);
+          } else if (clip.size() == 1) {
+            pasted.push_back(clip[0]);
+          } else {
+            std::vector<float> mono(clip[0].size());
+            for (size_t f = 0; f < mono.size(); ++f) mono[f] = 0.5f * (clip[0][f] + clip[1][f]);
+            pasted.push_back(mono);
+          }
+        }
+        const int64_t clipLength = static_cast<int64_t>(pasted[0].size());
+        if (mode == 4) {
+          const std::vector<int> channels = Selected(mask);
+          for (int j = 0; j < k; ++j) {
+            for (int64_t f = 0; f < clipLength && start + f < length; ++f) {
+              pasted[j][f] = std::clamp(pasted[j][f] + model[channels[j]][start + f], -1.0f, 1.0f);
+            }
+          }
+        }
+        document->Paste(mode, end, start);
+        const int64_t to = mode == 1 ? start : (mode == 2 ? end : start + clipLength);
+        int j = 0;
+        for (int c : Selected(mask)) Splice(next[c], start, to, pasted[j++]);
+        break;
+      }
+      case 8:  // undo
+        document->Undo();
+        edits = false;
+        if (!undo.empty()) {
+          Remember(redo, model, 5);
+          next = undo.front();
+          undo.pop_front();
+        }
+        break;
+      default:  // redo
+        document->Redo();
+        edits = false;
+        if (!redo.empty()) {
+          Remember(undo, model, 6);
+          next = redo.front();
+          redo.pop_front();
+        }
+        break;
+    }
+    if (edits) {
+      Remember(undo, model, 6);
+      redo.clear();
+    }
+    Equalize(next);
+    model = std::move(next);
+    ASSERT_NO_FATAL_FAILURE(Check(*document, model));
+    ASSERT_EQ(document->UndoStack().Count(), static_cast<int64_t>(undo.size()));
+    ASSERT_EQ(document->RedoStack().Count(), static_cast<int64_t>(redo.size()));
+  }
+  document.reset();
+  Twavefile::ClipboardStore.reset();
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+}  // namespace
+}  // namespace sonvale
