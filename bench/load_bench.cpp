@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "benchtable.h"
 
@@ -41,6 +42,24 @@ double PeakMemoryMiB(const std::string& command) {
   return usage.ru_maxrss / 1024.0;
 }
 
+// Runs a command and returns the milliseconds of the phase `phase` that sonvale-cli --timings reported.
+double PhaseSeconds(const std::string& command, const std::string& phase) {
+  FILE* pipe = popen((command + " 2>&1 >/dev/null").c_str(), "r");
+  char line[512];
+  double ms = -1;
+  while (fgets(line, sizeof line, pipe) != nullptr) {
+    const std::string text = line;
+    const std::string prefix = "timing: " + phase + " ";
+    if (text.rfind(prefix, 0) == 0) ms = std::stod(text.substr(prefix.size()));
+  }
+  pclose(pipe);
+  if (ms < 0) {
+    std::fprintf(stderr, "no timing for %s from: %s\n", phase.c_str(), command.c_str());
+    std::exit(1);
+  }
+  return ms / 1000.0;
+}
+
 void OpenBenchmark(const char* label, const std::string& file) {
   const auto [ours, peer] = SideBySide(
       5, [&] { Shell(Cli() + "info '" + file + "'"); },
@@ -72,6 +91,23 @@ int main() {
       [&] { Shell("ffmpeg -nostdin -y -i '" + dir + "ten.flac' '" + dir + "theirs.wav'"); });
   Row("process 10 min FLAC -o 16-bit WAV", Format("%.2f s", ours), Format("%.2f s ffmpeg", peer),
       Format("%.2fx", ours / peer), "<= 1.5x", ours / peer <= 1.5);
+
+  Shell("ffmpeg -nostdin -y -i '" + dir + "ten.flac' -c:a pcm_s16le '" + dir + "ten.wav'");
+  std::vector<double> convertPhase;
+  std::vector<double> soxRun;
+  for (int i = 0; i < 5; ++i) {
+    convertPhase.push_back(PhaseSeconds(Cli() + "process '" + dir +
+                                            "ten.wav' --convert 48000 2 --timings -o '" + dir +
+                                            "ours48.wav' --codec 'IEEE float signed 32 bit'",
+                                        "--convert 48000 2"));
+    soxRun.push_back(Seconds([&] {
+      Shell("sox '" + dir + "ten.wav' -e floating-point -b 32 '" + dir + "sox48.wav' rate -v 48000");
+    }));
+  }
+  const double convert = Median(convertPhase);
+  const double sox = Median(soxRun);
+  Row("convert 10 min stereo 44100 -> 48000 Hz", Format("%.2f s (operation)", convert),
+      Format("%.2f s sox rate -v", sox), Format("%.2fx", convert / sox), "<= 1.1x", convert / sox <= 1.1);
 
   Shell("ffmpeg -nostdin -y -f lavfi -i \"" + music + ":d=3600\" -c:a flac -sample_fmt s16 '" + dir +
         "hour.flac'");

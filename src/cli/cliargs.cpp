@@ -28,7 +28,8 @@ bool IsPosition(const std::string& text) {
 }
 
 int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string& option) {
-  if (!IsPosition(text)) throw EUsage(option + ": '" + text + "' is neither a frame count nor a time hh:mm:ss.mmm");
+  if (!IsPosition(text))
+    throw EUsage(option + ": '" + text + "' is neither a frame count nor a time hh:mm:ss.mmm");
   if (text.find(':') == std::string::npos) return TextToInt(text);
   return std::llrint(static_cast<double>(TimeTextToMs(text)) * sampleRate / 1000.0);
 }
@@ -36,7 +37,8 @@ int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string&
 std::string NumberedName(const std::string& pattern, int64_t number) {
   static const std::regex field(R"(%0?\d*d)");
   std::smatch match;
-  if (!std::regex_search(pattern, match, field)) throw EUsage("-o needs a pattern with %d for the part number");
+  if (!std::regex_search(pattern, match, field))
+    throw EUsage("-o needs a pattern with %d for the part number");
   char text[32];
   std::snprintf(text, sizeof text, match.str().replace(match.length() - 1, 1, "lld").c_str(),
                 static_cast<long long>(number));

@@ -79,7 +79,9 @@ bool TCliHost::Checked(const std::string& problem) {
   return false;
 }
 
-bool TCliHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) { return true; }
+bool TCliHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) {
+  return true;
+}
 
 bool TCliHost::AskSplit(TSplitRequest& request) {
   request = split;

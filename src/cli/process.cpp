@@ -21,9 +21,9 @@ struct TOperation {
 // Operations and how many values each takes.
 const std::map<std::string, int>& OperationArity() {
   static const std::map<std::string, int> arity = {
-      {"--select", 2}, {"--select-all", 0},     {"--deselect", 0}, {"--cursor", 1},       {"--channels", 1},
-      {"--delete", 0}, {"--trim", 0},           {"--mute", 0},     {"--insert-silence", 1}, {"--swap", 0},
-      {"--copy", 0},   {"--cut", 0},            {"--paste", 1},    {"--undo", 0},         {"--redo", 0},
+      {"--select", 2},  {"--select-all", 0},   {"--deselect", 0}, {"--cursor", 1},         {"--channels", 1},
+      {"--delete", 0},  {"--trim", 0},         {"--mute", 0},     {"--insert-silence", 1}, {"--swap", 0},
+      {"--copy", 0},    {"--cut", 0},          {"--paste", 1},    {"--undo", 0},           {"--redo", 0},
       {"--convert", 2}, {"--trim-silence", 3},
   };
   return arity;
@@ -40,11 +40,13 @@ void CheckSyntax(const TOperation& op) {
   const auto& a = op.args;
   auto positions = [&] {
     for (const std::string& value : a) {
-      if (!IsPosition(value)) throw EUsage(op.name + ": '" + value + "' is neither a frame count nor a time hh:mm:ss.mmm");
+      if (!IsPosition(value))
+        throw EUsage(op.name + ": '" + value + "' is neither a frame count nor a time hh:mm:ss.mmm");
     }
   };
   if (op.name == "--select" || op.name == "--cursor" || op.name == "--insert-silence") positions();
-  if (op.name == "--channels" && a[0] != "all" && a[0] != "0" && a[0] != "1" && a[0] != "0,1" && a[0] != "1,0") {
+  if (op.name == "--channels" && a[0] != "all" && a[0] != "0" && a[0] != "1" && a[0] != "0,1" &&
+      a[0] != "1,0") {
     throw EUsage("--channels takes 0, 1, 0,1 or all");
   }
   if (op.name == "--paste") {
@@ -61,8 +63,9 @@ void CheckSyntax(const TOperation& op) {
     }
     if (std::find(ConvertRates().begin(), ConvertRates().end(), rate) == ConvertRates().end() ||
         std::to_string(rate) != a[0]) {
-      throw EUsage("--convert: the rates are 96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, "
-                   "12000, 11025 and 8000");
+      throw EUsage(
+          "--convert: the rates are 96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, "
+          "12000, 11025 and 8000");
     }
     if (a[1] != "1" && a[1] != "2" && a[1] != "mono" && a[1] != "stereo") {
       throw EUsage("--convert: the channels are 1 (mono) or 2 (stereo)");
@@ -116,7 +119,9 @@ class TProcessor {
     if (view_.HasSelection()) return true;
     throw EUsage(op.name + " needs a selection (--select or --select-all)");
   }
-  int64_t Frames(const TOperation& op, size_t index) { return FramesOf(op.args[index], doc_.SampleRate, op.name); }
+  int64_t Frames(const TOperation& op, size_t index) {
+    return FramesOf(op.args[index], doc_.SampleRate, op.name);
+  }
 
   bool Run(const TOperation& op) {
     const std::string& name = op.name;
@@ -125,7 +130,8 @@ class TProcessor {
       const int64_t a = Frames(op, 0);
       const int64_t b = Frames(op, 1);
       if (a > b) throw EUsage("--select: the start is after the end");
-      if (doc_.Length == 0 || a > last) return Fail("--select: the document has only " + std::to_string(doc_.Length) + " frames");
+      if (doc_.Length == 0 || a > last)
+        return Fail("--select: the document has only " + std::to_string(doc_.Length) + " frames");
       view_.SetSelection(true, a, std::min(b, last));
     } else if (name == "--select-all") {
       if (doc_.Length == 0) return Fail("--select-all: the document is empty");
@@ -136,7 +142,8 @@ class TProcessor {
       view_.SetCursorPos(std::min(Frames(op, 0), doc_.Length));
     } else if (name == "--channels") {
       const std::string& list = op.args[0];
-      doc_.FChannelMask = list == "all" || list == "0,1" || list == "1,0" ? kAllChannels : (list == "0" ? 0x0001 : 0x0002);
+      doc_.FChannelMask =
+          list == "all" || list == "0,1" || list == "1,0" ? kAllChannels : (list == "0" ? 0x0001 : 0x0002);
     } else if (name == "--delete") {
       NeedSelection(op);
       doc_.DeleteSelection(view_.SelEnd(), view_.SelStart());

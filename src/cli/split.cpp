@@ -1,4 +1,5 @@
-// sonvale-cli split IN (--parts N | --time T | --samples S) -o PATTERN: one file per part, as Split makes them.
+// sonvale-cli split IN (--parts N | --time T | --samples S) -o PATTERN: one file per part, as Split makes
+// them.
 #include <cstdio>
 
 #include "cliargs.h"

@@ -1,9 +1,9 @@
 #include "src2.h"
 
+#include <soxr.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <soxr.h>
 #include <stdexcept>
 
 namespace sonvale {
@@ -28,8 +28,8 @@ TSRC2::TSRC2(int sourceRate, int targetRate, int sourceChannels, int targetChann
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(0);  // a thread per channel where available
   soxr_error_t error = nullptr;
   soxr_ = std::make_unique<TSoxr>();
-  soxr_->handle =
-      soxr_create(sourceRate, targetRate, static_cast<unsigned>(workChannels_), &error, &io, &quality, &runtime);
+  soxr_->handle = soxr_create(sourceRate, targetRate, static_cast<unsigned>(workChannels_), &error, &io,
+                              &quality, &runtime);
   if (error != nullptr) throw std::runtime_error(std::string("Sample rate converter: ") + error);
 }
 
@@ -49,7 +49,8 @@ const float* TSRC2::MapIn(const float* in, int64_t frames) {
 
 void TSRC2::MapOut(float* out, int64_t frames) const {
   if (targetChannels_ == workChannels_) return;
-  // mono to stereo: both channels carry the mono signal; backwards, so nothing is overwritten before it is read
+  // mono to stereo: both channels carry the mono signal; backwards, so nothing is overwritten before it is
+  // read
   for (int64_t f = frames - 1; f >= 0; --f) out[2 * f] = out[2 * f + 1] = out[f];
 }
 
@@ -60,9 +61,9 @@ int64_t TSRC2::Run(const float* in, int64_t frames, float* out, int64_t capacity
   do {
     size_t inDone = 0;
     size_t outDone = 0;
-    const soxr_error_t error =
-        soxr_process(soxr_->handle, in ? in + consumed * workChannels_ : nullptr, static_cast<size_t>(frames - consumed),
-                     &inDone, out + written * workChannels_, static_cast<size_t>(capacity - written), &outDone);
+    const soxr_error_t error = soxr_process(
+        soxr_->handle, in ? in + consumed * workChannels_ : nullptr, static_cast<size_t>(frames - consumed),
+        &inDone, out + written * workChannels_, static_cast<size_t>(capacity - written), &outDone);
     if (error != nullptr) throw std::runtime_error(std::string("Sample rate converter: ") + error);
     consumed += static_cast<int64_t>(inDone);
     written += static_cast<int64_t>(outDone);

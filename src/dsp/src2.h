@@ -1,9 +1,9 @@
 // TSRC2: the sample-rate and channel converter, over libsoxr at very high quality.
 //
 // Input and output are interleaved 32-bit floats. Channel counts of 1 or 2: mono to stereo duplicates the
-// channel, stereo to mono averages the two; the conversion runs on the smaller channel count. Process consumes
-// all of its input; Flush, called once after the last block, delivers what the filter still holds. One thread
-// at a time.
+// channel, stereo to mono averages the two; the conversion runs on the smaller channel count. Process
+// consumes all of its input; Flush, called once after the last block, delivers what the filter still holds.
+// One thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,8 @@ bool TEffect::Setup(bool hasSelection) {
   return confirmed && (!NeedsAudio() || Wave.Peak > 0.0f);
 }
 
-int64_t TEffect::Process(const float* /*in*/, float* /*out*/, int64_t frames) { return frames; }
+int64_t TEffect::Process(const float* /*in*/, float* /*out*/, int64_t frames) {
+  return frames;
+}
 
 }  // namespace sonvale

@@ -15,7 +15,9 @@ class TResample : public TEffect {
       : TEffect(wave), converter_(inputRate, outputRate, inputChannels, outputChannels) {}
 
   bool Setup(bool /*hasSelection*/) override { return true; }
-  int64_t Process(const float* in, float* out, int64_t frames) override { return converter_.Process(in, frames, out); }
+  int64_t Process(const float* in, float* out, int64_t frames) override {
+    return converter_.Process(in, frames, out);
+  }
   int64_t Flush(float* out) override { return converter_.Flush(out); }
   bool NeedsAudio() const override { return false; }
   // Output frames one Process of up to 4096 frames, or the Flush, can write at most.

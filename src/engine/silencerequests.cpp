@@ -19,14 +19,17 @@ int64_t TextToInt(const std::string& text) {
 
 std::string InsertSilenceProblem(const TInsertSilenceRequest& request) {
   if (request.useTime) {
-    return TimeTextToMs(request.timeText) != 0 ? "" : "The duration of silence must be greater than 0 milliseconds.";
+    return TimeTextToMs(request.timeText) != 0
+               ? ""
+               : "The duration of silence must be greater than 0 milliseconds.";
   }
   return TextToInt(request.samplesText) != 0 ? "" : "The duration of silence must be greater than 0 samples.";
 }
 
 std::string SplitProblem(const TSplitRequest& request) {
   if (request.mode == TSplitRequest::TMode::Time) {
-    return TimeTextToMs(request.timeText) != 0 ? "" : "The section length must be greater than 0 milliseconds.";
+    return TimeTextToMs(request.timeText) != 0 ? ""
+                                               : "The section length must be greater than 0 milliseconds.";
   }
   return TextToInt(request.samplesText) != 0 ? "" : "The section length must be greater than 0 samples.";
 }

@@ -93,9 +93,9 @@ class Twavefile : private TWriterCallbacks {
   // ---- operation parameters, written by start methods and read by workers ----
   int32_t OperationCode = 0;
   int64_t RangeStart = 0;
-  int64_t RangeEnd = 0;  // exclusive
+  int64_t RangeEnd = 0;         // exclusive
   int64_t OperationLength = 0;  // silence to insert
-  int64_t PasteMode = 1;         // 1 insert, 2 replace, 3 overwrite, 4 mix
+  int64_t PasteMode = 1;        // 1 insert, 2 replace, 3 overwrite, 4 mix
   bool RestoreSelection = false;
   bool ReverseRead = false;
   int32_t TargetRate = 44100;

@@ -1,5 +1,5 @@
-// Twavefile: the edit commands (delete, trim, mute, insert silence, swap, copy, cut, paste). Every edit builds
-// the next version out of segments of the current one; only converted pastes write new audio.
+// Twavefile: the edit commands (delete, trim, mute, insert silence, swap, copy, cut, paste). Every edit
+// builds the next version out of segments of the current one; only converted pastes write new audio.
 #include <algorithm>
 #include <cmath>
 
@@ -62,7 +62,8 @@ void Twavefile::InsertSilence(int64_t cursor) {
   if (!host_.AskInsertSilence(request)) return;
   double frames;
   if (request.useTime) {
-    frames = SampleRate == 0 ? 1.0 : static_cast<double>(TimeTextToMs(request.timeText)) / 1000.0 * SampleRate;
+    frames =
+        SampleRate == 0 ? 1.0 : static_cast<double>(TimeTextToMs(request.timeText)) / 1000.0 * SampleRate;
   } else {
     frames = static_cast<double>(TextToInt(request.samplesText));
   }

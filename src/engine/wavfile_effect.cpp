@@ -1,4 +1,5 @@
-// Twavefile: the effect drivers (effect pass, analysis pass, two-pass run), format conversion and trim silence.
+// Twavefile: the effect drivers (effect pass, analysis pass, two-pass run), format conversion and trim
+// silence.
 #include <algorithm>
 #include <cmath>
 
@@ -17,8 +18,8 @@ constexpr int64_t kOutputBlocks = 192;
 
 // ---------------------------------------------------------------- start methods
 
-bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, bool hasSelection, int64_t selEnd,
-                            int64_t selStart, const std::string& caption, bool reverseRead) {
+bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, bool hasSelection,
+                            int64_t selEnd, int64_t selStart, const std::string& caption, bool reverseRead) {
   if (!CheckChannels()) return false;
   if (run == TEffectRun::TwoPass) {
     // The measuring effects see the whole document while their dialog is open.
@@ -40,7 +41,8 @@ bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, boo
   effect_ = std::move(effect);
   ReverseRead = reverseRead;
   Caption = caption;
-  OperationCode = run == TEffectRun::Pass ? kOpEffectPass : (run == TEffectRun::TwoPass ? kOpTwoPassEffect : kOpAnalysis);
+  OperationCode =
+      run == TEffectRun::Pass ? kOpEffectPass : (run == TEffectRun::TwoPass ? kOpTwoPassEffect : kOpAnalysis);
   RunOperation();
   return true;
 }
@@ -120,7 +122,8 @@ void Twavefile::EffectPassWorker(CThread& thread) {
   auto next = std::make_unique<TLargeFile>(targetChannels, TargetRate);
   const int64_t produced = source->Length();
   if (targetChannels == Channels) {
-    Overview->ReplaceRange(FChannelMask, *builder, produced, length, end, start, TOverviewMapping::SameChannel);
+    Overview->ReplaceRange(FChannelMask, *builder, produced, length, end, start,
+                           TOverviewMapping::SameChannel);
     next->BuildReplaceRange(FChannelMask, old, source, end, start);
   } else {
     Overview = std::move(builder);
@@ -155,7 +158,9 @@ bool Twavefile::AnalysisPass(CThread& thread) {
   return true;
 }
 
-void Twavefile::AnalysisWorker(CThread& thread) { AnalysisPass(thread); }
+void Twavefile::AnalysisWorker(CThread& thread) {
+  AnalysisPass(thread);
+}
 
 void Twavefile::TwoPassWorker(CThread& thread) {
   if (!AnalysisPass(thread)) return;

@@ -6,8 +6,8 @@ namespace sonvale {
 
 Twavefile::TViewSnapshot Twavefile::CaptureView() {
   TDocumentView& view = View();
-  return {view.HasSelection(), view.SelStart(), view.SelEnd(), view.CursorPos(), view.ViewStart(), view.ViewEnd(),
-          view.VisibleLength(), view.VZoom()};
+  return {view.HasSelection(), view.SelStart(), view.SelEnd(),        view.CursorPos(),
+          view.ViewStart(),    view.ViewEnd(),  view.VisibleLength(), view.VZoom()};
 }
 
 void Twavefile::SaveStateToStore() {

@@ -177,5 +177,113 @@ TEST_F(CliTest, MistakesAndFailuresHaveTheirExitCodes) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "c.wav"));
 }
 
+// The "Samples" and "Sample Rate" rows of `info` for a file.
+std::pair<std::string, std::string> LengthAndRate(const TResult& info) {
+  auto row = [&](const std::string& name) {
+    const size_t at = info.out.find(name + ": ");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + name.size() + 2;
+    return info.out.substr(from, info.out.find('\n', from) - from);
+  };
+  return {row("Samples"), row("Sample Rate")};
+}
+
+TEST_F(CliTest, OperationsEditLikeTheEditorsCommands) {
+  const std::string in = dir_ + "ten.wav";
+  ASSERT_TRUE(Ffmpeg(in, "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*550*t):d=10:s=44100", "-c:a pcm_s16le"));
+  struct Case {
+    std::string operations;
+    std::string samples;
+    std::string rate;
+  };
+  const Case cases[] = {
+      {"--select 0 44099 --delete", "396900", "44100 Hz"},
+      {"--select 00:00:01.000 88199 --trim", "44100", "44100 Hz"},
+      {"--select-all --copy --paste end", "882000", "44100 Hz"},
+      {"--select 0 999 --cut --cursor 5000 --paste insert --paste begin", "442000", "44100 Hz"},
+      // replace keeps the frame at the selection's end: 99 frames give way to 1000
+      {"--select 0 999 --copy --select 100 199 --paste replace", "441901", "44100 Hz"},
+      {"--select 0 999 --copy --cursor 440500 --paste overwrite --paste mix", "441500", "44100 Hz"},
+      {"--cursor 00:00:05.000 --insert-silence 00:00:00.500", "463050", "44100 Hz"},
+      {"--insert-silence 1000 --channels 0 --mute --channels all --swap", "442000", "44100 Hz"},
+      {"--select 0 44099 --delete --undo --redo --undo", "441000", "44100 Hz"},
+      {"--convert 48000 1", "480000", "48000 Hz"},
+      // a second of silence and the sine's first sample (0) are silent; 0.1 s of them stays
+      {"--insert-silence 00:00:01.000 --trim-silence -40 0.1 leading", "445409", "44100 Hz"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir_ + "edited.wav";
+    const TResult processed = Cli("process '" + in + "' " + c.operations + " -o '" + out + "'");
+    ASSERT_EQ(processed.status, 0) << c.operations << "\n" << processed.err;
+    const auto [samples, rate] = LengthAndRate(Cli("info '" + out + "'"));
+    EXPECT_EQ(samples, c.samples) << c.operations;
+    EXPECT_EQ(rate, c.rate) << c.operations;
+  }
+  const TResult timed = Cli("process '" + in + "' --select-all --mute --timings -o '" + dir_ + "t.wav'");
+  EXPECT_NE(timed.err.find("timing: load "), std::string::npos);
+  EXPECT_NE(timed.err.find("timing: --mute "), std::string::npos);
+  EXPECT_NE(timed.err.find("timing: save "), std::string::npos);
+}
+
+TEST_F(CliTest, OperationMistakesAreReported) {
+  const std::string in = dir_ + "short.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=d=0.5:sample_rate=8000", "-c:a pcm_s16le"));
+  const std::string out = " -o '" + dir_ + "never.wav'";
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--delete", 2, "--delete needs a selection"},
+      {"--convert 47000 2", 2, "--convert: the rates are"},
+      {"--convert 48000 5", 2, "the channels are 1 (mono) or 2 (stereo)"},
+      {"--channels 2", 2, "--channels takes 0, 1, 0,1 or all"},
+      {"--select 10 abc", 2, "'abc' is neither a frame count nor a time"},
+      {"--paste sideways", 2, "--paste takes insert"},
+      {"--trim-silence -100 0.1 both", 2, "the threshold is in dB, from -90 to 0"},
+      {"--paste insert", 1, "the clipboard is empty"},
+      {"--undo", 1, "there is nothing to undo"},
+      {"--swap", 1, "Please select at least two channels to process."},
+      {"--insert-silence 0", 1, "The duration of silence must be greater than 0 samples."},
+  };
+  for (const Case& c : cases) {
+    const TResult result = Cli("process '" + in + "' " + c.args + out);
+    EXPECT_EQ(result.status, c.status) << c.args << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.args << "\n" << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "never.wav"));
+}
+
+TEST_F(CliTest, SplitWritesOneFilePerPart) {
+  const std::string in = dir_ + "split-me.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=d=1.25:sample_rate=8000", "-c:a pcm_s16le"));  // 10000 frames
+  struct Case {
+    std::string option;
+    std::vector<std::string> lengths;
+  };
+  const Case cases[] = {
+      {"--samples 4000", {"4000", "4000", "2000"}},
+      {"--parts 3", {"3333", "3333", "3334"}},
+      {"--time 00:00:00.500", {"4000", "4000", "2000"}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path().filename().string().rfind("part-", 0) == 0) std::filesystem::remove(entry.path());
+    }
+    const TResult result = Cli("split '" + in + "' " + c.option + " -o '" + dir_ + "part-%02d.wav'");
+    ASSERT_EQ(result.status, 0) << c.option << "\n" << result.err;
+    for (size_t i = 0; i < c.lengths.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "part-%02zu.wav", i + 1);
+      EXPECT_EQ(LengthAndRate(Cli("info '" + dir_ + name + "'")).first, c.lengths[i])
+          << c.option << " " << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "part-04.wav")) << c.option;
+  }
+  EXPECT_EQ(Cli("split '" + in + "' --parts 2 -o '" + dir_ + "nonumber.wav'").status, 2);
+  EXPECT_EQ(Cli("split '" + in + "' --samples 0 -o '" + dir_ + "p%d.wav'").status, 1);
+}
+
 }  // namespace
 }  // namespace sonvale

@@ -1,7 +1,7 @@
 #include "src2.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -13,7 +13,8 @@ std::vector<float> Convert(TSRC2& converter, const std::vector<float>& input, in
   const int inCh = converter.SourceChannels();
   const int outCh = converter.TargetChannels();
   const int64_t frames = static_cast<int64_t>(input.size()) / inCh;
-  std::vector<float> out(static_cast<size_t>(converter.MaxOutputFrames(std::max(block, TSRC2::kFlushFrames))) * outCh);
+  std::vector<float> out(
+      static_cast<size_t>(converter.MaxOutputFrames(std::max(block, TSRC2::kFlushFrames))) * outCh);
   std::vector<float> result;
   for (int64_t at = 0; at < frames; at += block) {
     const int64_t n = std::min(block, frames - at);
@@ -46,7 +47,8 @@ double ThdPlusNoiseDb(const std::vector<float>& signal, size_t from, size_t to, 
   const double m[3][3] = {{ss, sc, s1}, {sc, cc, c1}, {s1, c1, n}};
   const double v[3] = {ys, yc, y1};
   auto det = [](const double a[3][3]) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
   };
   const double d = det(m);
@@ -82,7 +84,8 @@ TEST(SRC2, ConvertsA1kHzSineCleanlyWithoutSeamsAtBlockBoundaries) {
   const std::vector<float> oneBlock = Convert(whole, input, frames);
   ASSERT_EQ(oneBlock.size(), output.size());
   double worst = 0;
-  for (size_t i = 0; i < output.size(); ++i) worst = std::max(worst, std::fabs(double(output[i]) - oneBlock[i]));
+  for (size_t i = 0; i < output.size(); ++i)
+    worst = std::max(worst, std::fabs(double(output[i]) - oneBlock[i]));
   EXPECT_LT(worst, 1e-6);
 }
 

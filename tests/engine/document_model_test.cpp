@@ -1,8 +1,8 @@
-// Model-based test of a real document: random edits, pastes in every mode (with and without conversion), undos
-// and redos, each checked against plain vectors per channel, with the overview compared block by block.
+// Model-based test of a real document: random edits, pastes in every mode (with and without conversion),
+// undos and redos, each checked against plain vectors per channel, with the overview compared block by block.
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <deque>
-#include <gtest/gtest.h>
 #include <random>
 
 #include "docfixture.h"
@@ -16,7 +16,9 @@ using Channels = std::vector<std::vector<float>>;
 
 constexpr int64_t kBlock = 1024;
 
-int64_t LengthOf(const Channels& m) { return static_cast<int64_t>(m[0].size()); }
+int64_t LengthOf(const Channels& m) {
+  return static_cast<int64_t>(m[0].size());
+}
 
 std::vector<float> Interleave(const Channels& m) {
   std::vector<float> out(m[0].size() * m.size());
@@ -143,7 +145,7 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
           }
         }
         break;
-      case 5:    // copy, or cut
+      case 5:  // copy, or cut
       case 6: {
         if (end == start) continue;
         clip.clear();

@@ -43,12 +43,23 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
     std::function<void(Twavefile&)> check;
   };
   const Case cases[] = {
-      {"delete [100, 200)", [](Twavefile& d) { d.DeleteSelection(199, 100); }, 900, {false, 0, 0},
+      {"delete [100, 200)",
+       [](Twavefile& d) { d.DeleteSelection(199, 100); },
+       900,
+       {false, 0, 0},
        [](Twavefile& d) { EXPECT_EQ(At(d, 100, 0), 200 / 100000.0f); }},
       {"delete everything", [](Twavefile& d) { d.DeleteSelection(999, 0); }, 0, {false, 0, 0}, nullptr},
-      {"trim to [100, 200)", [](Twavefile& d) { d.Trim(199, 100); }, 100, {true, 0, 100},
+      {"trim to [100, 200)",
+       [](Twavefile& d) { d.Trim(199, 100); },
+       100,
+       {true, 0, 100},
        [](Twavefile& d) { EXPECT_EQ(At(d, 0, 1), -100 / 100000.0f); }},
-      {"trim channel 1 only", [](Twavefile& d) { d.FChannelMask = 0x0002; d.Trim(199, 100); }, 1000,
+      {"trim channel 1 only",
+       [](Twavefile& d) {
+         d.FChannelMask = 0x0002;
+         d.Trim(199, 100);
+       },
+       1000,
        {true, 100, 200},
        [](Twavefile& d) {
          EXPECT_EQ(At(d, 50, 0), 50 / 100000.0f);
@@ -56,16 +67,27 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
          EXPECT_EQ(At(d, 150, 1), -150 / 100000.0f);
          EXPECT_EQ(At(d, 250, 1), 0.0f);
        }},
-      {"mute channel 0 of a selection", [](Twavefile& d) { d.FChannelMask = 0x0001; d.Mute(true, 199, 100); }, 1000,
+      {"mute channel 0 of a selection",
+       [](Twavefile& d) {
+         d.FChannelMask = 0x0001;
+         d.Mute(true, 199, 100);
+       },
+       1000,
        {true, 100, 200},
        [](Twavefile& d) {
          EXPECT_EQ(At(d, 150, 0), 0.0f);
          EXPECT_EQ(At(d, 150, 1), -150 / 100000.0f);
          EXPECT_EQ(At(d, 200, 0), 200 / 100000.0f);
        }},
-      {"mute everything", [](Twavefile& d) { d.Mute(false, 0, 0); }, 1000, {false, 0, 0},
+      {"mute everything",
+       [](Twavefile& d) { d.Mute(false, 0, 0); },
+       1000,
+       {false, 0, 0},
        [](Twavefile& d) { EXPECT_EQ(d.Peak, 0.0f); }},
-      {"swap a selection", [](Twavefile& d) { d.SwapChannels(true, 199, 100); }, 1000, {true, 100, 200},
+      {"swap a selection",
+       [](Twavefile& d) { d.SwapChannels(true, 199, 100); },
+       1000,
+       {true, 100, 200},
        [](Twavefile& d) {
          EXPECT_EQ(At(d, 150, 0), -150 / 100000.0f);
          EXPECT_EQ(At(d, 150, 1), 150 / 100000.0f);

@@ -88,8 +88,8 @@ TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
   const std::vector<float> before = ReadAll(*document->Store);
   const Tindexdata overviewBefore = document->Overview->Entries();
   document->FChannelMask = 0x0001;
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TNegate>(*document), Twavefile::TEffectRun::Pass, true, 5119,
-                                    4096, "Inverting Audio File..."));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TNegate>(*document), Twavefile::TEffectRun::Pass, true,
+                                    5119, 4096, "Inverting Audio File..."));
   EXPECT_EQ(host_.captions.back(), "Inverting Audio File...");
   const std::vector<float> after = ReadAll(*document->Store);
   for (int64_t f = 0; f < 10000; ++f) {
@@ -116,8 +116,8 @@ TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
 TEST_F(EffectTest, ReverseReadingGivesTheExactReverseOfTheRange) {
   auto document = Ramp(10000);
   const std::vector<float> before = ReadAll(*document->Store);
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TReverseBlock>(*document), Twavefile::TEffectRun::Pass, true,
-                                    8999, 1000, "Reversing Audio File...", /*reverseRead=*/true));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TReverseBlock>(*document), Twavefile::TEffectRun::Pass,
+                                    true, 8999, 1000, "Reversing Audio File...", /*reverseRead=*/true));
   const std::vector<float> after = ReadAll(*document->Store);
   for (int64_t f = 1000; f < 9000; ++f) ASSERT_EQ(after[2 * f], before[2 * (9999 - f)]) << f;
   EXPECT_EQ(after[2 * 999], before[2 * 999]);
@@ -127,8 +127,8 @@ TEST_F(EffectTest, ReverseReadingGivesTheExactReverseOfTheRange) {
 
 TEST_F(EffectTest, ALongerOutputIsSplicedInAndLeftSelected) {
   auto document = Ramp(5000);
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TStretch>(*document), Twavefile::TEffectRun::Pass, true, 1999,
-                                    1000, "Stretching..."));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TStretch>(*document), Twavefile::TEffectRun::Pass, true,
+                                    1999, 1000, "Stretching..."));
   EXPECT_EQ(document->Length, 5000 + 1000 + 1);
   EXPECT_EQ(document->View().SelStart(), 1000);
   EXPECT_EQ(document->View().SelEnd(), 1000 + 2001 - 1);
@@ -140,14 +140,17 @@ TEST_F(EffectTest, ALongerOutputIsSplicedInAndLeftSelected) {
 TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
   std::vector<std::string> log;
   auto document = Ramp(5000);
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(*document, log), Twavefile::TEffectRun::TwoPass,
-                                    false, 0, 0, "Normalizing Audio File..."));
-  EXPECT_EQ(log, (std::vector<std::string>{"analyze 4096", "analyze 904", "prepare", "process 4096", "process 904"}));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(*document, log),
+                                    Twavefile::TEffectRun::TwoPass, false, 0, 0,
+                                    "Normalizing Audio File..."));
+  EXPECT_EQ(log, (std::vector<std::string>{"analyze 4096", "analyze 904", "prepare", "process 4096",
+                                           "process 904"}));
   EXPECT_EQ(document->UndoStack().Count(), 1);
 
   log.clear();
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(*document, log), Twavefile::TEffectRun::Analysis, true,
-                                    99, 0, "Performing Frequency Analysis..."));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(*document, log),
+                                    Twavefile::TEffectRun::Analysis, true, 99, 0,
+                                    "Performing Frequency Analysis..."));
   EXPECT_EQ(log, (std::vector<std::string>{"analyze 100", "done"}));
   EXPECT_EQ(document->UndoStack().Count(), 1);
 
@@ -155,8 +158,8 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
   auto longDocument = Ramp(2000000);
   log.clear();
   host_.cancelAtProgress = 10;
-  longDocument->ApplyEffect(std::make_unique<TRecorder>(*longDocument, log), Twavefile::TEffectRun::Analysis, false,
-                            0, 0, "Performing Frequency Analysis...");
+  longDocument->ApplyEffect(std::make_unique<TRecorder>(*longDocument, log), Twavefile::TEffectRun::Analysis,
+                            false, 0, 0, "Performing Frequency Analysis...");
   EXPECT_TRUE(longDocument->Canceled);
   EXPECT_TRUE(longDocument->Ready);
   EXPECT_TRUE(longDocument->UndoStack().IsEmpty());
@@ -165,13 +168,14 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
 
 TEST_F(EffectTest, EffectsThatNeedAudioDoNothingOnSilence) {
   auto silent = MakeDocument(std::vector<float>(2000, 0.0f), 2);
-  EXPECT_FALSE(silent->ApplyEffect(std::make_unique<TNegate>(*silent), Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
+  EXPECT_FALSE(
+      silent->ApplyEffect(std::make_unique<TNegate>(*silent), Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
   EXPECT_TRUE(silent->UndoStack().IsEmpty());
   EXPECT_EQ(host_.effectDialogs.size(), 1u);  // the dialog was shown and confirmed all the same
   host_.acceptDialogs = false;
   auto document = Ramp(100);
-  EXPECT_FALSE(
-      document->ApplyEffect(std::make_unique<TNegate>(*document), Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
+  EXPECT_FALSE(document->ApplyEffect(std::make_unique<TNegate>(*document), Twavefile::TEffectRun::Pass, false,
+                                     0, 0, "x"));
 }
 
 TEST_F(EffectTest, TrimSilenceRemovesAllButWhatToKeep) {
@@ -185,8 +189,10 @@ TEST_F(EffectTest, TrimSilenceRemovesAllButWhatToKeep) {
       {"both ends", 3, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 5000 + 2 * 100},
       {"leading only", 1, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 100 + 5000 + 10000},
       {"trailing only", 2, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 10000 + 5000 + 100},
-      {"a short sound inside the edge block stops the count", 3,
-       {{300, 0.0f}, {10, 0.5f}, {3000, 0.0f}, {5000, 0.5f}, {2000, 0.00009f}}, 100 + 10 + 3000 + 5000 + 100},
+      {"a short sound inside the edge block stops the count",
+       3,
+       {{300, 0.0f}, {10, 0.5f}, {3000, 0.0f}, {5000, 0.5f}, {2000, 0.00009f}},
+       100 + 10 + 3000 + 5000 + 100},
       {"nothing silent", 3, {{5000, 0.5f}}, 5000},
   };
   for (const Case& c : cases) {

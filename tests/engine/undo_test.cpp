@@ -1,6 +1,6 @@
 // Undo, redo and revert on real documents.
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include "docfixture.h"
 
@@ -13,7 +13,8 @@ class UndoTest : public DocumentTest {
  protected:
   std::unique_ptr<Twavefile> Document(int64_t frames = 10000) {
     std::vector<float> samples(static_cast<size_t>(frames) * 2);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.9f * static_cast<float>((i * 7919) % 1000) / 1000.0f;
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = 0.9f * static_cast<float>((i * 7919) % 1000) / 1000.0f;
     return MakeDocument(samples, 2);
   }
   // One edit: delete the first 100 frames.
