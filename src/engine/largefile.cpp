@@ -99,12 +99,6 @@ void TLargeFile::EqualizeLengths() {
 
 // ---------------------------------------------------------------- building operations
 
-void TLargeFile::CopyWholeChannelsExcept(TChannelMask mask, const TLargeFile& src) {
-  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
-    if (!ChannelSelected(mask, c)) CopyChannel(src, c, c);
-  }
-}
-
 void TLargeFile::BuildDelete(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
   for (int c = 0; c < channels_ && c < src.channels_; ++c) {
     if (ChannelSelected(mask, c)) {
@@ -117,13 +111,13 @@ void TLargeFile::BuildDelete(TChannelMask mask, const TLargeFile& src, int64_t e
   EqualizeLengths();
 }
 
-void TLargeFile::BuildInsertSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
-                                   int64_t end, int64_t start) {
+void TLargeFile::BuildWithSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
+                                 int64_t start, bool packedColumns) {
   int ordinal = 0;
   for (int c = 0; c < channels_ && c < src.channels_; ++c) {
     if (ChannelSelected(mask, c)) {
       CopyHead(c, src, start);
-      AppendSource(c, source, ordinal++);
+      AppendSource(c, source, packedColumns ? ordinal++ : c);
       CopyTail(c, src, end);
     } else {
       CopyChannel(src, c, c);
@@ -132,18 +126,14 @@ void TLargeFile::BuildInsertSource(TChannelMask mask, const TLargeFile& src, con
   EqualizeLengths();
 }
 
+void TLargeFile::BuildInsertSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
+                                   int64_t end, int64_t start) {
+  BuildWithSource(mask, src, source, end, start, /*packedColumns=*/true);
+}
+
 void TLargeFile::BuildReplaceRange(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
                                    int64_t end, int64_t start) {
-  for (int c = 0; c < channels_ && c < src.channels_; ++c) {
-    if (ChannelSelected(mask, c)) {
-      CopyHead(c, src, start);
-      AppendSource(c, source, c);
-      CopyTail(c, src, end);
-    } else {
-      CopyChannel(src, c, c);
-    }
-  }
-  EqualizeLengths();
+  BuildWithSource(mask, src, source, end, start, /*packedColumns=*/false);
 }
 
 void TLargeFile::BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {

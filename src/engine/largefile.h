@@ -159,7 +159,10 @@ class TLargeFile {
   int64_t ExecuteRequest(const TReadRequest& request, float* buffer, int64_t frames, int64_t* written);
   // Refills the sample window from `frame`; returns the frames it now holds.
   int64_t FillWindow(int64_t frame);
-  void CopyWholeChannelsExcept(TChannelMask mask, const TLargeFile& src);
+  // Selected channels: head + the whole source + tail from end; the column is the channel's ordinal among the
+  // selected ones (packed) or its own index.
+  void BuildWithSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
+                       int64_t start, bool packedColumns);
 
   // sequential-read window
   int64_t readPos_ = 0;

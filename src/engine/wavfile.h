@@ -204,6 +204,8 @@ class Twavefile : private TWriterCallbacks {
   // returned reference until the undo stack lets go of it) and the redo stack is emptied.
   TLargeFile& TakeSnapshot();
   TViewSnapshot CaptureView();
+  // Makes a version from a stack the current one, with its overview, peaks and view state.
+  void ShowVersion(std::unique_ptr<TLargeFile> store);
   bool CheckChannels();
   void FireAction();
   // Replaces the store by a finished new version and brings length and peaks up to date.

@@ -67,19 +67,23 @@ void Twavefile::Install(std::unique_ptr<TLargeFile> store, bool updatePeaks) {
   if (updatePeaks) UpdatePeaks();
 }
 
-void Twavefile::Undo() {
-  if (Busy || undo_.IsEmpty()) return;
-  if (view_ != nullptr && view_->Playing()) view_->StopPlay();
-  Overview->SaveToFile(Store->SnapshotFileName());
-  SaveStateToStore();
-  redo_.Push(std::move(Store));
-  Store = undo_.Pop();
+void Twavefile::ShowVersion(std::unique_ptr<TLargeFile> store) {
+  Store = std::move(store);
   SyncFormat(*Store);
   Overview->LoadFromFile(Store->Channels(), Store->SnapshotFileName());
   RestoreStateFromStore();
   if (FOnReady) FOnReady(*this, true);
   PostProgress(0);
   if (FOnAction) FOnAction(*this, !undo_.IsEmpty(), !redo_.IsEmpty());
+}
+
+void Twavefile::Undo() {
+  if (Busy || undo_.IsEmpty()) return;
+  if (view_ != nullptr && view_->Playing()) view_->StopPlay();
+  Overview->SaveToFile(Store->SnapshotFileName());
+  SaveStateToStore();
+  redo_.Push(std::move(Store));
+  ShowVersion(undo_.Pop());
   Modified = true;
 }
 
@@ -89,26 +93,14 @@ void Twavefile::Redo() {
   // The current version's snapshot file already holds its overview: it was written when it went onto a stack.
   SaveStateToStore();
   undo_.Push(std::move(Store));
-  Store = redo_.Pop();
-  SyncFormat(*Store);
-  Overview->LoadFromFile(Store->Channels(), Store->SnapshotFileName());
-  RestoreStateFromStore();
-  if (FOnReady) FOnReady(*this, true);
-  PostProgress(0);
-  if (FOnAction) FOnAction(*this, !undo_.IsEmpty(), !redo_.IsEmpty());
+  ShowVersion(redo_.Pop());
   Modified = true;
 }
 
 void Twavefile::Revert() {
   if (Busy || undo_.IsEmpty()) return;
-  Store = undo_.Pop();  // destroys the partly built version
-  SyncFormat(*Store);
-  Overview->LoadFromFile(Store->Channels(), Store->SnapshotFileName());
-  RestoreStateFromStore();
   snapshotTaken_ = false;
-  if (FOnReady) FOnReady(*this, true);
-  PostProgress(0);
-  if (FOnAction) FOnAction(*this, !undo_.IsEmpty(), !redo_.IsEmpty());
+  ShowVersion(undo_.Pop());  // the partly built version is destroyed
 }
 
 }  // namespace sonvale
