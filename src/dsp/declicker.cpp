@@ -1,0 +1,146 @@
+#include "declicker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sonvale {
+namespace {
+
+// Autoregressive coefficients of `order` fitted to x[0..n) by the autocorrelation method (Levinson-Durbin).
+std::vector<double> FitAr(const std::vector<double>& x, int order) {
+  const int n = static_cast<int>(x.size());
+  std::vector<double> r(order + 1, 0.0);
+  for (int lag = 0; lag <= order; ++lag) {
+    for (int i = lag; i < n; ++i) r[lag] += x[i] * x[i - lag];
+  }
+  std::vector<double> a(order + 1, 0.0);
+  a[0] = 1;
+  if (r[0] <= 0) return a;
+  r[0] *= 1.0 + 1e-9;  // a touch of white noise keeps the recursion stable on pure tones
+  double error = r[0];
+  for (int i = 1; i <= order; ++i) {
+    double k = -r[i];
+    for (int j = 1; j < i; ++j) k -= a[j] * r[i - j];
+    k /= error;
+    std::vector<double> next = a;
+    for (int j = 1; j < i; ++j) next[j] = a[j] + k * a[i - j];
+    next[i] = k;
+    a = next;
+    error *= 1 - k * k;
+    if (error <= 0) break;
+  }
+  return a;
+}
+
+// Continues `past` (oldest first) by `count` samples with the AR model a.
+std::vector<double> Predict(std::vector<double> past, const std::vector<double>& a, int count) {
+  const int order = static_cast<int>(a.size()) - 1;
+  std::vector<double> out;
+  for (int i = 0; i < count; ++i) {
+    double value = 0;
+    for (int j = 1; j <= order && j <= static_cast<int>(past.size()); ++j) value -= a[j] * past[past.size() - j];
+    past.push_back(value);
+    out.push_back(value);
+  }
+  return out;
+}
+
+}  // namespace
+
+TDeclicker::TDeclicker(int /*sampleRate*/, int channels) : channels_(channels) {}
+
+void TDeclicker::SetParam(int index, float value) {
+  switch (index) {
+    case 0: threshold_ = value; break;
+    case 1: fusion_ = value; break;
+    case 2: burst_ = value; break;
+    default: break;
+  }
+}
+
+void TDeclicker::Reset() {
+  work_.clear();
+  history_ = checked_ = 0;
+}
+
+void TDeclicker::Repair(int64_t from, int64_t to, int64_t available) {
+  const int64_t burst = static_cast<int64_t>(burst_);
+  const int64_t fusion = std::max<int64_t>(static_cast<int64_t>(fusion_), 1);
+  for (int c = 0; c < channels_; ++c) {
+    auto x = [&](int64_t i) { return static_cast<double>(work_[i * channels_ + c]); };
+    // The typical size of the second difference, from everything in the buffer.
+    std::vector<double> d2;
+    for (int64_t i = 2; i < available; ++i) d2.push_back(std::fabs(x(i) - 2 * x(i - 1) + x(i - 2)));
+    if (d2.empty()) continue;
+    std::vector<double> sorted = d2;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double level = std::max(sorted[sorted.size() / 2], 1e-6) * 1.4826;
+    const double limit = threshold_ * level;
+    auto flagged = [&](int64_t i) { return i >= 2 && i < available && d2[i - 2] > limit; };
+
+    for (int64_t i = std::max<int64_t>(from, 2); i < to; ++i) {
+      if (!flagged(i)) continue;
+      // Grow the click while flagged samples follow within the fusion distance.
+      int64_t last = i;
+      for (int64_t j = i + 1; j < available && j - last <= fusion; ++j) {
+        if (flagged(j)) last = j;
+      }
+      const int64_t start = std::max<int64_t>(i - 1, 1);
+      const int64_t end = std::min(last + 1, available);  // exclusive
+      i = last;
+      if (end - start > burst + 2) continue;  // too long for a click
+      const int count = static_cast<int>(end - start);
+      std::vector<double> before;
+      for (int64_t k = std::max<int64_t>(start - kContext, 0); k < start; ++k) before.push_back(x(k));
+      std::vector<double> after;
+      for (int64_t k = std::min(end + kContext, available) - 1; k >= end; --k) after.push_back(x(k));
+      if (before.size() < static_cast<size_t>(kOrder) * 2) continue;
+      const std::vector<double> forward = Predict(before, FitAr(before, kOrder), count);
+      std::vector<double> backward;
+      if (after.size() >= static_cast<size_t>(kOrder) * 2) {
+        backward = Predict(after, FitAr(after, kOrder), count);
+        std::reverse(backward.begin(), backward.end());
+      }
+      for (int k = 0; k < count; ++k) {
+        const double w = backward.empty() ? 0.0 : (k + 1.0) / (count + 1.0);
+        const double value = forward[k] * (1 - w) + (backward.empty() ? 0.0 : backward[k] * w);
+        work_[(start + k) * channels_ + c] = static_cast<float>(value);
+      }
+    }
+  }
+}
+
+int64_t TDeclicker::Emit(float* out, int64_t frames) {
+  std::memcpy(out, work_.data() + history_ * channels_, static_cast<size_t>(frames) * channels_ * sizeof(float));
+  history_ += frames;
+  // Keep only the context the next repairs need.
+  const int64_t drop = std::max<int64_t>(history_ - kContext - 2, 0);
+  work_.erase(work_.begin(), work_.begin() + drop * channels_);
+  history_ -= drop;
+  checked_ -= drop;
+  return frames;
+}
+
+int64_t TDeclicker::Process(const float* in, float* out, int64_t frames) {
+  if (frames <= 0) return Flush(out);
+  work_.insert(work_.end(), in, in + frames * channels_);
+  const int64_t available = static_cast<int64_t>(work_.size()) / channels_;
+  const int64_t ready = available - kLookAhead;
+  if (ready <= history_) return 0;
+  Repair(checked_, ready, available);
+  checked_ = ready;
+  return Emit(out, ready - history_);
+}
+
+int64_t TDeclicker::Flush(float* out) {
+  const int64_t available = static_cast<int64_t>(work_.size()) / channels_;
+  if (available <= history_) return 0;
+  Repair(checked_, available, available);
+  checked_ = available;
+  const int64_t frames = Emit(out, available - history_);
+  Reset();
+  return frames;
+}
+
+}  // namespace sonvale
