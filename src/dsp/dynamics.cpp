@@ -59,9 +59,9 @@ void TNoiseGate::Process(const float* in, float* out, int64_t frames) {
 
 // ---------------------------------------------------------------- limiter
 
-TLimiter::TLimiter(int sampleRate, int channels) : rate_(sampleRate), channels_(channels) {}
+TPeakLimiter::TPeakLimiter(int sampleRate, int channels) : rate_(sampleRate), channels_(channels) {}
 
-void TLimiter::SetParam(int index, float value) {
+void TPeakLimiter::SetParam(int index, float value) {
   switch (index) {
     case 0: releaseMs_ = value; break;
     case 1: ceilingDb_ = value; break;
@@ -70,12 +70,12 @@ void TLimiter::SetParam(int index, float value) {
   }
 }
 
-void TLimiter::Reset() {
+void TPeakLimiter::Reset() {
   envelope_ = 0;
   hold_ = 0;
 }
 
-void TLimiter::Process(const float* in, float* out, int64_t frames) {
+void TPeakLimiter::Process(const float* in, float* out, int64_t frames) {
   const double threshold = DbToGain(thresholdDb_);
   const double ceiling = DbToGain(ceilingDb_);
   const double makeup = ceiling / threshold;
@@ -103,12 +103,12 @@ void TLimiter::Process(const float* in, float* out, int64_t frames) {
 
 // ---------------------------------------------------------------- compressor
 
-TLACompressor::TLACompressor(int sampleRate, int channels, int /*maxBlock*/)
+TCompressor::TCompressor(int sampleRate, int channels, int /*maxBlock*/)
     : rate_(sampleRate), channels_(channels), lookAheadFrames_(sampleRate / 200) {
   delayLine_.assign(static_cast<size_t>(lookAheadFrames_) * channels_, 0.0f);
 }
 
-void TLACompressor::SetParam(int index, float value) {
+void TCompressor::SetParam(int index, float value) {
   switch (index) {
     case 0: thresholdDb_ = value; break;
     case 1: kneeDb_ = value; break;
@@ -121,14 +121,14 @@ void TLACompressor::SetParam(int index, float value) {
   }
 }
 
-void TLACompressor::Reset() {
+void TCompressor::Reset() {
   envelope_ = gainDb_ = 0;
   hold_ = 0;
   std::fill(delayLine_.begin(), delayLine_.end(), 0.0f);
   delayAt_ = 0;
 }
 
-float TLACompressor::GainDb(float levelDb) const {
+float TCompressor::GainDb(float levelDb) const {
   const float over = levelDb - thresholdDb_;
   const float slope = 1.0f / ratio_ - 1.0f;
   if (kneeDb_ > 0 && std::fabs(over) <= kneeDb_ / 2) {
@@ -138,7 +138,7 @@ float TLACompressor::GainDb(float levelDb) const {
   return over > 0 ? slope * over : 0.0f;
 }
 
-void TLACompressor::Process(const float* in, float* out, int64_t frames) {
+void TCompressor::Process(const float* in, float* out, int64_t frames) {
   const double attack = Coefficient(attackMs_, rate_);
   const double release = Coefficient(releaseMs_, rate_);
   // A short hold and a quick fall keep the detector out of the way of the attack and release times.

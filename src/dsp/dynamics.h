@@ -29,9 +29,9 @@ class TNoiseGate {
 // Limiter: 0 release ms, 1 ceiling dB, 2 threshold dB. Levels above the threshold are held to it by a gain
 // that follows the peaks at once and recovers over the release time; the output is then scaled so that the
 // threshold lands on the ceiling. No sample leaves above the ceiling.
-class TLimiter {
+class TPeakLimiter {
  public:
-  TLimiter(int sampleRate, int channels);
+  TPeakLimiter(int sampleRate, int channels);
   void SetParam(int index, float value);
   void Process(const float* in, float* out, int64_t frames);
   void Reset();
@@ -47,9 +47,9 @@ class TLimiter {
 // Above the threshold the level rises 1/ratio dB per dB; the gain moves towards its target with the attack time
 // constant when it falls and the release time constant when it rises. With look-ahead the audio is delayed so
 // that the gain is in place when a peak arrives; Delay() reports that delay in frames.
-class TLACompressor {
+class TCompressor {
  public:
-  TLACompressor(int sampleRate, int channels, int maxBlock);
+  TCompressor(int sampleRate, int channels, int maxBlock);
   void SetParam(int index, float value);
   void Process(const float* in, float* out, int64_t frames);
   int64_t Delay() const { return lookAhead_ ? lookAheadFrames_ : 0; }

@@ -1,0 +1,21 @@
+#include "fadeeffect.h"
+
+#include "fade.h"
+#include "wavfile.h"
+
+namespace sonvale {
+
+bool TFade::Setup(bool hasSelection) {
+  if (!TEffect::Setup(hasSelection)) return false;
+  processed_ = 0;
+  return true;
+}
+
+int64_t TFade::Process(const float* in, float* out, int64_t frames) {
+  const int64_t position = direction_ > 0 ? processed_ : length_ - processed_;
+  fade_samples_f32(out, in, frames, Wave.Channels, direction_, position, length_, curve);
+  processed_ += frames;
+  return frames;
+}
+
+}  // namespace sonvale
