@@ -26,6 +26,8 @@ class TArgs {
   explicit TArgs(std::vector<std::string> args) : args_(std::move(args)) {}
   bool Done() const { return at_ >= args_.size(); }
   const std::string& Next() { return args_[at_++]; }
+  // The next argument without taking it; nullptr at the end.
+  const std::string* Peek() const { return Done() ? nullptr : &args_[at_]; }
   // The value after option `option`; EUsage when there is none.
   const std::string& Value(const std::string& option, const char* what);
 
@@ -49,5 +51,6 @@ std::string NumberedName(const std::string& pattern, int64_t number);
 int Info(TArgs args);
 int Process(TArgs args);
 int Split(TArgs args);
+int Spectrum(TArgs args);
 
 }  // namespace sonvale::cli

@@ -79,7 +79,8 @@ bool TCliHost::Checked(const std::string& problem) {
   return false;
 }
 
-bool TCliHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) {
+bool TCliHost::SetupEffect(TEffect& effect, bool /*hasSelection*/) {
+  if (effectSetup) effectSetup(effect);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // terminal, Ctrl+C cancels the running operation, and writer options come from the command line.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -30,6 +31,8 @@ class TCliHost : public TQueuedHost {
   TInsertSilenceRequest insertSilence;
   TTrimSilenceRequest trimSilence;
   TFormatChoice format;
+  // Sets the dialog values of the next effect; none: the dialog's defaults.
+  std::function<void(TEffect&)> effectSetup;
 
   // A writer option that the chosen format does not take, or a value it does not offer; empty when none.
   const std::string& UsageError() const { return usageError_; }

@@ -22,6 +22,8 @@ constexpr const char* kUsageText =
     "  process IN [OPERATIONS] -o OUT   open IN, apply the operations in order, save as OUT\n"
     "  split IN (--parts N | --time T | --samples S) -o PATTERN\n"
     "                                   save each part of IN as PATTERN with %d the part number (from 1)\n"
+    "  spectrum FILE [--select A B] [--fft N] [--window NAME]\n"
+    "                                   print the average spectrum: frequency (Hz) and level (dB) per bin\n"
     "\n"
     "Operations (process), each as the editor's command; positions are frames or hh:mm:ss.mmm:\n"
     "  --select START END   select START..END (END included)     --select-all, --deselect\n"
@@ -34,6 +36,14 @@ constexpr const char* kUsageText =
     "  --trim-silence DB KEEP MODE       threshold in dB (-90..0), silence to keep in seconds or\n"
     "                                    hh:mm:ss.mmm, MODE leading|trailing|both\n"
     "  --timings            print the time of loading, each operation and saving on stderr\n"
+    "\n"
+    "Effects (process), over the selection or the whole file, in the dialogs' units:\n"
+    "  --normalize PCT [--dc] [--independent]   --volume PCT        --loudness LUFS\n"
+    "  --fade-in CURVE, --fade-out CURVE (0-15 or the curve's name)   --invert, --reverse\n"
+    "  --filter TYPE FREQ Q GAIN (lowpass, highpass, bandpass, bandstop, peak, lowshelf, highshelf)\n"
+    "  --eq G1,...,G31 (dB)   --smooth N   --gate ATTACK RELEASE THRESHOLD MAKEUP\n"
+    "  --limiter RELEASE CEILING THRESHOLD   --compressor THRESHOLD KNEE ATTACK RELEASE RATIO MAKEUP\n"
+    "  --declick THRESHOLD FUSION BURST\n"
     "\n"
     "Writer options (process, split); the format follows the output's extension (.wav, .aiff):\n"
     "  --codec NAME     the codec as the WAV settings list names it (default \"PCM signed 16 bit\")\n"
@@ -65,6 +75,7 @@ int main(int argc, char** argv) {
     if (command == "info") return Info(std::move(args));
     if (command == "process") return Process(std::move(args));
     if (command == "split") return Split(std::move(args));
+    if (command == "spectrum") return Spectrum(std::move(args));
     throw EUsage("unknown command '" + command + "'");
   } catch (const EUsage& e) {
     std::fprintf(stderr, "sonvale-cli: %s\nTry 'sonvale-cli --help'.\n", e.what());

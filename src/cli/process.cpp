@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cliargs.h"
+#include "effectoptions.h"
 #include "utime.h"
 #include "wavfile.h"
 
@@ -16,6 +17,8 @@ namespace {
 struct TOperation {
   std::string name;  // as typed, "--delete"
   std::vector<std::string> args;
+  bool effect = false;
+  std::function<void(TEffect&)> setEffect;  // an effect's dialog values
 };
 
 // Operations and how many values each takes.
@@ -125,6 +128,16 @@ class TProcessor {
 
   bool Run(const TOperation& op) {
     const std::string& name = op.name;
+    if (op.effect) {
+      host_.effectSetup = op.setEffect;
+      const int messagesBefore = host_.MessagesShown();
+      const bool ran = RunEffectCommand(name, doc_, view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+      host_.effectSetup = nullptr;
+      if (!ran && host_.MessagesShown() == messagesBefore) {
+        std::fprintf(stderr, "sonvale-cli: %s did nothing: the document is empty or silent\n", name.c_str());
+      }
+      return true;
+    }
     const int64_t last = std::max<int64_t>(doc_.Length - 1, 0);
     if (name == "--select") {
       const int64_t a = Frames(op, 0);
@@ -211,8 +224,16 @@ int Process(TArgs args) {
   while (!args.Done()) {
     const std::string arg = args.Next();
     const auto op = OperationArity().find(arg);
-    if (op != OperationArity().end()) {
-      TOperation operation{arg, {}};
+    if (const TEffectOperation* effect = FindEffectOperation(arg)) {
+      TOperation operation{arg, {}, true, nullptr};
+      for (int i = 0; i < effect->arity; ++i) operation.args.push_back(args.Value(arg, "more values"));
+      while (arg == "--normalize" && args.Peek() && (*args.Peek() == "--dc" || *args.Peek() == "--independent")) {
+        operation.args.push_back(args.Next());
+      }
+      operation.setEffect = effect->parse(operation.args);
+      operations.push_back(operation);
+    } else if (op != OperationArity().end()) {
+      TOperation operation{arg, {}, false, nullptr};
       for (int i = 0; i < op->second; ++i) operation.args.push_back(args.Value(arg, "more values"));
       CheckSyntax(operation);
       operations.push_back(operation);
