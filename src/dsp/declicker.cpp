@@ -7,29 +7,53 @@
 namespace sonvale {
 namespace {
 
-// Autoregressive coefficients of `order` fitted to x[0..n) by the autocorrelation method (Levinson-Durbin).
+// Autoregressive coefficients a (a[0] = 1) of `order` that best predict x[n] from the samples before it over
+// x[order..n), by least squares (the covariance method), which models steady tones far better than the
+// autocorrelation method does on short stretches.
 std::vector<double> FitAr(const std::vector<double>& x, int order) {
   const int n = static_cast<int>(x.size());
-  std::vector<double> r(order + 1, 0.0);
-  for (int lag = 0; lag <= order; ++lag) {
-    for (int i = lag; i < n; ++i) r[lag] += x[i] * x[i - lag];
+  std::vector<double> R(static_cast<size_t>(order) * order, 0.0), r(order, 0.0);
+  double energy = 0;
+  for (int t = order; t < n; ++t) {
+    energy += x[t] * x[t];
+    for (int i = 0; i < order; ++i) {
+      r[i] += x[t] * x[t - 1 - i];
+      for (int j = 0; j <= i; ++j) R[i * order + j] += x[t - 1 - i] * x[t - 1 - j];
+    }
   }
   std::vector<double> a(order + 1, 0.0);
   a[0] = 1;
-  if (r[0] <= 0) return a;
-  r[0] *= 1.0 + 1e-9;  // a touch of white noise keeps the recursion stable on pure tones
-  double error = r[0];
-  for (int i = 1; i <= order; ++i) {
-    double k = -r[i];
-    for (int j = 1; j < i; ++j) k -= a[j] * r[i - j];
-    k /= error;
-    std::vector<double> next = a;
-    for (int j = 1; j < i; ++j) next[j] = a[j] + k * a[i - j];
-    next[i] = k;
-    a = next;
-    error *= 1 - k * k;
-    if (error <= 0) break;
+  if (energy <= 0) return a;
+  // Cholesky with a light diagonal load, which keeps the solution stable on pure tones.
+  double load = 0;
+  for (int i = 0; i < order; ++i) load += R[i * order + i];
+  load = load / order * 1e-9 + 1e-20;
+  std::vector<double> L(static_cast<size_t>(order) * order, 0.0);
+  for (int i = 0; i < order; ++i) {
+    for (int j = 0; j <= i; ++j) {
+      double sum = R[i * order + j] + (i == j ? load : 0.0);
+      for (int k = 0; k < j; ++k) sum -= L[i * order + k] * L[j * order + k];
+      if (i == j) {
+        if (sum <= 0) return a;
+        L[i * order + i] = std::sqrt(sum);
+      } else {
+        L[i * order + j] = sum / L[j * order + j];
+      }
+    }
   }
+  std::vector<double> y(order);
+  for (int i = 0; i < order; ++i) {
+    double sum = r[i];
+    for (int k = 0; k < i; ++k) sum -= L[i * order + k] * y[k];
+    y[i] = sum / L[i * order + i];
+  }
+  std::vector<double> c(order);
+  for (int i = order - 1; i >= 0; --i) {
+    double sum = y[i];
+    for (int k = i + 1; k < order; ++k) sum -= L[k * order + i] * c[k];
+    c[i] = sum / L[i * order + i];
+  }
+  for (int i = 0; i < order; ++i) a[i + 1] = -c[i];
   return a;
 }
 

@@ -24,8 +24,8 @@ class TDeclicker {
   static constexpr int64_t Lag() { return kLookAhead; }
 
  private:
-  static constexpr int64_t kLookAhead = 512;  // longest click + fusion + the context after it
-  static constexpr int64_t kContext = 128;    // samples each side that the repair learns from
+  static constexpr int64_t kLookAhead = 640;  // longest click + fusion + the context after it
+  static constexpr int64_t kContext = 256;    // samples each side that the repair learns from
   static constexpr int kOrder = 16;
 
   // Finds and repairs clicks that start in [from, to) of the working buffer (frames), channel by channel.
