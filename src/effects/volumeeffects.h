@@ -26,7 +26,9 @@ class TNormalize : public TEffect {
 
  private:
   double target_ = 0.95;
-  float minimum_[2], maximum_[2], sum_[2], offset_[2] = {0, 0}, gain_[2] = {0, 0};
+  float minimum_[2], maximum_[2], offset_[2] = {0, 0}, gain_[2] = {0, 0};
+  // In double: a float sum of millions of samples drifts far enough to invent a DC offset.
+  double sum_[2];
   int64_t count_[2];
 };
 
