@@ -109,6 +109,39 @@ int main() {
   Row("convert 10 min stereo 44100 -> 48000 Hz", Format("%.2f s (operation)", convert),
       Format("%.2f s sox rate -v", sox), Format("%.2fx", convert / sox), "<= 1.1x", convert / sox <= 1.1);
 
+  // Effects: the operation's phase against sox's whole run on the same file.
+  const std::string wav = "'" + dir + "ten.wav'";
+  const std::pair<const char*, const char*> effects[] = {
+      {"--volume 50", "vol 0.5"},
+      {"--normalize 95", "norm -0.45"},
+      {"--filter peak 1000 0.7 6", "equalizer 1000 0.7q 6"},
+      {"--compressor -20 0 3 150 3 0", "compand 0.003,0.15 -20,-20,0,-13.33"},
+  };
+  for (const auto& [ours, theirs] : effects) {
+    std::vector<double> phase;
+    std::vector<double> peer;
+    for (int i = 0; i < 3; ++i) {
+      phase.push_back(PhaseSeconds(Cli() + "process " + wav + " " + ours + " --timings -o '" + dir +
+                                       "fx.wav' --codec 'IEEE float signed 32 bit'",
+                                   ours));
+      peer.push_back(Seconds([&] { Shell("sox " + wav + " -e floating-point -b 32 '" + dir + "sox-fx.wav' " + theirs); }));
+    }
+    const double ratio = Median(phase) / Median(peer);
+    Row(std::string(ours) + " on 10 min stereo", Format("%.2f s (operation)", Median(phase)),
+        Format("%.2f s sox ", Median(peer)) + theirs, Format("%.2fx", ratio), "<= 1.0x", ratio <= 1.0);
+  }
+  std::string gains;
+  for (int band = 0; band < 31; ++band) gains += std::string(band ? "," : "") + (band % 2 ? "-4.5" : "3");
+  std::vector<double> eq;
+  for (int i = 0; i < 3; ++i) {
+    eq.push_back(PhaseSeconds(Cli() + "process " + wav + " --eq " + gains + " --timings -o '" + dir +
+                                  "eq.wav' --codec 'IEEE float signed 32 bit'",
+                              "--eq " + gains));
+  }
+  const double realTime = 600.0 / Median(eq);
+  Row("31-band equalizer, all bands non-zero, 10 min stereo", Format("%.2f s (operation)", Median(eq)), "-",
+      Format("%.0fx real time", realTime), ">= 100x", realTime >= 100);
+
   Shell("ffmpeg -nostdin -y -f lavfi -i \"" + music + ":d=3600\" -c:a flac -sample_fmt s16 '" + dir +
         "hour.flac'");
   const double peak = PeakMemoryMiB(Cli() + "info '" + dir + "hour.flac'");

@@ -96,6 +96,26 @@ void TBiquad::Reset() {
 
 void TBiquad::ProcessInterleaved(float* buffer, int64_t frames) {
   const TBiquadCoefficients c = c_;
+  if (channels_ == 2) {
+    // Both channels in one loop: two independent recursions keep the arithmetic units busy where one would
+    // wait on its own result.
+    double l1 = s1_[0], l2 = s2_[0], r1 = s1_[1], r2 = s2_[1];
+    for (int64_t f = 0; f < frames; ++f) {
+      const double inL = buffer[2 * f], inR = buffer[2 * f + 1];
+      const double outL = c.a0 * inL + l1, outR = c.a0 * inR + r1;
+      l1 = c.a1 * inL - c.b1 * outL + l2;
+      r1 = c.a1 * inR - c.b1 * outR + r2;
+      l2 = c.a2 * inL - c.b2 * outL;
+      r2 = c.a2 * inR - c.b2 * outR;
+      buffer[2 * f] = static_cast<float>(outL);
+      buffer[2 * f + 1] = static_cast<float>(outR);
+    }
+    s1_[0] = std::fabs(l1) < 1e-30 ? 0.0 : l1;
+    s2_[0] = std::fabs(l2) < 1e-30 ? 0.0 : l2;
+    s1_[1] = std::fabs(r1) < 1e-30 ? 0.0 : r1;
+    s2_[1] = std::fabs(r2) < 1e-30 ? 0.0 : r2;
+    return;
+  }
   for (int ch = 0; ch < channels_; ++ch) {
     double s1 = s1_[ch];
     double s2 = s2_[ch];
