@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "audiofiles.h"
 
@@ -283,6 +284,56 @@ TEST_F(CliTest, SplitWritesOneFilePerPart) {
   }
   EXPECT_EQ(Cli("split '" + in + "' --parts 2 -o '" + dir_ + "nonumber.wav'").status, 2);
   EXPECT_EQ(Cli("split '" + in + "' --samples 0 -o '" + dir_ + "p%d.wav'").status, 1);
+}
+
+TEST_F(CliTest, EveryEffectRunsWithItsDialogValues) {
+  const std::string in = dir_ + "fx-in.wav";
+  ASSERT_TRUE(Ffmpeg(in, "aevalsrc=0.4*sin(2*PI*440*t)|0.2*sin(2*PI*880*t):d=3:s=44100", "-c:a pcm_s16le"));
+  const std::string eq = "3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3";
+  const std::string effects[] = {
+      "--normalize 95 --dc --independent", "--volume 150", "--loudness -20", "--fade-in 3",
+      "--fade-out 'Double-exponential sigmoid'", "--invert", "--reverse", "--filter highpass 200 0.7 0",
+      "--eq " + eq, "--smooth 8", "--gate 50 100 -45 0", "--limiter 25 -1 -6", "--compressor -20 0 3 150 3 0",
+      "--declick 3 20 100", "--select 1000 50000 --volume 50 --undo --redo",
+  };
+  for (const std::string& effect : effects) {
+    const TResult result = Cli("process '" + in + "' " + effect + " -o '" + dir_ + "fx-out.wav'");
+    EXPECT_EQ(result.status, 0) << effect << "\n" << result.err;
+    EXPECT_EQ(result.err, "") << effect;
+    EXPECT_EQ(LengthAndRate(Cli("info '" + dir_ + "fx-out.wav'")).first, "132300") << effect;
+  }
+  const std::pair<std::string, std::string> mistakes[] = {
+      {"--volume 300", "--volume: the volume (%) is from 1 to 200, not '300'"},
+      {"--filter notch 100 1 0", "--filter: the type is lowpass"},
+      {"--filter peak 30000 1 0", "--filter: the frequency is from 20 to 22049 Hz at this sample rate"},
+      {"--eq 1,2,3", "--eq takes 31 gains"},
+      {"--fade-in Wobbly", "--fade-in: the curve is 0 to 15 or one of"},
+      {"--compressor -20 0 3 150 30 0", "--compressor: the ratio is from 1 to 16"},
+  };
+  for (const auto& [effect, message] : mistakes) {
+    const TResult result = Cli("process '" + in + "' " + effect + " -o '" + dir_ + "never.wav'");
+    EXPECT_EQ(result.status, 2) << effect;
+    EXPECT_NE(result.err.find(message), std::string::npos) << effect << "\n" << result.err;
+  }
+}
+
+TEST_F(CliTest, SpectrumPrintsOneLinePerBin) {
+  const std::string in = dir_ + "tone.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=f=1000:d=1:sample_rate=8000", "-c:a pcm_f32le"));
+  const TResult result = Cli("spectrum '" + in + "' --fft 256 --window Hanning");
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(result.out);
+  double frequency, level, loudestAt = -1, loudest = -1000;
+  int count = 0;
+  while (lines >> frequency >> level) {
+    ++count;
+    if (level > loudest) loudest = level, loudestAt = frequency;
+  }
+  EXPECT_EQ(count, 128);
+  EXPECT_EQ(loudestAt, 1000.0);
+  EXPECT_NEAR(loudest, 20 * std::log10(0.125), 0.5);  // ffmpeg's sine source is at 1/8 of full scale
+  EXPECT_EQ(Cli("spectrum '" + in + "' --fft 100").status, 2);
+  EXPECT_EQ(Cli("spectrum '" + in + "' --window Triangle").status, 2);
 }
 
 }  // namespace
