@@ -7,7 +7,7 @@
 namespace sonvale {
 
 void TQueuedHost::RunModal(CThread& thread, const std::string& caption) {
-  running_ = &thread;
+  running_.store(&thread);
   modalOpen_ = true;
   OnProgressShown(caption);
   thread.Start();
@@ -15,7 +15,7 @@ void TQueuedHost::RunModal(CThread& thread, const std::string& caption) {
     if (CancelRequested()) thread.Terminate();
     ProcessOne(50);
   }
-  running_ = nullptr;
+  running_.store(nullptr);
 }
 
 void TQueuedHost::CloseProgress() {

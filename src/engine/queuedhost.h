@@ -5,6 +5,7 @@
 // toolkit's modal loop would. Message boxes, dialogs and the progress display are left to subclasses.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,13 +35,13 @@ class TQueuedHost : public TDocumentHost {
   // Polled about every 50 ms while an operation runs; true asks the running worker to stop.
   virtual bool CancelRequested() { return false; }
 
-  CThread* Running() const { return running_; }
+  CThread* Running() const { return running_.load(); }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
-  CThread* running_ = nullptr;
+  std::atomic<CThread*> running_{nullptr};  // read by workers that report progress
   bool modalOpen_ = false;
 };
 

@@ -91,9 +91,14 @@ class TTestHost : public TQueuedHost {
   }
 
   void OnProgressShown(const std::string& caption) override { captions.push_back(caption); }
-  void OnProgress(int perMille) override {
-    progress.push_back(perMille);
+  void OnProgress(int perMille) override { progress.push_back(perMille); }
+
+ public:
+  // Cancels as the worker reports the progress, not when the display shows it, so that a busy machine cannot
+  // let the worker finish first.
+  void PostProgress(int perMille) override {
     if (cancelAtProgress >= 0 && perMille >= cancelAtProgress && Running() != nullptr) Running()->Terminate();
+    TQueuedHost::PostProgress(perMille);
   }
 };
 
