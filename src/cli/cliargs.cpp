@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "silencerequests.h"
+#include "writeroptions.h"
 #include "utime.h"
 
 namespace sonvale::cli {
@@ -15,11 +16,10 @@ const std::string& TArgs::Value(const std::string& option, const char* what) {
 }
 
 bool TakeWriterOption(const std::string& arg, TArgs& args, TCliHost::TOptions& options) {
-  if (arg == "--codec") {
-    options["codec"] = args.Value(arg, "a codec name");
-    return true;
-  }
-  return false;
+  bool takesValue = false;
+  if (arg.rfind("--", 0) != 0 || !IsWriterOption(arg.substr(2), takesValue)) return false;
+  options[arg.substr(2)] = takesValue ? args.Value(arg, "a value") : "";
+  return true;
 }
 
 bool IsPosition(const std::string& text) {

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "pcmformat.h"
+#include "writeroptions.h"
 #include "utime.h"
 
 namespace sonvale {
@@ -50,27 +50,7 @@ void TCliHost::ShowMessage(TMessageKind kind, const std::string& caption, const 
 }
 
 bool TCliHost::AskWriterOptions(TAudioWriter& writer) {
-  auto* pcm = dynamic_cast<TPCMWriter*>(&writer);
-  const auto codec = writerOptions_.find("codec");
-  if (pcm != nullptr && codec != writerOptions_.end()) {
-    std::string offered;
-    for (size_t i = 0; i < pcm->Codecs().size(); ++i) {
-      if (codec->second == pcm->Codecs()[i].name) {
-        pcm->SelectCodec(static_cast<int>(i));
-        return true;
-      }
-      offered += std::string(offered.empty() ? "" : ", ") + "\"" + pcm->Codecs()[i].name + "\"";
-    }
-    usageError_ = "--codec \"" + codec->second + "\" is not offered for this format; it offers " + offered;
-    return false;
-  }
-  for (const auto& [name, value] : writerOptions_) {
-    if (pcm == nullptr || name != "codec") {
-      usageError_ = "--" + name + " does not apply to this format";
-      return false;
-    }
-  }
-  return true;  // the dialog's defaults
+  return cli::ApplyWriterOptions(writer, writerOptions_, usageError_);
 }
 
 bool TCliHost::Checked(const std::string& problem) {

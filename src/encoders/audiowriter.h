@@ -19,7 +19,8 @@
 namespace sonvale {
 
 // The options a writer chose in its settings dialog, kept by the document between saves. Empty = none yet.
-// Every layout starts with the sample rate and the channel count it was made for (two little-endian int32).
+// Most layouts start with the sample rate and the channel count they were made for (two little-endian int32);
+// MP3's configuration record and WMA's format entry keep them where their formats put them.
 using TSettingsBlock = std::vector<uint8_t>;
 
 class TAudioWriter;

@@ -3,16 +3,27 @@
 #include <algorithm>
 #include <cctype>
 
+#include "aacformat.h"
+#include "flacformat.h"
+#include "mp3format.h"
+#include "oggformat.h"
+#include "opusformat.h"
 #include "pcmformat.h"
+#include "wmaformat.h"
 
 namespace sonvale {
 
 void TEncManager::RegisterWriters() {
   classes_.clear();
   Register(TWAVWriter::Class());
-  // MP3, Opus and FLAC take positions 2 to 4 when their writers exist.
+  Register(TMP3Writer::Class());
+  Register(TOPUSWriter::Class());
+  Register(TFLACWriter::Class());
   Register(TAIFFWriter::Class());
-  // Ogg Vorbis, WMA and AAC follow.
+  Register(TOGGWriter::Class());
+  // The WMA encoder is part of FFmpeg, which the program cannot run without: always there.
+  Register(TWMAwriter::Class());
+  Register(TAACwriter::Class());
 }
 
 const TWriterClass* TEncManager::Find(const std::string& fileName) const {

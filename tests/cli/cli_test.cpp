@@ -161,7 +161,7 @@ TEST_F(CliTest, MistakesAndFailuresHaveTheirExitCodes) {
       {"frobnicate", 2, "unknown command 'frobnicate'"},
       {"info", 2, "info takes one file name"},
       {"process '" + in + "'", 2, "process needs an input file and -o OUT"},
-      {"process '" + in + "' -o x.mp4", 2, "no writer for 'x.mp4'; the formats are .wav, .aiff"},
+      {"process '" + in + "' -o x.mp4", 2, "no writer for 'x.mp4'; the formats are .wav, .mp3, .opus, .flac, .aiff, .ogg, .wma, .m4a"},
       {"process '" + in + "' --louder -o x.wav", 2, "unknown operation or option '--louder'"},
       {"process '" + in + "' -o '" + dir_ + "c.wav' --codec 'GSM 6.10, 13kbps'", 2,
        "--codec \"GSM 6.10, 13kbps\" is not offered for this format; it offers \"PCM unsigned 8 bit\", \"PCM "

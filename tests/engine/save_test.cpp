@@ -113,10 +113,11 @@ TEST_F(SaveTest, SizeAndRateWarningsStopBeforeAnyFileIsTouched) {
   EXPECT_EQ(host_.messages[1].text,
             "Current sampling rate not supported by OPUS encoder (allowed only 8000, 12000, 16000, 24000 and "
             "48000Hz). Please convert the format before saving or select another codec.");
-  auto dat = MakeDocument(Sine(100, 2), 2, 48000);
-  dat->SaveAs(out_ + "song.opus");
-  EXPECT_EQ(host_.messages.size(), 2u);
   EXPECT_TRUE(FilesIn(out_).empty());
+  auto dat = MakeDocument(Sine(100, 2), 2, 48000);
+  EXPECT_TRUE(dat->SaveAs(out_ + "song.opus"));
+  EXPECT_EQ(host_.messages.size(), 2u);
+  EXPECT_EQ(FilesIn(out_), std::vector<std::string>{"song.opus"});
 }
 
 TEST_F(SaveTest, SaveSelectedWritesTheRangeAndLeavesTheDocumentAsItWas) {

@@ -1,0 +1,30 @@
+// TAACwriter: AAC-LC in an MPEG-4 (".m4a") file through FFmpeg's AAC encoder and MP4 muxer: one audio track
+// carrying the encoder's AudioSpecificConfig and raw frames. Settings block (12 bytes): rate, channels, bitrate
+// index into the 15-entry table.
+#pragma once
+
+#include <vector>
+
+#include "encmanager.h"
+#include "framedwriter.h"
+
+namespace sonvale {
+
+class TAACwriter : public TFramedWriter {
+ public:
+  explicit TAACwriter(std::string fileName) : TFramedWriter(std::move(fileName)) {}
+  static TWriterClass Class();
+
+  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
+  std::string FinalName() const override { return WithExtension(FileName(), ".m4a"); }
+
+  static const std::vector<int>& BitrateTable();
+  int bitrateIndex = 4;  // 128
+  // The bitrate in bit/s the encoder was opened with.
+  int64_t Bitrate() const { return bitrate_; }
+
+ private:
+  int64_t bitrate_ = 0;
+};
+
+}  // namespace sonvale

@@ -1,0 +1,157 @@
+#include "avencoder.h"
+
+#include <stdexcept>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+namespace sonvale {
+namespace {
+
+std::string Text(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return text;
+}
+
+// A context for `codec` with these parameters, opened; nullptr (and the reason) when the encoder refuses.
+AVCodecContext* OpenCodec(const AVCodec* codec, int rate, int channels, int64_t bitrate, bool globalHeader,
+                          std::string& why) {
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (context == nullptr) {
+    why = "out of memory";
+    return nullptr;
+  }
+  context->sample_rate = rate;
+  av_channel_layout_default(&context->ch_layout, channels);
+  context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  context->bit_rate = bitrate;
+  context->time_base = AVRational{1, rate};
+  if (globalHeader) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  const int result = avcodec_open2(context, codec, nullptr);
+  if (result < 0) {
+    why = Text(result);
+    avcodec_free_context(&context);
+    return nullptr;
+  }
+  return context;
+}
+
+}  // namespace
+
+struct TAvEncoder::TState {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  int64_t pts = 0;
+  bool headerWritten = false;
+  bool finished = false;
+
+  ~TState() {
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    if (format != nullptr) {
+      if (format->pb != nullptr) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+  }
+};
+
+TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* codecName, int rate, int channels,
+                       int64_t bitrate)
+    : state_(std::make_unique<TState>()) {
+  TState& s = *state_;
+  const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
+  if (codec == nullptr) throw std::runtime_error(std::string("no encoder ") + codecName);
+  int result = avformat_alloc_output_context2(&s.format, nullptr, muxer, path.c_str());
+  if (result < 0 || s.format == nullptr) throw std::runtime_error(Text(result));
+  std::string why;
+  s.codec = OpenCodec(codec, rate, channels, bitrate, (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0, why);
+  if (s.codec == nullptr) throw std::runtime_error(why);
+  s.stream = avformat_new_stream(s.format, nullptr);
+  if (s.stream == nullptr) throw std::runtime_error("out of memory");
+  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
+  s.stream->time_base = s.codec->time_base;
+  result = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+  if (result < 0) throw std::runtime_error(Text(result));
+  result = avformat_write_header(s.format, nullptr);
+  if (result < 0) throw std::runtime_error(Text(result));
+  s.headerWritten = true;
+  s.frame = av_frame_alloc();
+  s.packet = av_packet_alloc();
+  s.frame->format = AV_SAMPLE_FMT_FLTP;
+  s.frame->nb_samples = s.codec->frame_size > 0 ? s.codec->frame_size : 1024;
+  s.frame->sample_rate = rate;
+  av_channel_layout_copy(&s.frame->ch_layout, &s.codec->ch_layout);
+  if (av_frame_get_buffer(s.frame, 0) < 0) throw std::runtime_error("out of memory");
+}
+
+TAvEncoder::~TAvEncoder() {
+  try {
+    Finish();
+  } catch (const std::exception&) {
+  }
+}
+
+bool TAvEncoder::Accepts(const char* codecName, int rate, int channels, int64_t bitrate) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
+  if (codec == nullptr) return false;
+  std::string why;
+  AVCodecContext* context = OpenCodec(codec, rate, channels, bitrate, false, why);
+  const bool ok = context != nullptr;
+  avcodec_free_context(&context);
+  return ok;
+}
+
+std::string TAvEncoder::CodecName(const char* codecName) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
+  return codec != nullptr && codec->long_name != nullptr ? codec->long_name : codecName;
+}
+
+int TAvEncoder::FrameSize() const { return state_->frame->nb_samples; }
+
+void TAvEncoder::WritePackets() {
+  TState& s = *state_;
+  for (;;) {
+    const int result = avcodec_receive_packet(s.codec, s.packet);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
+    if (result < 0) throw std::runtime_error(Text(result));
+    av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
+    s.packet->stream_index = s.stream->index;
+    const int written = av_interleaved_write_frame(s.format, s.packet);
+    if (written < 0) throw std::runtime_error(Text(written));
+  }
+}
+
+void TAvEncoder::EncodeFrame(const float* interleaved) {
+  TState& s = *state_;
+  if (av_frame_make_writable(s.frame) < 0) throw std::runtime_error("out of memory");
+  const int channels = s.codec->ch_layout.nb_channels;
+  for (int c = 0; c < channels; ++c) {
+    auto* plane = reinterpret_cast<float*>(s.frame->extended_data[c]);
+    for (int f = 0; f < s.frame->nb_samples; ++f) plane[f] = interleaved[f * channels + c];
+  }
+  s.frame->pts = s.pts;
+  s.pts += s.frame->nb_samples;
+  const int result = avcodec_send_frame(s.codec, s.frame);
+  if (result < 0) throw std::runtime_error(Text(result));
+  WritePackets();
+}
+
+void TAvEncoder::Finish() {
+  TState& s = *state_;
+  if (s.finished || !s.headerWritten) return;
+  s.finished = true;
+  avcodec_send_frame(s.codec, nullptr);
+  WritePackets();
+  const int result = av_write_trailer(s.format);
+  if (result < 0) throw std::runtime_error(Text(result));
+}
+
+}  // namespace sonvale

@@ -1,0 +1,85 @@
+#include "flacformat.h"
+
+#include <FLAC/stream_encoder.h>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace sonvale {
+namespace {
+
+FLAC__StreamEncoder* Encoder(void* encoder) { return static_cast<FLAC__StreamEncoder*>(encoder); }
+
+}  // namespace
+
+TFLACWriter::~TFLACWriter() {
+  if (encoder_ != nullptr) {
+    FLAC__stream_encoder_finish(Encoder(encoder_));  // the remaining frames and the final stream header
+    FLAC__stream_encoder_delete(Encoder(encoder_));
+  }
+}
+
+bool TFLACWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
+  if (!SettingsMatch(settings, format) || settings.size() < 17) {
+    if (!callbacks.AskOptions(*this)) return false;
+    TSettingsBlock chosen;
+    PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
+    PutSettingsField(chosen, 1, format.nChannels);
+    PutSettingsField(chosen, 2, std::clamp(bitsIndex, 0, 2));
+    PutSettingsField(chosen, 3, std::clamp(level, 0, 8));
+    chosen.push_back(nonSubset ? 1 : 0);
+    settings = std::move(chosen);
+  }
+  try {
+    OpenEncoder(settings);
+  } catch (const std::exception&) {
+    callbacks.ShowOpenError("Could not create FLAC file: " + FinalName());
+    return false;
+  }
+  return true;
+}
+
+void TFLACWriter::OpenEncoder(const TSettingsBlock& settings) {
+  encoder_ = FLAC__stream_encoder_new();
+  if (encoder_ == nullptr) throw std::runtime_error("Can not initialize FLAC encoder");
+  FLAC__StreamEncoder* encoder = Encoder(encoder_);
+  FLAC__stream_encoder_set_verify(encoder, false);
+  FLAC__stream_encoder_set_streamable_subset(encoder, settings[16] == 0);
+  FLAC__stream_encoder_set_compression_level(encoder, static_cast<unsigned>(SettingsField(settings, 3)));
+  channels_ = SettingsField(settings, 1);
+  FLAC__stream_encoder_set_channels(encoder, static_cast<unsigned>(channels_));
+  buffer_.resize(8192 / 4);
+  const int bits = kBits[std::clamp(SettingsField(settings, 2), 0, 2)];
+  scale_ = static_cast<float>(1 << (bits - 1));
+  low_ = -scale_;
+  high_ = scale_ - 1;
+  FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<unsigned>(bits));
+  FLAC__stream_encoder_set_sample_rate(encoder, static_cast<unsigned>(SettingsField(settings, 0)));
+  if (FLAC__stream_encoder_init_file(encoder, OutputPath().c_str(), nullptr, nullptr) !=
+      FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+    throw std::runtime_error("Can not initialize FLAC encoder");
+  }
+}
+
+int TFLACWriter::Write(const void* samples, int64_t bytes) {
+  const int64_t count = bytes / 4;
+  const int64_t frames = count / channels_;
+  if (static_cast<int64_t>(buffer_.size()) < count) buffer_.resize(static_cast<size_t>(count));
+  const auto* in = static_cast<const float*>(samples);
+  for (int64_t i = 0; i < count; ++i) {
+    // nearbyint rounds halves to even in the default rounding mode
+    buffer_[i] = static_cast<int32_t>(std::clamp(std::nearbyint(in[i] * scale_), low_, high_));
+  }
+  if (!FLAC__stream_encoder_process_interleaved(Encoder(encoder_), buffer_.data(), static_cast<unsigned>(frames))) {
+    throw std::runtime_error("FLAC Encoder error: " +
+                             std::to_string(FLAC__stream_encoder_get_state(Encoder(encoder_))));
+  }
+  return static_cast<int>(bytes);
+}
+
+TWriterClass TFLACWriter::Class() {
+  return {"flac", "FLAC files (*.flac)|*.flac",
+          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TFLACWriter>(name); }};
+}
+
+}  // namespace sonvale

@@ -1,0 +1,38 @@
+// TFLACWriter: FLAC through libFLAC's stream encoder. Settings block (20 bytes): rate, channels, bits index
+// (0 = 24, 1 = 16, 2 = 8 bits), compression level 0..8, non-subset flag (one byte).
+#pragma once
+
+#include <vector>
+
+#include "audiowriter.h"
+#include "encmanager.h"
+
+namespace sonvale {
+
+class TFLACWriter : public TAudioWriter {
+ public:
+  explicit TFLACWriter(std::string fileName) : TAudioWriter(std::move(fileName)) {}
+  ~TFLACWriter() override;
+  static TWriterClass Class();
+
+  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
+  int Write(const void* samples, int64_t bytes) override;
+
+  static constexpr int kBits[3] = {24, 16, 8};
+  // ---- the "FLAC Settings" dialog's model ----
+  int bitsIndex = 1;
+  int level = 0;
+  bool nonSubset = false;
+
+ private:
+  void OpenEncoder(const TSettingsBlock& settings);
+
+  void* encoder_ = nullptr;  // FLAC__StreamEncoder, an anonymous struct that cannot be declared ahead
+  int channels_ = 2;
+  float scale_ = 32768.0f;
+  float low_ = -32768.0f;
+  float high_ = 32767.0f;
+  std::vector<int32_t> buffer_;
+};
+
+}  // namespace sonvale

@@ -1,0 +1,60 @@
+// TMP3Writer: MPEG Layer III through libmp3lame.
+//
+// The settings block is the encoder configuration record of the BladeEnc-style interface (349 bytes, the
+// fields at their classic offsets), and LAME is configured from it: constant, variable or average bitrate, the
+// bitrate lists of the sample rate, VBR quality, CRC and the VBR header for VBR only. Samples go to LAME as
+// 16-bit PCM.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "audiowriter.h"
+#include "encmanager.h"
+
+struct lame_global_struct;
+
+namespace sonvale {
+
+class TMP3Writer : public TAudioWriter {
+ public:
+  enum TMode { kCbr = 0, kVbr = 1, kAbr = 2 };
+  static constexpr size_t kRecordBytes = 349;
+
+  explicit TMP3Writer(std::string fileName) : TAudioWriter(std::move(fileName)) {}
+  ~TMP3Writer() override;
+  static TWriterClass Class();
+
+  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
+  int Write(const void* samples, int64_t bytes) override;
+
+  // The bitrate list of a sample rate (kbit/s); empty for a rate outside the three groups, where every list
+  // entry stands for 128.
+  static std::vector<int> BitrateTable(int sampleRate);
+  // The configuration record the dialog's choices make.
+  static TSettingsBlock MakeRecord(int sampleRate, int channels, int mode, int bitrateIndex, int maxBitrateIndex,
+                                   int averageBitrateIndex, int quality, bool crc);
+
+  // ---- the "MPEG Layer3 Settings" dialog's model ----
+  int SampleRate() const { return sampleRate_; }
+  int mode = kCbr;
+  int bitrateIndex = 0;
+  int maxBitrateIndex = 0;
+  int averageBitrateIndex = 0;
+  int quality = 0;  // the VBR quality bar, 0..8 (8 best)
+  bool crc = false;
+
+ private:
+  void OpenEncoder(const TSettingsBlock& record);
+  void WriteOut(const unsigned char* data, size_t bytes);
+
+  int sampleRate_ = 0;
+  int channels_ = 2;
+  lame_global_struct* lame_ = nullptr;
+  std::FILE* file_ = nullptr;
+  bool vbrTag_ = false;
+  std::vector<short> pcm_;
+  std::vector<unsigned char> out_;
+};
+
+}  // namespace sonvale

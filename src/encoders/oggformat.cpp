@@ -1,0 +1,124 @@
+#include "oggformat.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <vorbis/vorbisenc.h>
+
+namespace sonvale {
+
+struct TOGGWriter::TState {
+  ogg_stream_state stream{};
+  ogg_page page{};
+  ogg_packet packet{};
+  vorbis_info info{};
+  vorbis_comment comment{};
+  vorbis_dsp_state dsp{};
+  vorbis_block block{};
+};
+
+TOGGWriter::TOGGWriter(std::string fileName) : TAudioWriter(std::move(fileName)), state_(std::make_unique<TState>()) {}
+
+TOGGWriter::~TOGGWriter() {
+  if (opened_) {
+    vorbis_analysis_wrote(&state_->dsp, 0);  // the end of the stream
+    try {
+      Drain();
+    } catch (const std::exception&) {
+    }
+    vorbis_block_clear(&state_->block);
+    vorbis_dsp_clear(&state_->dsp);
+    vorbis_comment_clear(&state_->comment);
+    vorbis_info_clear(&state_->info);
+    ogg_stream_clear(&state_->stream);
+  }
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool TOGGWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
+  if (!SettingsMatch(settings, format) || settings.size() < 12) {
+    if (!callbacks.AskOptions(*this)) return false;
+    TSettingsBlock chosen;
+    PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
+    PutSettingsField(chosen, 1, format.nChannels);
+    PutSettingsField(chosen, 2, std::clamp(quality, 0, 10));
+    settings = std::move(chosen);
+  }
+  try {
+    OpenEncoder(SettingsField(settings, 1), SettingsField(settings, 0), SettingsField(settings, 2));
+  } catch (const std::exception&) {
+    callbacks.ShowOpenError("Could not create OGG file: " + FinalName());
+    return false;
+  }
+  return true;
+}
+
+void TOGGWriter::WritePage(const void* header, long headerBytes, const void* body, long bodyBytes) {
+  if (std::fwrite(header, 1, static_cast<size_t>(headerBytes), file_) != static_cast<size_t>(headerBytes) ||
+      std::fwrite(body, 1, static_cast<size_t>(bodyBytes), file_) != static_cast<size_t>(bodyBytes)) {
+    throw std::runtime_error("Can not write data to the disk!");
+  }
+}
+
+void TOGGWriter::OpenEncoder(int channels, int rate, int qualityBar) {
+  channels_ = channels;
+  file_ = std::fopen(OutputPath().c_str(), "wb");
+  if (file_ == nullptr) throw std::runtime_error("can not create the file");
+  TState& s = *state_;
+  vorbis_info_init(&s.info);
+  const int result = vorbis_encode_init_vbr(&s.info, channels, rate, static_cast<float>(qualityBar) / 10.0f);
+  if (result != 0) {
+    vorbis_info_clear(&s.info);
+    throw std::runtime_error("Vorbis_encode_init_vbr failed: " + std::to_string(result));
+  }
+  vorbis_comment_init(&s.comment);
+  vorbis_comment_add_tag(&s.comment, "ENCODER", "Sonvale");
+  vorbis_analysis_init(&s.dsp, &s.info);
+  vorbis_block_init(&s.dsp, &s.block);
+  std::random_device random;
+  serial_ = static_cast<int>(std::uniform_int_distribution<int>(0, 2147483646)(random));
+  ogg_stream_init(&s.stream, serial_);
+  opened_ = true;
+  ogg_packet identification, comment, setup;
+  vorbis_analysis_headerout(&s.dsp, &s.comment, &identification, &comment, &setup);
+  ogg_stream_packetin(&s.stream, &identification);
+  ogg_stream_packetin(&s.stream, &comment);
+  ogg_stream_packetin(&s.stream, &setup);
+  // The headers stand on pages of their own, as Ogg Vorbis requires.
+  while (ogg_stream_flush(&s.stream, &s.page) != 0) {
+    WritePage(s.page.header, s.page.header_len, s.page.body, s.page.body_len);
+  }
+}
+
+void TOGGWriter::Drain() {
+  TState& s = *state_;
+  while (vorbis_analysis_blockout(&s.dsp, &s.block) == 1) {
+    vorbis_analysis(&s.block, nullptr);
+    vorbis_bitrate_addblock(&s.block);
+    while (vorbis_bitrate_flushpacket(&s.dsp, &s.packet) != 0) {
+      ogg_stream_packetin(&s.stream, &s.packet);
+      while (ogg_stream_pageout(&s.stream, &s.page) != 0) {
+        WritePage(s.page.header, s.page.header_len, s.page.body, s.page.body_len);
+      }
+    }
+  }
+}
+
+int TOGGWriter::Write(const void* samples, int64_t bytes) {
+  const int frames = static_cast<int>(bytes / (channels_ * 4));
+  float** buffer = vorbis_analysis_buffer(&state_->dsp, frames);
+  const auto* in = static_cast<const float*>(samples);
+  for (int f = 0; f < frames; ++f) {
+    for (int c = 0; c < channels_; ++c) buffer[c][f] = in[f * channels_ + c];
+  }
+  vorbis_analysis_wrote(&state_->dsp, frames);
+  Drain();
+  return static_cast<int>(bytes);
+}
+
+TWriterClass TOGGWriter::Class() {
+  return {"ogg", "Ogg Vorbis files (*.ogg)|*.ogg",
+          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TOGGWriter>(name); }};
+}
+
+}  // namespace sonvale

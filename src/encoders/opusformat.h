@@ -1,0 +1,38 @@
+// TOPUSWriter: Ogg Opus through libopusenc, constant or variable bitrate. Settings block (16 bytes): rate,
+// channels, mode index (0 constant, 1 variable), bitrate index into the 18-entry table.
+#pragma once
+
+#include <vector>
+
+#include "audiowriter.h"
+#include "encmanager.h"
+
+struct OggOpusEnc;
+struct OggOpusComments;
+
+namespace sonvale {
+
+class TOPUSWriter : public TAudioWriter {
+ public:
+  explicit TOPUSWriter(std::string fileName) : TAudioWriter(std::move(fileName)) {}
+  ~TOPUSWriter() override;
+  static TWriterClass Class();
+
+  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
+  int Write(const void* samples, int64_t bytes) override;
+  std::string FinalName() const override { return WithExtension(FileName(), ".opus"); }
+
+  static const std::vector<int>& BitrateTable();
+  // ---- the "OPUS Settings" dialog's model ----
+  int mode = 0;
+  int bitrateIndex = 6;  // 128
+
+ private:
+  void OpenEncoder(const TSettingsBlock& settings);
+
+  OggOpusEnc* encoder_ = nullptr;
+  OggOpusComments* comments_ = nullptr;
+  int bytesPerFrame_ = 8;
+};
+
+}  // namespace sonvale
