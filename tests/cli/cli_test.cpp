@@ -336,5 +336,45 @@ TEST_F(CliTest, SpectrumPrintsOneLinePerBin) {
   EXPECT_EQ(Cli("spectrum '" + in + "' --window Triangle").status, 2);
 }
 
+TEST_F(CliTest, SavesInAllEightFormatsWithTheirOptions) {
+  const std::string in = dir_ + "eight.wav";
+  ASSERT_TRUE(Ffmpeg(in, "aevalsrc=0.4*sin(2*PI*440*t)|0.3*sin(2*PI*660*t):d=2:s=48000", "-c:a pcm_s16le"));
+  struct Case {
+    std::string file;
+    std::string options;
+    std::string codec;
+  };
+  const Case cases[] = {
+      {"o.wav", "--codec 'PCM signed 24 bit'", "pcm_s24le"},
+      {"o.aiff", "", "pcm_s16be"},
+      {"o.mp3", "--mode abr --bitrate 192 --crc", "mp3"},
+      {"o.flac", "--bits 24 --level 8 --non-subset", "flac"},
+      {"o.ogg", "--quality 9", "vorbis"},
+      {"o.opus", "--mode vbr --bitrate 96", "opus"},
+      {"o.wma", "--wma-codec wmav1 --bitrate 128", "wmav1"},
+      {"o.m4a", "--bitrate 192", "aac"},
+  };
+  for (const Case& c : cases) {
+    const TResult result = Cli("process '" + in + "' -o '" + dir_ + c.file + "' " + c.options);
+    ASSERT_EQ(result.status, 0) << c.file << "\n" << result.err;
+    FILE* pipe = popen(("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + dir_ + c.file + "'").c_str(), "r");
+    char name[64] = {};
+    fgets(name, sizeof name, pipe);
+    pclose(pipe);
+    EXPECT_EQ(std::string(name), c.codec + "\n") << c.file;
+  }
+  const std::pair<std::string, std::string> mistakes[] = {
+      {"o.flac' --quality '5", "--quality does not apply to FLAC files; they take --bits, --level, --non-subset"},
+      {"o.mp3' --bitrate '100", "--bitrate 100 is not offered for MP3 at 48000 Hz; it offers 320, 256"},
+      {"o.ogg' --quality '11", "--quality 11 is not offered for Ogg Vorbis files; it offers 0, 1, 2"},
+      {"o.m4a' --bitrate '100", "it offers 320, 256, 192, 160, 128, 112, 96, 80, 64, 56, 48, 44, 32, 16, 12"},
+  };
+  for (const auto& [arguments, message] : mistakes) {
+    const TResult result = Cli("process '" + in + "' -o '" + dir_ + arguments + "'");
+    EXPECT_EQ(result.status, 2) << arguments;
+    EXPECT_NE(result.err.find(message), std::string::npos) << arguments << "\n" << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace sonvale
