@@ -142,6 +142,40 @@ int main() {
   Row("31-band equalizer, all bands non-zero, 10 min stereo", Format("%.2f s (operation)", Median(eq)), "-",
       Format("%.0fx real time", realTime), ">= 100x", realTime >= 100);
 
+  // Writers: the save phase against the reference encoder's whole run on the same file.
+  Shell("ffmpeg -nostdin -y -i '" + dir + "ten.wav' -ar 48000 -c:a pcm_s16le '" + dir + "ten48.wav'");
+  struct Encoder {
+    const char* label;
+    const char* input;
+    const char* output;
+    const char* options;
+    std::string reference;
+  };
+  const Encoder encoders[] = {
+      {"FLAC level 5", "ten.wav", "ours.flac", "--level 5", "flac -5 -f -s -o '" + dir + "ref.flac' '" + dir + "ten.wav'"},
+      {"MP3 CBR 192", "ten.wav", "ours.mp3", "--bitrate 192", "lame --quiet -b 192 '" + dir + "ten.wav' '" + dir + "ref.mp3'"},
+      {"Ogg Vorbis quality 5", "ten.wav", "ours.ogg", "--quality 5",
+       "oggenc -Q -q 5 -o '" + dir + "ref.ogg' '" + dir + "ten.wav'"},
+      {"Opus 128 (48 kHz)", "ten48.wav", "ours.opus", "--bitrate 128",
+       "opusenc --quiet --bitrate 128 '" + dir + "ten48.wav' '" + dir + "ref.opus'"},
+      {"AAC 128", "ten.wav", "ours.m4a", "--bitrate 128",
+       "ffmpeg -nostdin -y -i '" + dir + "ten.wav' -c:a aac -b:a 128k '" + dir + "ref.m4a'"},
+  };
+  for (const Encoder& e : encoders) {
+    std::vector<double> save;
+    std::vector<double> reference;
+    for (int i = 0; i < 3; ++i) {
+      save.push_back(PhaseSeconds(Cli() + "process '" + dir + e.input + "' --timings -o '" + dir + e.output + "' " +
+                                      e.options,
+                                  "save"));
+      reference.push_back(Seconds([&] { Shell(e.reference); }));
+    }
+    const double ratio = Median(save) / Median(reference);
+    Row(std::string("save 10 min stereo as ") + e.label, Format("%.2f s (save)", Median(save)),
+        Format("%.2f s ", Median(reference)) + e.reference.substr(0, e.reference.find(' ')), Format("%.2fx", ratio),
+        "<= 1.1x", ratio <= 1.1);
+  }
+
   Shell("ffmpeg -nostdin -y -f lavfi -i \"" + music + ":d=3600\" -c:a flac -sample_fmt s16 '" + dir +
         "hour.flac'");
   const double peak = PeakMemoryMiB(Cli() + "info '" + dir + "hour.flac'");

@@ -106,13 +106,18 @@ void TOGGWriter::Drain() {
 
 int TOGGWriter::Write(const void* samples, int64_t bytes) {
   const int frames = static_cast<int>(bytes / (channels_ * 4));
-  float** buffer = vorbis_analysis_buffer(&state_->dsp, frames);
   const auto* in = static_cast<const float*>(samples);
-  for (int f = 0; f < frames; ++f) {
-    for (int c = 0; c < channels_; ++c) buffer[c][f] = in[f * channels_ + c];
+  // Small pieces keep the analysis buffer, which libvorbis moves on every call, in the cache.
+  constexpr int kPiece = 1024;
+  for (int at = 0; at < frames; at += kPiece) {
+    const int n = std::min(kPiece, frames - at);
+    float** buffer = vorbis_analysis_buffer(&state_->dsp, n);
+    for (int f = 0; f < n; ++f) {
+      for (int c = 0; c < channels_; ++c) buffer[c][f] = in[(at + f) * channels_ + c];
+    }
+    vorbis_analysis_wrote(&state_->dsp, n);
+    Drain();
   }
-  vorbis_analysis_wrote(&state_->dsp, frames);
-  Drain();
   return static_cast<int>(bytes);
 }
 
