@@ -10,24 +10,18 @@ const std::vector<int>& TAACwriter::BitrateTable() {
   return table;
 }
 
-bool TAACwriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
-  if (!SettingsMatch(settings, format) || settings.size() < 12) {
-    if (!callbacks.AskOptions(*this)) return false;
-    TSettingsBlock chosen;
-    PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
-    PutSettingsField(chosen, 1, format.nChannels);
-    PutSettingsField(chosen, 2, std::clamp(bitrateIndex, 0, static_cast<int>(BitrateTable().size()) - 1));
-    settings = std::move(chosen);
-  }
-  try {
-    bitrate_ = static_cast<int64_t>(BitrateTable()[static_cast<size_t>(SettingsField(settings, 2))]) * 1000;
-    // "ipod" is FFmpeg's name for the .m4a flavour of MP4.
-    StartEncoder("ipod", "aac", SettingsField(settings, 0), SettingsField(settings, 1), bitrate_);
-  } catch (const std::exception&) {
-    callbacks.ShowOpenError("Could not create MP4 AAC file: " + FinalName());
-    return false;
-  }
-  return true;
+TSettingsBlock TAACwriter::MakeSettings(const TWaveFormatEx& format) {
+  TSettingsBlock chosen;
+  PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
+  PutSettingsField(chosen, 1, format.nChannels);
+  PutSettingsField(chosen, 2, std::clamp(bitrateIndex, 0, static_cast<int>(BitrateTable().size()) - 1));
+  return chosen;
+}
+
+void TAACwriter::OpenOutput(const TSettingsBlock& settings) {
+  bitrate_ = static_cast<int64_t>(BitrateTable()[static_cast<size_t>(SettingsField(settings, 2))]) * 1000;
+  // "ipod" is FFmpeg's name for the .m4a flavour of MP4.
+  StartEncoder("ipod", "aac", SettingsField(settings, 0), SettingsField(settings, 1), bitrate_);
 }
 
 TWriterClass TAACwriter::Class() {

@@ -15,13 +15,18 @@ class TAACwriter : public TFramedWriter {
   explicit TAACwriter(std::string fileName) : TFramedWriter(std::move(fileName)) {}
   static TWriterClass Class();
 
-  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
   std::string FinalName() const override { return WithExtension(FileName(), ".m4a"); }
 
   static const std::vector<int>& BitrateTable();
   int bitrateIndex = 4;  // 128
   // The bitrate in bit/s the encoder was opened with.
   int64_t Bitrate() const { return bitrate_; }
+
+ protected:
+  size_t SettingsSize() const override { return 12; }
+  TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
+  void OpenOutput(const TSettingsBlock& settings) override;
+  std::string OpenFailure(const std::string&) const override { return "Could not create MP4 AAC file: " + FinalName(); }
 
  private:
   int64_t bitrate_ = 0;

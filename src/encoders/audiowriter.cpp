@@ -22,6 +22,27 @@ bool TAudioWriter::SettingsMatch(const TSettingsBlock& settings, const TWaveForm
          SettingsField(settings, 1) == static_cast<int32_t>(format.nChannels);
 }
 
+bool TAudioWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
+  if (!PrepareChoices(format, callbacks)) return false;
+  if (!SettingsFit(settings, format)) {
+    if (!callbacks.AskOptions(*this)) return false;
+    TSettingsBlock chosen = MakeSettings(format);
+    if (chosen.empty()) return false;
+    settings = std::move(chosen);
+  }
+  try {
+    OpenOutput(settings);
+  } catch (const std::exception& e) {
+    callbacks.ShowOpenError(OpenFailure(e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool TAudioWriter::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const {
+  return settings.size() >= SettingsSize() && SettingsMatch(settings, format);
+}
+
 std::string WithExtension(const std::string& name, const std::string& extension) {
   const size_t slash = name.find_last_of('/');
   const size_t dot = name.find_last_of('.');

@@ -42,10 +42,10 @@ class TAudioWriter {
   TAudioWriter(const TAudioWriter&) = delete;
   TAudioWriter& operator=(const TAudioWriter&) = delete;
 
-  // Reuses the settings block when it was made for the format's rate and channels, otherwise asks for options
-  // and stores a new block; then opens the encoder and the output. Returns false when the user cancelled or
-  // the output could not be opened (the failure has been shown through the callbacks). User-interface thread.
-  virtual bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) = 0;
+  // Reuses the settings block when it was made for the format, otherwise asks for options and stores a new
+  // block; then opens the encoder and the output. Returns false when the user cancelled or the output could not
+  // be opened (the failure has been shown through the callbacks). User-interface thread.
+  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks);
 
   // Encodes `bytes` bytes of interleaved floats (at most 4096 frames). Throws std::runtime_error with the
   // problem's text on failure. Save worker thread.
@@ -59,6 +59,20 @@ class TAudioWriter {
   void SetOutputPath(std::string path) { outputPath_ = std::move(path); }
 
  protected:
+  // ---- the steps of Open that each format fills in ----
+  // Fills the dialog's choices for the format; false (after showing why) when the format offers none.
+  virtual bool PrepareChoices(const TWaveFormatEx& /*format*/, TWriterCallbacks& /*callbacks*/) { return true; }
+  // Whether a stored block can be used for this format without asking; by default a block of at least
+  // SettingsSize() bytes that starts with the format's rate and channels.
+  virtual bool SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const;
+  virtual size_t SettingsSize() const = 0;
+  // The block for the choices the dialog holds now; empty when they are incomplete.
+  virtual TSettingsBlock MakeSettings(const TWaveFormatEx& format) = 0;
+  // Opens the encoder and OutputPath() with the settings; throws std::runtime_error on failure.
+  virtual void OpenOutput(const TSettingsBlock& settings) = 0;
+  // The message shown when OpenOutput failed with `error`.
+  virtual std::string OpenFailure(const std::string& error) const = 0;
+
   // Settings blocks begin with (rate, channels); true when `settings` was made for this format.
   static bool SettingsMatch(const TSettingsBlock& settings, const TWaveFormatEx& format);
   static int32_t SettingsField(const TSettingsBlock& settings, size_t index);

@@ -19,27 +19,17 @@ TFLACWriter::~TFLACWriter() {
   }
 }
 
-bool TFLACWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
-  if (!SettingsMatch(settings, format) || settings.size() < 17) {
-    if (!callbacks.AskOptions(*this)) return false;
-    TSettingsBlock chosen;
-    PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
-    PutSettingsField(chosen, 1, format.nChannels);
-    PutSettingsField(chosen, 2, std::clamp(bitsIndex, 0, 2));
-    PutSettingsField(chosen, 3, std::clamp(level, 0, 8));
-    chosen.push_back(nonSubset ? 1 : 0);
-    settings = std::move(chosen);
-  }
-  try {
-    OpenEncoder(settings);
-  } catch (const std::exception&) {
-    callbacks.ShowOpenError("Could not create FLAC file: " + FinalName());
-    return false;
-  }
-  return true;
+TSettingsBlock TFLACWriter::MakeSettings(const TWaveFormatEx& format) {
+  TSettingsBlock chosen;
+  PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
+  PutSettingsField(chosen, 1, format.nChannels);
+  PutSettingsField(chosen, 2, std::clamp(bitsIndex, 0, 2));
+  PutSettingsField(chosen, 3, std::clamp(level, 0, 8));
+  chosen.push_back(nonSubset ? 1 : 0);
+  return chosen;
 }
 
-void TFLACWriter::OpenEncoder(const TSettingsBlock& settings) {
+void TFLACWriter::OpenOutput(const TSettingsBlock& settings) {
   encoder_ = FLAC__stream_encoder_new();
   if (encoder_ == nullptr) throw std::runtime_error("Can not initialize FLAC encoder");
   FLAC__StreamEncoder* encoder = Encoder(encoder_);

@@ -15,7 +15,6 @@ class TFLACWriter : public TAudioWriter {
   ~TFLACWriter() override;
   static TWriterClass Class();
 
-  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
   int Write(const void* samples, int64_t bytes) override;
 
   static constexpr int kBits[3] = {24, 16, 8};
@@ -24,8 +23,13 @@ class TFLACWriter : public TAudioWriter {
   int level = 0;
   bool nonSubset = false;
 
+ protected:
+  size_t SettingsSize() const override { return 17; }
+  TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
+  void OpenOutput(const TSettingsBlock& settings) override;
+  std::string OpenFailure(const std::string&) const override { return "Could not create FLAC file: " + FinalName(); }
+
  private:
-  void OpenEncoder(const TSettingsBlock& settings);
 
   void* encoder_ = nullptr;  // FLAC__StreamEncoder, an anonymous struct that cannot be declared ahead
   int channels_ = 2;

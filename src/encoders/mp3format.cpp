@@ -78,26 +78,13 @@ TMP3Writer::~TMP3Writer() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool TMP3Writer::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
-  sampleRate_ = static_cast<int>(format.nSamplesPerSec);
-  const int stored = static_cast<int>(format.nChannels) == 1 ? 3 : 0;
-  const bool reuse = settings.size() >= kRecordBytes && Get(settings, kRate) == sampleRate_ &&
-                     Get(settings, kModeField) == stored;
-  if (!reuse) {
-    if (!callbacks.AskOptions(*this)) return false;
-    settings = MakeRecord(sampleRate_, format.nChannels, mode, bitrateIndex, maxBitrateIndex, averageBitrateIndex,
-                          quality, crc);
-  }
-  try {
-    OpenEncoder(settings);
-  } catch (const std::exception&) {
-    callbacks.ShowOpenError("Could not create MP3 file: " + FinalName());
-    return false;
-  }
-  return true;
+bool TMP3Writer::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const {
+  const int stored = format.nChannels == 1 ? 3 : 0;
+  return settings.size() >= kRecordBytes && Get(settings, kRate) == static_cast<int32_t>(format.nSamplesPerSec) &&
+         Get(settings, kModeField) == stored;
 }
 
-void TMP3Writer::OpenEncoder(const TSettingsBlock& record) {
+void TMP3Writer::OpenOutput(const TSettingsBlock& record) {
   channels_ = Get(record, kModeField) == 3 ? 1 : 2;
   // Read and write: the VBR header is written into the first frame once the stream is complete.
   file_ = std::fopen(OutputPath().c_str(), "w+b");

@@ -25,7 +25,6 @@ class TMP3Writer : public TAudioWriter {
   ~TMP3Writer() override;
   static TWriterClass Class();
 
-  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
   int Write(const void* samples, int64_t bytes) override;
 
   // The bitrate list of a sample rate (kbit/s); empty for a rate outside the three groups, where every list
@@ -44,8 +43,22 @@ class TMP3Writer : public TAudioWriter {
   int quality = 0;  // the VBR quality bar, 0..8 (8 best)
   bool crc = false;
 
+ protected:
+  bool PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks&) override {
+    sampleRate_ = static_cast<int>(format.nSamplesPerSec);
+    return true;
+  }
+  // The record is reused for the same rate and the mode that fits the channel count.
+  bool SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const override;
+  size_t SettingsSize() const override { return kRecordBytes; }
+  TSettingsBlock MakeSettings(const TWaveFormatEx& format) override {
+    return MakeRecord(sampleRate_, format.nChannels, mode, bitrateIndex, maxBitrateIndex, averageBitrateIndex, quality,
+                      crc);
+  }
+  void OpenOutput(const TSettingsBlock& record) override;
+  std::string OpenFailure(const std::string&) const override { return "Could not create MP3 file: " + FinalName(); }
+
  private:
-  void OpenEncoder(const TSettingsBlock& record);
   void WriteOut(const unsigned char* data, size_t bytes);
 
   int sampleRate_ = 0;

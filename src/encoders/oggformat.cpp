@@ -35,22 +35,12 @@ TOGGWriter::~TOGGWriter() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool TOGGWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
-  if (!SettingsMatch(settings, format) || settings.size() < 12) {
-    if (!callbacks.AskOptions(*this)) return false;
-    TSettingsBlock chosen;
-    PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
-    PutSettingsField(chosen, 1, format.nChannels);
-    PutSettingsField(chosen, 2, std::clamp(quality, 0, 10));
-    settings = std::move(chosen);
-  }
-  try {
-    OpenEncoder(SettingsField(settings, 1), SettingsField(settings, 0), SettingsField(settings, 2));
-  } catch (const std::exception&) {
-    callbacks.ShowOpenError("Could not create OGG file: " + FinalName());
-    return false;
-  }
-  return true;
+TSettingsBlock TOGGWriter::MakeSettings(const TWaveFormatEx& format) {
+  TSettingsBlock chosen;
+  PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
+  PutSettingsField(chosen, 1, format.nChannels);
+  PutSettingsField(chosen, 2, std::clamp(quality, 0, 10));
+  return chosen;
 }
 
 void TOGGWriter::WritePage(const void* header, long headerBytes, const void* body, long bodyBytes) {
@@ -60,7 +50,10 @@ void TOGGWriter::WritePage(const void* header, long headerBytes, const void* bod
   }
 }
 
-void TOGGWriter::OpenEncoder(int channels, int rate, int qualityBar) {
+void TOGGWriter::OpenOutput(const TSettingsBlock& settings) {
+  const int rate = SettingsField(settings, 0);
+  const int channels = SettingsField(settings, 1);
+  const int qualityBar = SettingsField(settings, 2);
   channels_ = channels;
   file_ = std::fopen(OutputPath().c_str(), "wb");
   if (file_ == nullptr) throw std::runtime_error("can not create the file");

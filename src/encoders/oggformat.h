@@ -16,7 +16,6 @@ class TOGGWriter : public TAudioWriter {
   ~TOGGWriter() override;
   static TWriterClass Class();
 
-  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
   int Write(const void* samples, int64_t bytes) override;
   std::string FinalName() const override { return WithExtension(FileName(), ".ogg"); }
 
@@ -24,9 +23,14 @@ class TOGGWriter : public TAudioWriter {
   // The stream's serial number, fresh for every file.
   int Serial() const { return serial_; }
 
+ protected:
+  size_t SettingsSize() const override { return 12; }
+  TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
+  void OpenOutput(const TSettingsBlock& settings) override;
+  std::string OpenFailure(const std::string&) const override { return "Could not create OGG file: " + FinalName(); }
+
  private:
   struct TState;
-  void OpenEncoder(int channels, int rate, int qualityBar);
   void Drain();
   void WritePage(const void* header, long headerBytes, const void* body, long bodyBytes);
 

@@ -20,26 +20,16 @@ TOPUSWriter::~TOPUSWriter() {
   if (comments_ != nullptr) ope_comments_destroy(comments_);
 }
 
-bool TOPUSWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
-  if (!SettingsMatch(settings, format) || settings.size() < 16) {
-    if (!callbacks.AskOptions(*this)) return false;
-    TSettingsBlock chosen;
-    PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
-    PutSettingsField(chosen, 1, format.nChannels);
-    PutSettingsField(chosen, 2, std::clamp(mode, 0, 1));
-    PutSettingsField(chosen, 3, std::clamp(bitrateIndex, 0, static_cast<int>(BitrateTable().size()) - 1));
-    settings = std::move(chosen);
-  }
-  try {
-    OpenEncoder(settings);
-  } catch (const std::exception&) {
-    callbacks.ShowOpenError("Could not create OPUS file: " + FinalName());
-    return false;
-  }
-  return true;
+TSettingsBlock TOPUSWriter::MakeSettings(const TWaveFormatEx& format) {
+  TSettingsBlock chosen;
+  PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
+  PutSettingsField(chosen, 1, format.nChannels);
+  PutSettingsField(chosen, 2, std::clamp(mode, 0, 1));
+  PutSettingsField(chosen, 3, std::clamp(bitrateIndex, 0, static_cast<int>(BitrateTable().size()) - 1));
+  return chosen;
 }
 
-void TOPUSWriter::OpenEncoder(const TSettingsBlock& settings) {
+void TOPUSWriter::OpenOutput(const TSettingsBlock& settings) {
   const int channels = SettingsField(settings, 1);
   comments_ = ope_comments_create();
   bytesPerFrame_ = channels * 4;

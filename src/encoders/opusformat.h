@@ -18,7 +18,6 @@ class TOPUSWriter : public TAudioWriter {
   ~TOPUSWriter() override;
   static TWriterClass Class();
 
-  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
   int Write(const void* samples, int64_t bytes) override;
   std::string FinalName() const override { return WithExtension(FileName(), ".opus"); }
 
@@ -27,8 +26,13 @@ class TOPUSWriter : public TAudioWriter {
   int mode = 0;
   int bitrateIndex = 6;  // 128
 
+ protected:
+  size_t SettingsSize() const override { return 16; }
+  TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
+  void OpenOutput(const TSettingsBlock& settings) override;
+  std::string OpenFailure(const std::string&) const override { return "Could not create OPUS file: " + FinalName(); }
+
  private:
-  void OpenEncoder(const TSettingsBlock& settings);
 
   OggOpusEnc* encoder_ = nullptr;
   OggOpusComments* comments_ = nullptr;

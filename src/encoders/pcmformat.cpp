@@ -40,7 +40,7 @@ TPCMWriter::~TPCMWriter() {
   if (file_ != nullptr) sf_close(file_);  // completes the header
 }
 
-bool TPCMWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
+bool TPCMWriter::PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks&) {
   const int rate = static_cast<int>(format.nSamplesPerSec);
   const int channels = format.nChannels;
   codecs_.clear();
@@ -51,30 +51,23 @@ bool TPCMWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWr
       codecs_.push_back(codec);
     }
   }
-
-  if (!SettingsMatch(settings, format) || settings.size() < 12) {
-    if (!callbacks.AskOptions(*this)) return false;
-    if (selected_ < 0 || selected_ >= static_cast<int>(codecs_.size())) return false;
-    TSettingsBlock chosen;
-    PutSettingsField(chosen, 0, rate);
-    PutSettingsField(chosen, 1, channels);
-    PutSettingsField(chosen, 2, codecs_[static_cast<size_t>(selected_)].subtype);
-    settings = std::move(chosen);
-  }
-
-  try {
-    OpenFile(SettingsField(settings, 0), SettingsField(settings, 1), SettingsField(settings, 2));
-  } catch (const std::exception&) {
-    callbacks.ShowOpenError("Could not create " + KindName() + " file: " + FinalName());
-    return false;
-  }
   return true;
 }
 
-void TPCMWriter::OpenFile(int rate, int channels, int subtype) {
+TSettingsBlock TPCMWriter::MakeSettings(const TWaveFormatEx& format) {
+  if (selected_ < 0 || selected_ >= static_cast<int>(codecs_.size())) return {};
+  TSettingsBlock chosen;
+  PutSettingsField(chosen, 0, static_cast<int32_t>(format.nSamplesPerSec));
+  PutSettingsField(chosen, 1, format.nChannels);
+  PutSettingsField(chosen, 2, codecs_[static_cast<size_t>(selected_)].subtype);
+  return chosen;
+}
+
+void TPCMWriter::OpenOutput(const TSettingsBlock& settings) {
+  const int subtype = SettingsField(settings, 2);
   info_ = SF_INFO{};
-  info_.samplerate = rate;
-  info_.channels = channels;
+  info_.samplerate = SettingsField(settings, 0);
+  info_.channels = SettingsField(settings, 1);
   info_.sections = 1;
   info_.seekable = 1;
   info_.format = Container(subtype);

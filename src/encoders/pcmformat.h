@@ -27,7 +27,6 @@ class TPCMWriter : public TAudioWriter {
  public:
   ~TPCMWriter() override;
 
-  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
   int Write(const void* samples, int64_t bytes) override;
   std::string FinalName() const override { return WithExtension(FileName(), "." + Extension()); }
 
@@ -45,8 +44,15 @@ class TPCMWriter : public TAudioWriter {
   virtual int Container(int subtype) const = 0;
   virtual std::string KindName() const = 0;  // "WAV" or "AIFF", for the open-failure message
 
+  bool PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks& callbacks) override;
+  size_t SettingsSize() const override { return 12; }
+  TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
+  void OpenOutput(const TSettingsBlock& settings) override;
+  std::string OpenFailure(const std::string&) const override {
+    return "Could not create " + KindName() + " file: " + FinalName();
+  }
+
  private:
-  void OpenFile(int rate, int channels, int subtype);
 
   std::string caption_;
   std::vector<TPcmCodec> codecs_;

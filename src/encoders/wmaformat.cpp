@@ -44,42 +44,42 @@ void TWMAwriter::SelectCodec(int listIndex) {
   selectedFormat = 0;
 }
 
-bool TWMAwriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) {
+bool TWMAwriter::PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks& callbacks) {
   sampleRate_ = static_cast<int>(format.nSamplesPerSec);
   channels_ = format.nChannels;
-  // The block is the chosen format entry itself: rate and channels are its second and third fields.
-  const bool reuse = settings.size() >= 28 && SettingsField(settings, 1) == sampleRate_ &&
-                     SettingsField(settings, 2) == channels_;
-  if (!reuse) {
-    codecs = Codecs(sampleRate_, channels_);
-    if (codecs.empty()) {
-      callbacks.ShowOpenError("Audio format [" + std::to_string(sampleRate_) + "Hz/" + std::to_string(channels_) +
-                              "channel(s)] not supported by Windows Media Encoder");
-      return false;
-    }
-    SelectCodec(0);
-    if (!callbacks.AskOptions(*this)) return false;
-    if (selectedFormat < 0 || selectedFormat >= static_cast<int>(formats.size())) return false;
-    const TWmaFormat& chosen = formats[static_cast<size_t>(selectedFormat)];
-    TSettingsBlock block;
-    PutSettingsField(block, 0, chosen.bitrate);
-    PutSettingsField(block, 1, chosen.sampleRate);
-    PutSettingsField(block, 2, chosen.channels);
-    PutSettingsField(block, 3, chosen.formatIndex);
-    PutSettingsField(block, 4, chosen.codecIndex);
-    PutSettingsField(block, 5, chosen.vbr);
-    PutSettingsField(block, 6, chosen.bits);
-    settings = std::move(block);
-  }
-  try {
-    const int codec = SettingsField(settings, 4);
-    if (codec < 0 || codec >= static_cast<int>(std::size(kEncoders))) throw std::runtime_error("unknown codec");
-    StartEncoder("asf", kEncoders[codec], sampleRate_, channels_, SettingsField(settings, 0));
-  } catch (const std::exception& e) {
-    callbacks.ShowOpenError(std::string("WMA error: ") + e.what());
+  codecs = Codecs(sampleRate_, channels_);
+  if (codecs.empty()) {
+    callbacks.ShowOpenError("Audio format [" + std::to_string(sampleRate_) + "Hz/" + std::to_string(channels_) +
+                            "channel(s)] not supported by Windows Media Encoder");
     return false;
   }
+  SelectCodec(0);
   return true;
+}
+
+bool TWMAwriter::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const {
+  return settings.size() >= SettingsSize() && SettingsField(settings, 1) == static_cast<int32_t>(format.nSamplesPerSec) &&
+         SettingsField(settings, 2) == format.nChannels;
+}
+
+TSettingsBlock TWMAwriter::MakeSettings(const TWaveFormatEx&) {
+  if (selectedFormat < 0 || selectedFormat >= static_cast<int>(formats.size())) return {};
+  const TWmaFormat& chosen = formats[static_cast<size_t>(selectedFormat)];
+  TSettingsBlock block;
+  PutSettingsField(block, 0, chosen.bitrate);
+  PutSettingsField(block, 1, chosen.sampleRate);
+  PutSettingsField(block, 2, chosen.channels);
+  PutSettingsField(block, 3, chosen.formatIndex);
+  PutSettingsField(block, 4, chosen.codecIndex);
+  PutSettingsField(block, 5, chosen.vbr);
+  PutSettingsField(block, 6, chosen.bits);
+  return block;
+}
+
+void TWMAwriter::OpenOutput(const TSettingsBlock& settings) {
+  const int codec = SettingsField(settings, 4);
+  if (codec < 0 || codec >= static_cast<int>(std::size(kEncoders))) throw std::runtime_error("unknown codec");
+  StartEncoder("asf", kEncoders[codec], SettingsField(settings, 1), SettingsField(settings, 2), SettingsField(settings, 0));
 }
 
 TWriterClass TWMAwriter::Class() {

@@ -35,7 +35,6 @@ class TWMAwriter : public TFramedWriter {
   explicit TWMAwriter(std::string fileName) : TFramedWriter(std::move(fileName)) {}
   static TWriterClass Class();
 
-  bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks) override;
   std::string FinalName() const override { return WithExtension(FileName(), ".wma"); }
 
   // Codecs that have at least one format for the rate and channels, and a codec's formats.
@@ -49,6 +48,15 @@ class TWMAwriter : public TFramedWriter {
   int selectedFormat = 0;           // into formats
   // Selects a codec of the list and lists its formats, the first selected.
   void SelectCodec(int listIndex);
+
+ protected:
+  bool PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks& callbacks) override;
+  // The block is the chosen format entry itself: rate and channels are its second and third fields.
+  bool SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const override;
+  size_t SettingsSize() const override { return 28; }
+  TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
+  void OpenOutput(const TSettingsBlock& settings) override;
+  std::string OpenFailure(const std::string& error) const override { return "WMA error: " + error; }
 
  private:
   int sampleRate_ = 0;
