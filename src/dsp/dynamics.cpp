@@ -18,8 +18,7 @@ float FramePeak(const float* frame, int channels) {
   return peak;
 }
 
-// A peak detector that follows rises at once and holds a peak for `holdMs` before it lets go, so that a steady
-// tone reads as a steady level whatever its frequency (down to 1000 / holdMs Hz).
+// How long the detectors hold a peak: steady tones down to 50 Hz read as steady levels.
 constexpr double kHoldMs = 20.0;
 
 }  // namespace
@@ -70,10 +69,7 @@ void TPeakLimiter::SetParam(int index, float value) {
   }
 }
 
-void TPeakLimiter::Reset() {
-  envelope_ = 0;
-  hold_ = 0;
-}
+void TPeakLimiter::Reset() { detector_.Reset(); }
 
 void TPeakLimiter::Process(const float* in, float* out, int64_t frames) {
   const double threshold = DbToGain(thresholdDb_);
@@ -84,16 +80,8 @@ void TPeakLimiter::Process(const float* in, float* out, int64_t frames) {
   const float limit = static_cast<float>(ceiling);
   for (int64_t f = 0; f < frames; ++f) {
     const float* x = in + f * channels_;
-    const double peak = FramePeak(x, channels_);
-    if (peak >= envelope_) {
-      envelope_ = peak;
-      hold_ = holdFrames;
-    } else if (hold_ > 0) {
-      --hold_;
-    } else {
-      envelope_ += (peak - envelope_) * release;
-    }
-    const double gain = (envelope_ > threshold ? threshold / envelope_ : 1.0) * makeup;
+    const double envelope = detector_.Next(FramePeak(x, channels_), holdFrames, release);
+    const double gain = (envelope > threshold ? threshold / envelope : 1.0) * makeup;
     for (int c = 0; c < channels_; ++c) {
       // The envelope never lies below the sample, so this only guards against rounding.
       out[f * channels_ + c] = std::clamp(static_cast<float>(x[c] * gain), -limit, limit);
@@ -122,8 +110,8 @@ void TCompressor::SetParam(int index, float value) {
 }
 
 void TCompressor::Reset() {
-  envelope_ = gainDb_ = 0;
-  hold_ = 0;
+  detector_.Reset();
+  gainDb_ = 0;
   std::fill(delayLine_.begin(), delayLine_.end(), 0.0f);
   delayAt_ = 0;
 }
@@ -147,16 +135,8 @@ void TCompressor::Process(const float* in, float* out, int64_t frames) {
   const bool delayed = lookAhead_ && lookAheadFrames_ > 0;
   for (int64_t f = 0; f < frames; ++f) {
     const float* x = in + f * channels_;
-    const double peak = FramePeak(x, channels_);
-    if (peak >= envelope_) {
-      envelope_ = peak;
-      hold_ = holdFrames;
-    } else if (hold_ > 0) {
-      --hold_;
-    } else {
-      envelope_ += (peak - envelope_) * detectorRelease;
-    }
-    const float levelDb = envelope_ > 1e-9 ? 20.0f * std::log10(static_cast<float>(envelope_)) : -180.0f;
+    const double envelope = detector_.Next(FramePeak(x, channels_), holdFrames, detectorRelease);
+    const float levelDb = envelope > 1e-9 ? 20.0f * std::log10(static_cast<float>(envelope)) : -180.0f;
     const double target = GainDb(levelDb);
     gainDb_ += (target - gainDb_) * (target < gainDb_ ? attack : release);
     const float gain = std::exp(static_cast<float>((gainDb_ + makeupDb_) * 0.11512925464970229));  // ln(10) / 20

@@ -11,6 +11,31 @@
 
 namespace sonvale {
 
+// A peak detector that follows rises at once and holds a peak for a while before it lets go at the release
+// rate, so that a steady tone reads as a steady level whatever its frequency.
+class TPeakHold {
+ public:
+  double Next(double peak, int64_t holdFrames, double release) {
+    if (peak >= envelope_) {
+      envelope_ = peak;
+      hold_ = holdFrames;
+    } else if (hold_ > 0) {
+      --hold_;
+    } else {
+      envelope_ += (peak - envelope_) * release;
+    }
+    return envelope_;
+  }
+  void Reset() {
+    envelope_ = 0;
+    hold_ = 0;
+  }
+
+ private:
+  double envelope_ = 0;
+  int64_t hold_ = 0;
+};
+
 // Gate: 0 attack ms (opening), 1 release ms (closing), 2 threshold dB, 3 makeup dB. Below the threshold the
 // signal is attenuated by 80 dB.
 class TNoiseGate {
@@ -39,8 +64,7 @@ class TPeakLimiter {
  private:
   int rate_, channels_;
   float releaseMs_ = 25, ceilingDb_ = 0, thresholdDb_ = 0;
-  double envelope_ = 0;
-  int64_t hold_ = 0;
+  TPeakHold detector_;
 };
 
 // Compressor: 0 threshold dB, 1 knee dB, 2 attack ms, 3 release ms, 4 ratio, 5 makeup dB, 6 look-ahead (1 on).
@@ -62,8 +86,8 @@ class TCompressor {
   float thresholdDb_ = 0, kneeDb_ = 0, attackMs_ = 30, releaseMs_ = 150, ratio_ = 3, makeupDb_ = 0;
   bool lookAhead_ = false;
   int64_t lookAheadFrames_;
-  double envelope_ = 0, gainDb_ = 0;
-  int64_t hold_ = 0;
+  TPeakHold detector_;
+  double gainDb_ = 0;
   std::vector<float> delayLine_;
   size_t delayAt_ = 0;
 };
