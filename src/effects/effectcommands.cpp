@@ -4,7 +4,7 @@
 #include "fadeeffect.h"
 #include "filtereffects.h"
 #include "repaireffects.h"
-#include "spectrum.h"
+#include "freqanalyzer.h"
 #include "volumeeffects.h"
 #include "wavfile.h"
 

@@ -1,4 +1,4 @@
-#include "spectrum.h"
+#include "freqanalyzer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

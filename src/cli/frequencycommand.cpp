@@ -4,7 +4,7 @@
 
 #include "cliargs.h"
 #include "effectcommands.h"
-#include "spectrum.h"
+#include "freqanalyzer.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {

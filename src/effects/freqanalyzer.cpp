@@ -1,4 +1,4 @@
-#include "spectrum.h"
+#include "freqanalyzer.h"
 
 #include <algorithm>
 #include <cmath>
