@@ -52,5 +52,7 @@ int Info(TArgs args);
 int Process(TArgs args);
 int Split(TArgs args);
 int Spectrum(TArgs args);
+int Play(TArgs args);
+int Devices(TArgs args);
 
 }  // namespace sonvale::cli

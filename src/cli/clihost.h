@@ -36,6 +36,8 @@ class TCliHost : public TQueuedHost {
 
   // A writer option that the chosen format does not take, or a value it does not offer; empty when none.
   const std::string& UsageError() const { return usageError_; }
+  // Whether Ctrl+C was pressed since the last call (outside a running operation).
+  bool InterruptRequested() { return CancelRequested(); }
   // How many message boxes have been shown so far.
   int MessagesShown() const { return messagesShown_; }
 

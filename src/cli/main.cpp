@@ -24,6 +24,9 @@ constexpr const char* kUsageText =
     "                                   save each part of IN as PATTERN with %d the part number (from 1)\n"
     "  spectrum FILE [--select A B] [--fft N] [--window NAME]\n"
     "                                   print the average spectrum: frequency (Hz) and level (dB) per bin\n"
+    "  play FILE [--select A B] [--channels LIST] [--loop] [--device N] [--volume P]\n"
+    "                                   play FILE (or A..B, B excluded) with a level meter; P is 1..10000\n"
+    "  devices                          list the sound output devices\n"
     "\n"
     "Operations (process), each as the editor's command; positions are frames or hh:mm:ss.mmm:\n"
     "  --select START END   select START..END (END included)     --select-all, --deselect\n"
@@ -82,6 +85,8 @@ int main(int argc, char** argv) {
     if (command == "process") return Process(std::move(args));
     if (command == "split") return Split(std::move(args));
     if (command == "spectrum") return Spectrum(std::move(args));
+    if (command == "play") return Play(std::move(args));
+    if (command == "devices") return Devices(std::move(args));
     throw EUsage("unknown command '" + command + "'");
   } catch (const EUsage& e) {
     std::fprintf(stderr, "sonvale-cli: %s\nTry 'sonvale-cli --help'.\n", e.what());

@@ -88,6 +88,8 @@ class Twavefile : private TWriterCallbacks {
   std::atomic<bool> Busy{false};
   std::atomic<bool> Canceled{false};
   std::atomic<bool> LoadFailed{false};
+  // Set while no playback of the document runs; the player clears it when it starts and sets it when it halts.
+  std::atomic<bool> PlaybackFinished{true};
   TChannelMask FChannelMask = kAllChannels;
 
   // ---- operation parameters, written by start methods and read by workers ----

@@ -1,0 +1,222 @@
+#include "player.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "decibels.h"
+#include "wavfile.h"
+
+namespace sonvale {
+
+int32_t VolumeFromBar(int position) {
+  position = std::max(1, std::min(position, 10000));
+  return static_cast<int32_t>(std::nearbyint(std::log(static_cast<double>(position)) * 1085.73)) - 10000;
+}
+
+TPlayer::TPlayer(int device, TDocumentHost& host) : host_(host), device_(std::make_unique<TSoundDevice>(device)) {
+  if (OnStatus) OnStatus(false);
+}
+
+TPlayer::~TPlayer() { Halt(3); }
+
+void TPlayer::Reopen(int device) {
+  Halt(3);
+  device_.reset();
+  device_ = std::make_unique<TSoundDevice>(device);
+}
+
+void TPlayer::SetVolume(int32_t volume) {
+  volume_ = volume;
+  if (buffer_) buffer_->SetVolume(volume);
+}
+
+void TPlayer::Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t start, int64_t count, bool loop) {
+  Stop();
+  paused_ = false;
+  document_ = &document;
+  document.SetPlayRange(count, start);
+  document.RewindPlay();
+  bytesRead_ = 0;
+  format_ = format;
+  loop_ = loop;
+  totalBytes_ = count * 4 * format.nChannels;
+  prepared_ = true;
+  levels_[0] = levels_[1] = 0;
+  const uint32_t align = format.nBlockAlign;
+  blockSize_ = align * format.nSamplesPerSec / 20;
+  if (blockSize_ % align != 0) blockSize_ += align - blockSize_ % align;
+  ringSize_ = 16 * blockSize_;
+  mirror_.assign(ringSize_, 0);
+  scratch_.assign(ringSize_, 0);
+  TWaveFormatExtensible extensible;
+  Twavefile::MakeFloatWaveFormat(format.nSamplesPerSec, format.nChannels, format.wBitsPerSample, extensible);
+  buffer_ = std::make_unique<TSoundBuffer>(*device_, extensible, ringSize_, host_);
+  buffer_->SetVolume(volume_);
+  sourceExhausted_ = false;
+  writeCursor_ = 0;
+  writeCursor_ = (writeCursor_ + Fill(ringSize_)) % ringSize_;
+  playedBytes_ = 0;
+  lastPlayCursor_ = 0;
+  finished_ = false;
+}
+
+void TPlayer::Play() {
+  if (playing_) Halt(0);
+  if (document_ != nullptr) document_->PlaybackFinished = false;
+  if (prepared_ && buffer_) {
+    std::vector<uint32_t> offsets;
+    for (uint32_t k = 1; k <= 15; ++k) offsets.push_back(blockSize_ * k);
+    offsets.push_back(ringSize_ - 1);
+    offsets.push_back(TSoundBuffer::kStopPosition);
+    buffer_->SetNotifications(offsets, [this](int index) { OnNotify(index); });
+    buffer_->SetPlayCursor(0);
+    finished_ = false;
+    buffer_->PlayBuffer();
+    paused_ = false;
+    playing_ = true;
+    if (OnStatus) OnStatus(true);
+  } else {
+    playing_ = false;
+    if (OnStatus) OnStatus(false);
+  }
+}
+
+void TPlayer::PauseToggle() {
+  if (!playing_ || !buffer_) return;
+  if (!paused_) {
+    paused_ = true;
+    buffer_->StopBuffer();
+  } else {
+    paused_ = false;
+    buffer_->PlayBuffer();
+  }
+}
+
+void TPlayer::GetLevels(int values[2]) const {
+  for (int c = 0; c < 2; ++c) {
+    values[c] = static_cast<int>(std::trunc(LinearToDb(levels_[c]) * 127.0L / 90.0L + 128.0L));
+  }
+}
+
+void TPlayer::Silence(uint8_t* region, uint32_t offset, uint32_t bytes) {
+  const uint8_t quiet = format_.wBitsPerSample == 8 ? 128 : 0;
+  std::memset(region, quiet, bytes);
+  std::memset(mirror_.data() + offset, 0, bytes);
+}
+
+uint32_t TPlayer::Fill(uint32_t size) {
+  uint8_t *p1, *p2;
+  uint32_t len1, len2;
+  buffer_->Lock(writeCursor_, size, p1, len1, p2, len2);
+  // Blocks never straddle the ring's end, and the prefill locks the whole ring from 0: one region suffices.
+  const uint32_t frameBytes = static_cast<uint32_t>(format_.nChannels) * 4;
+  uint32_t done = 0;
+  auto read = [&](uint32_t room) {
+    const int64_t want = std::min<int64_t>(room, std::max<int64_t>(totalBytes_ - bytesRead_, 0));
+    const int64_t frames = want / frameBytes;
+    const int64_t got = frames > 0 ? document_->FillPlayBuffer(reinterpret_cast<float*>(p1 + done), frames) : 0;
+    const uint32_t bytes = static_cast<uint32_t>(got) * frameBytes;
+    std::memcpy(mirror_.data() + writeCursor_ + done, p1 + done, bytes);
+    bytesRead_ += bytes;
+    done += bytes;
+    return bytes;
+  };
+  read(len1);
+  if (done < len1) {
+    if (!loop_) {
+      sourceExhausted_ = true;
+    } else {
+      for (;;) {
+        if (bytesRead_ >= totalBytes_) {
+          bytesRead_ = 0;
+          document_->RewindPlay();
+        }
+        if (done >= len1 || read(len1 - done) == 0) break;
+      }
+    }
+    if (done < len1) Silence(p1 + done, writeCursor_ + done, len1 - done);
+  }
+  buffer_->Unlock();
+  return len1;
+}
+
+void TPlayer::ComputeLevels(uint32_t bytes) {
+  const int channels = format_.nChannels;
+  levels_[0] = levels_[1] = 0;
+  const int64_t frames = bytes / (channels * 4);
+  if (frames <= 0) return;
+  const auto* samples = reinterpret_cast<const float*>(scratch_.data());
+  for (int c = 0; c < channels; ++c) {
+    double sum = 0;
+    for (int64_t f = 0; f < frames; ++f) sum += static_cast<double>(samples[f * channels + c]) * samples[f * channels + c];
+    levels_[c] = static_cast<float>(std::sqrt(sum / static_cast<double>(frames)));
+  }
+}
+
+void TPlayer::OnNotify(int index) {
+  if (paused_) return;
+  if (finished_ || document_ == nullptr || !document_->Ready || !playing_) {
+    Halt(0);
+    return;
+  }
+  const uint32_t pc = buffer_->GetPlayCursor();
+  const uint32_t delta = pc >= lastPlayCursor_ ? pc - lastPlayCursor_ : ringSize_ - lastPlayCursor_ + pc;
+  if (index != 16) {
+    if (pc >= lastPlayCursor_) {
+      std::memcpy(scratch_.data(), mirror_.data() + lastPlayCursor_, delta);
+    } else {
+      const uint32_t first = ringSize_ - lastPlayCursor_;
+      std::memcpy(scratch_.data(), mirror_.data() + lastPlayCursor_, first);
+      std::memcpy(scratch_.data() + first, mirror_.data(), pc);
+    }
+  }
+  playedBytes_ += delta;
+  if (playedBytes_ > totalBytes_ && loop_ && totalBytes_ > 0) playedBytes_ %= totalBytes_;
+  lastPlayCursor_ = pc;
+  if (index == 16) {
+    finished_ = true;
+    Halt(0);
+    return;
+  }
+  ComputeLevels(delta);
+  if (!sourceExhausted_) {
+    writeCursor_ = (writeCursor_ + Fill(blockSize_)) % ringSize_;
+  } else {
+    uint8_t *p1, *p2;
+    uint32_t len1, len2;
+    buffer_->Lock(writeCursor_, blockSize_, p1, len1, p2, len2);
+    Silence(p1, writeCursor_, len1);
+    buffer_->Unlock();
+    if ((blockSize_ < totalBytes_ && playedBytes_ >= totalBytes_ - blockSize_) || playedBytes_ >= totalBytes_) {
+      finished_ = true;
+      playedBytes_ = totalBytes_ - 4;  // the last report falls inside the range
+    }
+  }
+  if (playedBytes_ < 0) playedBytes_ = 0;
+  if (OnPosition) OnPosition(playedBytes_ / (format_.nChannels * 4));
+}
+
+void TPlayer::Halt(int mode) {
+  if (playing_) {
+    playing_ = false;
+    if (buffer_) buffer_->StopBuffer();
+  }
+  if ((mode & 1) != 0) {
+    if (prepared_) {
+      buffer_.reset();  // ends its notifications first
+      prepared_ = false;
+    }
+  } else {
+    bytesRead_ = 0;
+    sourceExhausted_ = false;
+    writeCursor_ = 0;
+    finished_ = false;
+  }
+  if (document_ != nullptr && OnStatus) OnStatus(playing_);
+  if (document_ != nullptr) {
+    document_->PlaybackFinished = true;
+    if (OnPosition) OnPosition(0);
+  }
+}
+
+}  // namespace sonvale

@@ -1,0 +1,81 @@
+// TPlayer: plays a range of a document through a looping sound buffer of 16 blocks of 50 ms, refilling one
+// block at each notification, reporting the position and the running state, and keeping the level of the block
+// just played for the meter. Every call, and every notification, runs on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "soundoutput.h"
+#include "waveformat.h"
+
+namespace sonvale {
+
+class Twavefile;
+
+// The device volume in hundredths of a decibel for the volume bar's position 1..10000:
+// Round(ln p x 1085.73) - 10000, so 10000 gives 0 (full level) and 1 gives -10000.
+int32_t VolumeFromBar(int position);
+
+class TPlayer {
+ public:
+  // Opens the output device with this identifier (-1 for the default). Throws ESoundError.
+  TPlayer(int device, TDocumentHost& host);
+  ~TPlayer();
+  TPlayer(const TPlayer&) = delete;
+  TPlayer& operator=(const TPlayer&) = delete;
+
+  void Reopen(int device);
+  void SetVolume(int32_t volume);
+  // Sets up a buffer for frames [start, start + count) of the document and fills it.
+  void Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t start, int64_t count, bool loop);
+  void Play();
+  void Stop() { Halt(1); }
+  void PauseToggle();
+  // Meter values per channel: Trunc(level in dB x 127 / 90 + 128); 0 dB gives 128, -90 dB gives 1.
+  void GetLevels(int values[2]) const;
+
+  bool PlayingNow() const { return playing_; }
+  bool Paused() const { return paused_; }
+  uint32_t BlockSize() const { return blockSize_; }
+  uint32_t RingSize() const { return ringSize_; }
+  // The sound buffer of the current range, for measuring its callback; nullptr when there is none.
+  const TSoundBuffer* Buffer() const { return buffer_.get(); }
+
+  std::function<void(int64_t framesPlayed)> OnPosition;
+  std::function<void(bool playing)> OnStatus;
+
+ private:
+  void OnNotify(int index);
+  uint32_t Fill(uint32_t size);
+  void Silence(uint8_t* region, uint32_t offset, uint32_t bytes);
+  void Halt(int mode);
+  void ComputeLevels(uint32_t bytes);
+
+  TDocumentHost& host_;
+  std::unique_ptr<TSoundDevice> device_;
+  std::unique_ptr<TSoundBuffer> buffer_;
+  Twavefile* document_ = nullptr;
+  TWaveFormatEx format_{};
+  std::vector<uint8_t> mirror_;
+  std::vector<uint8_t> scratch_;
+  int32_t volume_ = -9000;
+  int64_t bytesRead_ = 0;
+  int64_t totalBytes_ = 0;
+  uint32_t ringSize_ = 0;
+  uint32_t blockSize_ = 0;
+  uint32_t writeCursor_ = 0;
+  int64_t playedBytes_ = 0;
+  uint32_t lastPlayCursor_ = 0;
+  bool finished_ = false;
+  bool sourceExhausted_ = false;
+  bool loop_ = false;
+  float levels_[2] = {0, 0};
+  bool prepared_ = false;
+  bool playing_ = false;
+  bool paused_ = false;
+};
+
+}  // namespace sonvale

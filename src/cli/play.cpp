@@ -1,0 +1,124 @@
+// sonvale-cli devices, and sonvale-cli play FILE [--select A B] [--channels LIST] [--loop] [--device N]
+// [--volume P]: plays through the player with a level meter per channel on the terminal.
+#include <cstdio>
+#include <unistd.h>
+
+#include "cliargs.h"
+#include "player.h"
+#include "utime.h"
+#include "wavfile.h"
+
+namespace sonvale::cli {
+
+int Devices(TArgs args) {
+  if (!args.Done()) throw EUsage("devices takes no arguments");
+  TSoundDevices devices;
+  devices.Enumerate();
+  for (size_t i = 0; i < devices.Items().size(); ++i) {
+    std::printf("%zu: %s\n", i, devices.Items()[i].description.c_str());
+  }
+  return kOk;
+}
+
+namespace {
+
+// One line per channel: a bar of the meter value (1..128) and the level in dB.
+void DrawMeter(const int values[2], int channels, bool redraw) {
+  if (redraw) std::fprintf(stderr, "\033[%dA", channels);
+  for (int c = 0; c < channels; ++c) {
+    const int width = std::max(0, std::min(values[c], 128)) * 40 / 128;
+    std::fprintf(stderr, "%s [%-40.*s] %6.1f dB\033[K\n", c == 0 ? "L" : "R", width,
+                 "########################################", (values[c] - 128) * 90.0 / 127.0);
+  }
+}
+
+}  // namespace
+
+int Play(TArgs args) {
+  std::string input, from, to, channels = "all";
+  bool loop = false;
+  int device = 0;
+  int volume = 10000;
+  while (!args.Done()) {
+    const std::string arg = args.Next();
+    if (arg == "--select") {
+      from = args.Value(arg, "a start and an end");
+      to = args.Value(arg, "a start and an end");
+      if (!IsPosition(from) || !IsPosition(to)) throw EUsage("--select takes frames or hh:mm:ss.mmm");
+    } else if (arg == "--channels") {
+      channels = args.Value(arg, "0, 1, 0,1 or all");
+      if (channels != "0" && channels != "1" && channels != "0,1" && channels != "all") {
+        throw EUsage("--channels takes 0, 1, 0,1 or all");
+      }
+    } else if (arg == "--loop") {
+      loop = true;
+    } else if (arg == "--device" || arg == "--volume") {
+      const std::string& value = args.Value(arg, "a number");
+      int number = -1;
+      try {
+        number = std::stoi(value);
+      } catch (const std::exception&) {
+      }
+      if (arg == "--device") {
+        if (number < 0) throw EUsage("--device takes a device number from 'sonvale-cli devices'");
+        device = number;
+      } else {
+        if (number < 1 || number > 10000) throw EUsage("--volume takes 1 to 10000");
+        volume = number;
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw EUsage("unknown option '" + arg + "'");
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      throw EUsage("unexpected argument '" + arg + "'");
+    }
+  }
+  if (input.empty()) throw EUsage("play needs a file");
+
+  TSoundDevices devices;
+  devices.Enumerate();
+  if (device >= static_cast<int>(devices.Items().size())) {
+    throw EUsage("--device: the devices are 0 to " + std::to_string(devices.Items().size() - 1));
+  }
+  TEncManager encoders;
+  TCliHost host({});
+  Twavefile document(host, encoders);
+  document.LoadFile(input);
+  if (!document.Ready || document.LoadFailed) return kFailure;
+  document.FChannelMask = channels == "0" ? 0x0001 : (channels == "1" ? 0x0002 : kAllChannels);
+  int64_t start = 0;
+  int64_t count = document.Length;
+  if (!from.empty()) {
+    start = FramesOf(from, document.SampleRate, "--select");
+    const int64_t end = FramesOf(to, document.SampleRate, "--select");
+    if (start > end || start >= document.Length) throw EUsage("--select: the range is not inside the file");
+    count = std::min(end, document.Length - 1) - start;  // as the editor plays a selection: its last frame excluded
+  }
+
+  TPlayer player(devices.Items()[static_cast<size_t>(device)].id, host);
+  player.SetVolume(VolumeFromBar(volume));
+  bool playing = false;
+  player.OnStatus = [&](bool now) { playing = now; };
+  TWaveFormatEx format;
+  FloatWaveFormat(static_cast<uint32_t>(document.SampleRate), document.Channels, 32, format);
+  player.Prepare(document, format, start, count, loop);
+  player.Play();
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  bool drawn = false;
+  int64_t lastDraw = CounterNow();
+  while (playing) {
+    host.ProcessOne(20);
+    if (host.InterruptRequested()) player.Stop();
+    if (terminal && CounterElapsedMs(lastDraw) >= 100) {
+      int values[2];
+      player.GetLevels(values);
+      DrawMeter(values, document.Channels, drawn);
+      drawn = true;
+      lastDraw = CounterNow();
+    }
+  }
+  return kOk;
+}
+
+}  // namespace sonvale::cli
