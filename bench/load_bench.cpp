@@ -124,7 +124,8 @@ int main() {
       phase.push_back(PhaseSeconds(Cli() + "process " + wav + " " + ours + " --timings -o '" + dir +
                                        "fx.wav' --codec 'IEEE float signed 32 bit'",
                                    ours));
-      peer.push_back(Seconds([&] { Shell("sox " + wav + " -e floating-point -b 32 '" + dir + "sox-fx.wav' " + theirs); }));
+      peer.push_back(Seconds(
+          [&] { Shell("sox " + wav + " -e floating-point -b 32 '" + dir + "sox-fx.wav' " + theirs); }));
     }
     const double ratio = Median(phase) / Median(peer);
     Row(std::string(ours) + " on 10 min stereo", Format("%.2f s (operation)", Median(phase)),
@@ -152,8 +153,10 @@ int main() {
     std::string reference;
   };
   const Encoder encoders[] = {
-      {"FLAC level 5", "ten.wav", "ours.flac", "--level 5", "flac -5 -f -s -o '" + dir + "ref.flac' '" + dir + "ten.wav'"},
-      {"MP3 CBR 192", "ten.wav", "ours.mp3", "--bitrate 192", "lame --quiet -b 192 '" + dir + "ten.wav' '" + dir + "ref.mp3'"},
+      {"FLAC level 5", "ten.wav", "ours.flac", "--level 5",
+       "flac -5 -f -s -o '" + dir + "ref.flac' '" + dir + "ten.wav'"},
+      {"MP3 CBR 192", "ten.wav", "ours.mp3", "--bitrate 192",
+       "lame --quiet -b 192 '" + dir + "ten.wav' '" + dir + "ref.mp3'"},
       {"Ogg Vorbis quality 5", "ten.wav", "ours.ogg", "--quality 5",
        "oggenc -Q -q 5 -o '" + dir + "ref.ogg' '" + dir + "ten.wav'"},
       {"Opus 128 (48 kHz)", "ten48.wav", "ours.opus", "--bitrate 128",
@@ -165,15 +168,15 @@ int main() {
     std::vector<double> save;
     std::vector<double> reference;
     for (int i = 0; i < 3; ++i) {
-      save.push_back(PhaseSeconds(Cli() + "process '" + dir + e.input + "' --timings -o '" + dir + e.output + "' " +
-                                      e.options,
-                                  "save"));
+      save.push_back(PhaseSeconds(
+          Cli() + "process '" + dir + e.input + "' --timings -o '" + dir + e.output + "' " + e.options,
+          "save"));
       reference.push_back(Seconds([&] { Shell(e.reference); }));
     }
     const double ratio = Median(save) / Median(reference);
     Row(std::string("save 10 min stereo as ") + e.label, Format("%.2f s (save)", Median(save)),
-        Format("%.2f s ", Median(reference)) + e.reference.substr(0, e.reference.find(' ')), Format("%.2fx", ratio),
-        "<= 1.1x", ratio <= 1.1);
+        Format("%.2f s ", Median(reference)) + e.reference.substr(0, e.reference.find(' ')),
+        Format("%.2fx", ratio), "<= 1.1x", ratio <= 1.1);
   }
 
   Shell("ffmpeg -nostdin -y -f lavfi -i \"" + music + ":d=3600\" -c:a flac -sample_fmt s16 '" + dir +

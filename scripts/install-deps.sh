@@ -16,8 +16,8 @@ packages=(
   libsndfile1-dev libmp3lame-dev libflac-dev libvorbis-dev libogg-dev libopus-dev libopusenc-dev
   # signal processing
   libebur128-dev libsoxr-dev libfftw3-dev
-  # sound output
-  portaudio19-dev
+  # sound output, and the private sound server the player's tests start
+  portaudio19-dev pulseaudio libasound2-plugins
   # tools the tests and benchmarks compare against or make material with
   ffmpeg sox flac lame vorbis-tools opus-tools musepack-tools
   # GUI checks on a real X server, with the same fonts everywhere

@@ -13,11 +13,14 @@ int32_t VolumeFromBar(int position) {
   return static_cast<int32_t>(std::nearbyint(std::log(static_cast<double>(position)) * 1085.73)) - 10000;
 }
 
-TPlayer::TPlayer(int device, TDocumentHost& host) : host_(host), device_(std::make_unique<TSoundDevice>(device)) {
+TPlayer::TPlayer(int device, TDocumentHost& host)
+    : host_(host), device_(std::make_unique<TSoundDevice>(device)) {
   if (OnStatus) OnStatus(false);
 }
 
-TPlayer::~TPlayer() { Halt(3); }
+TPlayer::~TPlayer() {
+  Halt(3);
+}
 
 void TPlayer::Reopen(int device) {
   Halt(3);
@@ -30,7 +33,8 @@ void TPlayer::SetVolume(int32_t volume) {
   if (buffer_) buffer_->SetVolume(volume);
 }
 
-void TPlayer::Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t start, int64_t count, bool loop) {
+void TPlayer::Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t start, int64_t count,
+                      bool loop) {
   Stop();
   paused_ = false;
   document_ = &document;
@@ -114,7 +118,8 @@ uint32_t TPlayer::Fill(uint32_t size) {
   auto read = [&](uint32_t room) {
     const int64_t want = std::min<int64_t>(room, std::max<int64_t>(totalBytes_ - bytesRead_, 0));
     const int64_t frames = want / frameBytes;
-    const int64_t got = frames > 0 ? document_->FillPlayBuffer(reinterpret_cast<float*>(p1 + done), frames) : 0;
+    const int64_t got =
+        frames > 0 ? document_->FillPlayBuffer(reinterpret_cast<float*>(p1 + done), frames) : 0;
     const uint32_t bytes = static_cast<uint32_t>(got) * frameBytes;
     std::memcpy(mirror_.data() + writeCursor_ + done, p1 + done, bytes);
     bytesRead_ += bytes;
@@ -148,7 +153,8 @@ void TPlayer::ComputeLevels(uint32_t bytes) {
   const auto* samples = reinterpret_cast<const float*>(scratch_.data());
   for (int c = 0; c < channels; ++c) {
     double sum = 0;
-    for (int64_t f = 0; f < frames; ++f) sum += static_cast<double>(samples[f * channels + c]) * samples[f * channels + c];
+    for (int64_t f = 0; f < frames; ++f)
+      sum += static_cast<double>(samples[f * channels + c]) * samples[f * channels + c];
     levels_[c] = static_cast<float>(std::sqrt(sum / static_cast<double>(frames)));
   }
 }
@@ -187,7 +193,8 @@ void TPlayer::OnNotify(int index) {
     buffer_->Lock(writeCursor_, blockSize_, p1, len1, p2, len2);
     Silence(p1, writeCursor_, len1);
     buffer_->Unlock();
-    if ((blockSize_ < totalBytes_ && playedBytes_ >= totalBytes_ - blockSize_) || playedBytes_ >= totalBytes_) {
+    if ((blockSize_ < totalBytes_ && playedBytes_ >= totalBytes_ - blockSize_) ||
+        playedBytes_ >= totalBytes_) {
       finished_ = true;
       playedBytes_ = totalBytes_ - 4;  // the last report falls inside the range
     }

@@ -1,6 +1,6 @@
 // TPlayer: plays a range of a document through a looping sound buffer of 16 blocks of 50 ms, refilling one
-// block at each notification, reporting the position and the running state, and keeping the level of the block
-// just played for the meter. Every call, and every notification, runs on the user-interface thread.
+// block at each notification, reporting the position and the running state, and keeping the level of the
+// block just played for the meter. Every call, and every notification, runs on the user-interface thread.
 #pragma once
 
 #include <cstdint>

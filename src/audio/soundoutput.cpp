@@ -1,13 +1,13 @@
 #include "soundoutput.h"
 
-#include <chrono>
-#include <cmath>
-#include <cstring>
-#include <future>
-#include <cstdio>
 #include <fcntl.h>
 #include <portaudio.h>
 #include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <future>
 
 #include "documenthost.h"
 
@@ -20,7 +20,8 @@ int StreamCallback(const void*, void* output, unsigned long frames, const PaStre
 }
 
 void Check(PaError error) {
-  if (error != paNoError) throw ESoundError(std::string("Sound output call failed: ") + Pa_GetErrorText(error));
+  if (error != paNoError)
+    throw ESoundError(std::string("Sound output call failed: ") + Pa_GetErrorText(error));
 }
 
 }  // namespace
@@ -40,7 +41,9 @@ TSoundLibrary::TSoundLibrary() {
   if (quiet >= 0) close(quiet);
   Check(error);
 }
-TSoundLibrary::~TSoundLibrary() { Pa_Terminate(); }
+TSoundLibrary::~TSoundLibrary() {
+  Pa_Terminate();
+}
 
 void TSoundDevices::Enumerate() {
   TSoundLibrary library;
@@ -51,13 +54,14 @@ void TSoundDevices::Enumerate() {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
     if (info == nullptr || info->maxOutputChannels <= 0) continue;
     const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
-    items_.push_back({i, std::string(info->name) + (api != nullptr ? std::string(" (") + api->name + ")" : "")});
+    items_.push_back(
+        {i, std::string(info->name) + (api != nullptr ? std::string(" (") + api->name + ")" : "")});
   }
 }
 
 TSoundDevice::TSoundDevice(int id) : index_(id < 0 ? Pa_GetDefaultOutputDevice() : id) {
-  if (index_ == paNoDevice || index_ < 0 || index_ >= Pa_GetDeviceCount() || Pa_GetDeviceInfo(index_) == nullptr ||
-      Pa_GetDeviceInfo(index_)->maxOutputChannels <= 0) {
+  if (index_ == paNoDevice || index_ < 0 || index_ >= Pa_GetDeviceCount() ||
+      Pa_GetDeviceInfo(index_) == nullptr || Pa_GetDeviceInfo(index_)->maxOutputChannels <= 0) {
     throw ESoundError("Sound output call failed: there is no such output device");
   }
 }
@@ -70,10 +74,12 @@ TSoundBuffer::TSoundBuffer(TSoundDevice& device, const TWaveFormatExtensible& fo
   output.device = device.LibraryIndex();
   output.channelCount = channels_;
   output.sampleFormat = paFloat32;
-  output.suggestedLatency = Pa_GetDeviceInfo(output.device)->defaultLowOutputLatency;
+  // The ring already holds 800 ms; the sound system's own buffering only needs to ride out scheduling
+  // hiccups, and very short periods make some systems (ALSA's PulseAudio plug-in) stall.
+  output.suggestedLatency = 0.1;
   PaStream* stream = nullptr;
-  Check(Pa_OpenStream(&stream, nullptr, &output, format.Format.nSamplesPerSec, paFramesPerBufferUnspecified,
-                      paNoFlag, &StreamCallback, this));
+  Check(Pa_OpenStream(&stream, nullptr, &output, format.Format.nSamplesPerSec, 1024, paNoFlag,
+                      &StreamCallback, this));
   stream_ = stream;
 }
 
@@ -90,7 +96,8 @@ void TSoundBuffer::SetVolume(int32_t volume) {
   gain_.store(volume <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, volume / 2000.0)));
 }
 
-void TSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t*& p1, uint32_t& len1, uint8_t*& p2, uint32_t& len2) {
+void TSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t*& p1, uint32_t& len1, uint8_t*& p2,
+                        uint32_t& len2) {
   offset %= size_;
   bytes = std::min(bytes, size_);
   p1 = ring_.data() + offset;
@@ -108,7 +115,8 @@ void TSoundBuffer::PlayBuffer() {
 void TSoundBuffer::StopBuffer() {
   if (!playing_) return;
   playing_ = false;
-  Pa_StopStream(static_cast<PaStream*>(stream_));
+  // At once, like a device buffer's stop: what the sound system still holds is dropped, not played out.
+  Pa_AbortStream(static_cast<PaStream*>(stream_));
   if (stopIndex_ >= 0) {
     pending_.fetch_or(uint64_t{1} << stopIndex_);
     wake_.release();
@@ -154,7 +162,8 @@ int TSoundBuffer::Render(float* out, unsigned long frames, unsigned long flags) 
     wake_.release();
   }
   callbackNs_.fetch_add(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count(),
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+          .count(),
       std::memory_order_relaxed);
   return paContinue;
 }

@@ -1,11 +1,12 @@
-// The sound output layer over PortAudio: the list of output devices, a device, and looping ring buffers with a
-// play cursor, lockable regions, a volume and notifications at byte offsets.
+// The sound output layer over PortAudio: the list of output devices, a device, and looping ring buffers with
+// a play cursor, lockable regions, a volume and notifications at byte offsets.
 //
 // A TSoundBuffer emulates a looping secondary buffer: the PortAudio callback copies from the ring at the play
-// cursor and advances it; whenever the cursor passes a notification offset, that offset's event is set. Events
-// coalesce like auto-reset events (a slow handler sees one event per offset, not a backlog) and are handed to
-// the user-interface thread one at a time through the host, the next only after the previous handler returned.
-// The callback never blocks, allocates or takes a lock. Every other call is made on the user-interface thread.
+// cursor and advances it; whenever the cursor passes a notification offset, that offset's event is set.
+// Events coalesce like auto-reset events (a slow handler sees one event per offset, not a backlog) and are
+// handed to the user-interface thread one at a time through the host, the next only after the previous
+// handler returned. The callback never blocks, allocates or takes a lock. Every other call is made on the
+// user-interface thread.
 #pragma once
 
 #include <atomic>
@@ -75,7 +76,8 @@ class TSoundBuffer {
   using TNotify = std::function<void(int index)>;
 
   // A ring of `bytes` bytes of float frames in `format` on `device`. Throws ESoundError.
-  TSoundBuffer(TSoundDevice& device, const TWaveFormatExtensible& format, uint32_t bytes, TDocumentHost& host);
+  TSoundBuffer(TSoundDevice& device, const TWaveFormatExtensible& format, uint32_t bytes,
+               TDocumentHost& host);
   ~TSoundBuffer();
   TSoundBuffer(const TSoundBuffer&) = delete;
   TSoundBuffer& operator=(const TSoundBuffer&) = delete;

@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "silencerequests.h"
-#include "writeroptions.h"
 #include "utime.h"
+#include "writeroptions.h"
 
 namespace sonvale::cli {
 

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "writeroptions.h"
 #include "utime.h"
+#include "writeroptions.h"
 
 namespace sonvale {
 namespace {

@@ -17,7 +17,8 @@ namespace sonvale::cli {
 namespace {
 
 // A number in [lo, hi]; EUsage naming the range otherwise.
-double Number(const std::string& option, const std::string& what, const std::string& text, double lo, double hi) {
+double Number(const std::string& option, const std::string& what, const std::string& text, double lo,
+              double hi) {
   size_t used = 0;
   double value = NAN;
   try {
@@ -33,7 +34,8 @@ double Number(const std::string& option, const std::string& what, const std::str
 }
 
 // A dialog value in tenths: the track bar's position.
-int Tenths(const std::string& option, const std::string& what, const std::string& text, double lo, double hi) {
+int Tenths(const std::string& option, const std::string& what, const std::string& text, double lo,
+           double hi) {
   return static_cast<int>(std::lround(Number(option, what, text, lo, hi) * 10));
 }
 
@@ -99,10 +101,12 @@ const std::vector<std::pair<std::string, TEffectOperation>>& EffectOperations() 
       {"--reverse", {[](const TArgsList&) { return std::function<void(TEffect&)>(); }, 0}},
       {"--filter",
        {[](const TArgsList& a) {
-          static const char* types[] = {"lowpass", "highpass", "bandpass", "bandstop", "peak", "lowshelf", "highshelf"};
+          static const char* types[] = {"lowpass", "highpass", "bandpass", "bandstop",
+                                        "peak",    "lowshelf", "highshelf"};
           const auto found = std::find(std::begin(types), std::end(types), a[0]);
           if (found == std::end(types)) {
-            throw EUsage("--filter: the type is lowpass, highpass, bandpass, bandstop, peak, lowshelf or highshelf");
+            throw EUsage(
+                "--filter: the type is lowpass, highpass, bandpass, bandstop, peak, lowshelf or highshelf");
           }
           const int type = static_cast<int>(found - std::begin(types));
           const int frequency = static_cast<int>(Number("--filter", "the frequency (Hz)", a[1], 20, 47999));
@@ -128,7 +132,8 @@ const std::vector<std::pair<std::string, TEffectOperation>>& EffectOperations() 
             positions.push_back(-Tenths("--eq", "a band's gain (dB)", value, -12, 12));
           }
           if (positions.size() != 31) throw EUsage("--eq takes 31 gains in dB, separated by commas");
-          return For<TGEQFilter>([=](TGEQFilter& e) { std::copy(positions.begin(), positions.end(), e.positions.begin()); });
+          return For<TGEQFilter>(
+              [=](TGEQFilter& e) { std::copy(positions.begin(), positions.end(), e.positions.begin()); });
         },
         1}},
       {"--smooth",

@@ -10,8 +10,8 @@
 namespace sonvale::cli {
 
 struct TEffectOperation {
-  // Takes the operation's values (as typed) and returns what sets the effect's dialog values; EUsage on a value
-  // the dialog does not offer.
+  // Takes the operation's values (as typed) and returns what sets the effect's dialog values; EUsage on a
+  // value the dialog does not offer.
   std::function<std::function<void(TEffect&)>(const std::vector<std::string>&)> parse;
   int arity;
 };

@@ -1,5 +1,5 @@
-// sonvale-cli spectrum FILE [--select A B] [--fft N] [--window NAME]: the average power spectrum, one line per
-// bin: frequency in Hz and level in dB.
+// sonvale-cli spectrum FILE [--select A B] [--fft N] [--window NAME]: the average power spectrum, one line
+// per bin: frequency in Hz and level in dB.
 #include <cstdio>
 
 #include "cliargs.h"
@@ -20,7 +20,8 @@ int Spectrum(TArgs args) {
     if (arg == "--select") {
       selectFrom = args.Value(arg, "a start and an end");
       selectTo = args.Value(arg, "a start and an end");
-      if (!IsPosition(selectFrom) || !IsPosition(selectTo)) throw EUsage("--select takes frames or hh:mm:ss.mmm");
+      if (!IsPosition(selectFrom) || !IsPosition(selectTo))
+        throw EUsage("--select takes frames or hh:mm:ss.mmm");
     } else if (arg == "--fft") {
       const std::string& value = args.Value(arg, "a size");
       fftSize = 0;

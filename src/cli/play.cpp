@@ -1,7 +1,7 @@
 // sonvale-cli devices, and sonvale-cli play FILE [--select A B] [--channels LIST] [--loop] [--device N]
 // [--volume P]: plays through the player with a level meter per channel on the terminal.
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "cliargs.h"
 #include "player.h"
@@ -93,7 +93,8 @@ int Play(TArgs args) {
     start = FramesOf(from, document.SampleRate, "--select");
     const int64_t end = FramesOf(to, document.SampleRate, "--select");
     if (start > end || start >= document.Length) throw EUsage("--select: the range is not inside the file");
-    count = std::min(end, document.Length - 1) - start;  // as the editor plays a selection: its last frame excluded
+    count = std::min(end, document.Length - 1) -
+            start;  // as the editor plays a selection: its last frame excluded
   }
 
   TPlayer player(devices.Items()[static_cast<size_t>(device)].id, host);

@@ -227,7 +227,8 @@ int Process(TArgs args) {
     if (const TEffectOperation* effect = FindEffectOperation(arg)) {
       TOperation operation{arg, {}, true, nullptr};
       for (int i = 0; i < effect->arity; ++i) operation.args.push_back(args.Value(arg, "more values"));
-      while (arg == "--normalize" && args.Peek() && (*args.Peek() == "--dc" || *args.Peek() == "--independent")) {
+      while (arg == "--normalize" && args.Peek() &&
+             (*args.Peek() == "--dc" || *args.Peek() == "--independent")) {
         operation.args.push_back(args.Next());
       }
       operation.setEffect = effect->parse(operation.args);

@@ -46,8 +46,8 @@ std::vector<std::string> Range(int from, int to) {
 
 bool IsWriterOption(const std::string& name, bool& takesValue) {
   static const std::map<std::string, bool> options = {
-      {"codec", true}, {"bitrate", true}, {"mode", true},      {"max-bitrate", true},  {"quality", true},
-      {"crc", false},  {"bits", true},    {"level", true},     {"non-subset", false},  {"wma-codec", true}};
+      {"codec", true}, {"bitrate", true}, {"mode", true},  {"max-bitrate", true}, {"quality", true},
+      {"crc", false},  {"bits", true},    {"level", true}, {"non-subset", false}, {"wma-codec", true}};
   const auto found = options.find(name);
   if (found == options.end()) return false;
   takesValue = found->second;
@@ -58,7 +58,8 @@ bool ApplyWriterOptions(TAudioWriter& writer, const TWriterOptions& options, std
   std::string format;
   std::set<std::string> accepted;
   if (dynamic_cast<TPCMWriter*>(&writer)) format = "WAV and AIFF files", accepted = {"codec"};
-  if (dynamic_cast<TMP3Writer*>(&writer)) format = "MP3 files", accepted = {"mode", "bitrate", "max-bitrate", "quality", "crc"};
+  if (dynamic_cast<TMP3Writer*>(&writer))
+    format = "MP3 files", accepted = {"mode", "bitrate", "max-bitrate", "quality", "crc"};
   if (dynamic_cast<TFLACWriter*>(&writer)) format = "FLAC files", accepted = {"bits", "level", "non-subset"};
   if (dynamic_cast<TOGGWriter*>(&writer)) format = "Ogg Vorbis files", accepted = {"quality"};
   if (dynamic_cast<TOPUSWriter*>(&writer)) format = "Opus files", accepted = {"mode", "bitrate"};
@@ -149,7 +150,8 @@ bool ApplyWriterOptions(TAudioWriter& writer, const TWriterOptions& options, std
         if (*codec == wma->codecs[i].name || *codec == shortName) chosen = static_cast<int>(i);
       }
       if (chosen < 0) {
-        problem = "--wma-codec " + *codec + " is not offered; the codecs are " + Join(names) + " (or wmav2, wmav1)";
+        problem =
+            "--wma-codec " + *codec + " is not offered; the codecs are " + Join(names) + " (or wmav2, wmav1)";
         return false;
       }
       wma->SelectCodec(chosen);

@@ -5,7 +5,8 @@
 
 namespace sonvale {
 
-TBiquadCoefficients BiquadCoefficients(int type, double frequency, double sampleRate, double q, double gainDb) {
+TBiquadCoefficients BiquadCoefficients(int type, double frequency, double sampleRate, double q,
+                                       double gainDb) {
   const double K = std::tan(std::numbers::pi * frequency / sampleRate);
   const double K2 = K * K;
   const double V = std::pow(10.0, std::fabs(gainDb) / 20.0);
@@ -75,8 +76,8 @@ TBiquadCoefficients BiquadCoefficients(int type, double frequency, double sample
 
 double BiquadResponseDb(const TBiquadCoefficients& c, double w) {
   const double phi = std::pow(std::sin(w / 2), 2);
-  const double num = std::pow(c.a0 + c.a1 + c.a2, 2) - 4 * (c.a0 * c.a1 + 4 * c.a0 * c.a2 + c.a1 * c.a2) * phi +
-                     16 * c.a0 * c.a2 * phi * phi;
+  const double num = std::pow(c.a0 + c.a1 + c.a2, 2) -
+                     4 * (c.a0 * c.a1 + 4 * c.a0 * c.a2 + c.a1 * c.a2) * phi + 16 * c.a0 * c.a2 * phi * phi;
   const double den =
       std::pow(1 + c.b1 + c.b2, 2) - 4 * (c.b1 + 4 * c.b2 + c.b1 * c.b2) * phi + 16 * c.b2 * phi * phi;
   const double level = 10 * std::log10(num / den);

@@ -1,8 +1,8 @@
 // Second-order IIR filters: the coefficients of the seven filter types, their magnitude response, and a
 // per-channel filter over interleaved blocks.
 //
-// H(z) = (a0 + a1 z^-1 + a2 z^-2) / (1 + b1 z^-1 + b2 z^-2). One function computes the coefficients for both the
-// processing and the response drawing, so the picture shows exactly the filter that is applied.
+// H(z) = (a0 + a1 z^-1 + a2 z^-2) / (1 + b1 z^-1 + b2 z^-2). One function computes the coefficients for both
+// the processing and the response drawing, so the picture shows exactly the filter that is applied.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,8 @@ struct TBiquadCoefficients {
 };
 
 // The coefficients for `type` at `frequency` Hz of `sampleRate`, Q and gain in dB (peak and shelves).
-TBiquadCoefficients BiquadCoefficients(int type, double frequency, double sampleRate, double q, double gainDb);
+TBiquadCoefficients BiquadCoefficients(int type, double frequency, double sampleRate, double q,
+                                       double gainDb);
 
 // The magnitude response in dB at w = pi * f / (rate / 2) (0..pi); -200 where it is zero.
 double BiquadResponseDb(const TBiquadCoefficients& c, double w);

@@ -63,7 +63,8 @@ std::vector<double> Predict(std::vector<double> past, const std::vector<double>&
   std::vector<double> out;
   for (int i = 0; i < count; ++i) {
     double value = 0;
-    for (int j = 1; j <= order && j <= static_cast<int>(past.size()); ++j) value -= a[j] * past[past.size() - j];
+    for (int j = 1; j <= order && j <= static_cast<int>(past.size()); ++j)
+      value -= a[j] * past[past.size() - j];
     past.push_back(value);
     out.push_back(value);
   }
@@ -76,10 +77,17 @@ TDeclicker::TDeclicker(int /*sampleRate*/, int channels) : channels_(channels) {
 
 void TDeclicker::SetParam(int index, float value) {
   switch (index) {
-    case 0: threshold_ = value; break;
-    case 1: fusion_ = value; break;
-    case 2: burst_ = value; break;
-    default: break;
+    case 0:
+      threshold_ = value;
+      break;
+    case 1:
+      fusion_ = value;
+      break;
+    case 2:
+      burst_ = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -136,7 +144,8 @@ void TDeclicker::Repair(int64_t from, int64_t to, int64_t available) {
 }
 
 int64_t TDeclicker::Emit(float* out, int64_t frames) {
-  std::memcpy(out, work_.data() + history_ * channels_, static_cast<size_t>(frames) * channels_ * sizeof(float));
+  std::memcpy(out, work_.data() + history_ * channels_,
+              static_cast<size_t>(frames) * channels_ * sizeof(float));
   history_ += frames;
   // Keep only the context the next repairs need.
   const int64_t drop = std::max<int64_t>(history_ - kContext - 2, 0);

@@ -8,9 +8,13 @@ namespace sonvale {
 namespace {
 
 // The per-sample coefficient of a one-pole smoother with time constant `ms`.
-double Coefficient(double ms, int rate) { return 1.0 - std::exp(-1000.0 / (std::max(ms, 0.01) * rate)); }
+double Coefficient(double ms, int rate) {
+  return 1.0 - std::exp(-1000.0 / (std::max(ms, 0.01) * rate));
+}
 
-double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
+double DbToGain(double db) {
+  return std::pow(10.0, db / 20.0);
+}
 
 float FramePeak(const float* frame, int channels) {
   float peak = 0;
@@ -29,15 +33,26 @@ TNoiseGate::TNoiseGate(int sampleRate, int channels) : rate_(sampleRate), channe
 
 void TNoiseGate::SetParam(int index, float value) {
   switch (index) {
-    case 0: attackMs_ = value; break;
-    case 1: releaseMs_ = value; break;
-    case 2: thresholdDb_ = value; break;
-    case 3: makeupDb_ = value; break;
-    default: break;
+    case 0:
+      attackMs_ = value;
+      break;
+    case 1:
+      releaseMs_ = value;
+      break;
+    case 2:
+      thresholdDb_ = value;
+      break;
+    case 3:
+      makeupDb_ = value;
+      break;
+    default:
+      break;
   }
 }
 
-void TNoiseGate::Reset() { envelope_ = gain_ = 0; }
+void TNoiseGate::Reset() {
+  envelope_ = gain_ = 0;
+}
 
 void TNoiseGate::Process(const float* in, float* out, int64_t frames) {
   const double threshold = DbToGain(thresholdDb_);
@@ -62,14 +77,23 @@ TPeakLimiter::TPeakLimiter(int sampleRate, int channels) : rate_(sampleRate), ch
 
 void TPeakLimiter::SetParam(int index, float value) {
   switch (index) {
-    case 0: releaseMs_ = value; break;
-    case 1: ceilingDb_ = value; break;
-    case 2: thresholdDb_ = value; break;
-    default: break;
+    case 0:
+      releaseMs_ = value;
+      break;
+    case 1:
+      ceilingDb_ = value;
+      break;
+    case 2:
+      thresholdDb_ = value;
+      break;
+    default:
+      break;
   }
 }
 
-void TPeakLimiter::Reset() { detector_.Reset(); }
+void TPeakLimiter::Reset() {
+  detector_.Reset();
+}
 
 void TPeakLimiter::Process(const float* in, float* out, int64_t frames) {
   const double threshold = DbToGain(thresholdDb_);
@@ -98,14 +122,29 @@ TCompressor::TCompressor(int sampleRate, int channels, int /*maxBlock*/)
 
 void TCompressor::SetParam(int index, float value) {
   switch (index) {
-    case 0: thresholdDb_ = value; break;
-    case 1: kneeDb_ = value; break;
-    case 2: attackMs_ = value; break;
-    case 3: releaseMs_ = value; break;
-    case 4: ratio_ = std::max(value, 1.0f); break;
-    case 5: makeupDb_ = value; break;
-    case 6: lookAhead_ = value >= 0.5f; break;
-    default: break;
+    case 0:
+      thresholdDb_ = value;
+      break;
+    case 1:
+      kneeDb_ = value;
+      break;
+    case 2:
+      attackMs_ = value;
+      break;
+    case 3:
+      releaseMs_ = value;
+      break;
+    case 4:
+      ratio_ = std::max(value, 1.0f);
+      break;
+    case 5:
+      makeupDb_ = value;
+      break;
+    case 6:
+      lookAhead_ = value >= 0.5f;
+      break;
+    default:
+      break;
   }
 }
 
@@ -139,7 +178,8 @@ void TCompressor::Process(const float* in, float* out, int64_t frames) {
     const float levelDb = envelope > 1e-9 ? 20.0f * std::log10(static_cast<float>(envelope)) : -180.0f;
     const double target = GainDb(levelDb);
     gainDb_ += (target - gainDb_) * (target < gainDb_ ? attack : release);
-    const float gain = std::exp(static_cast<float>((gainDb_ + makeupDb_) * 0.11512925464970229));  // ln(10) / 20
+    const float gain =
+        std::exp(static_cast<float>((gainDb_ + makeupDb_) * 0.11512925464970229));  // ln(10) / 20
     float* y = out + f * channels_;
     if (delayed) {
       float* slot = delayLine_.data() + delayAt_ * channels_;

@@ -1,8 +1,8 @@
 // Level-dependent processors: noise gate, limiter and look-ahead compressor.
 //
 // Parameters are set by index with the values the dialogs show (milliseconds, dB, ratio); they apply from the
-// next block. Input and output are interleaved 32-bit floats, as many frames out as in. The channels of a frame
-// share one gain, so the stereo image stays put.
+// next block. Input and output are interleaved 32-bit floats, as many frames out as in. The channels of a
+// frame share one gain, so the stereo image stays put.
 #pragma once
 
 #include <cstddef>
@@ -67,10 +67,10 @@ class TPeakLimiter {
   TPeakHold detector_;
 };
 
-// Compressor: 0 threshold dB, 1 knee dB, 2 attack ms, 3 release ms, 4 ratio, 5 makeup dB, 6 look-ahead (1 on).
-// Above the threshold the level rises 1/ratio dB per dB; the gain moves towards its target with the attack time
-// constant when it falls and the release time constant when it rises. With look-ahead the audio is delayed so
-// that the gain is in place when a peak arrives; Delay() reports that delay in frames.
+// Compressor: 0 threshold dB, 1 knee dB, 2 attack ms, 3 release ms, 4 ratio, 5 makeup dB, 6 look-ahead (1
+// on). Above the threshold the level rises 1/ratio dB per dB; the gain moves towards its target with the
+// attack time constant when it falls and the release time constant when it rises. With look-ahead the audio
+// is delayed so that the gain is in place when a peak arrives; Delay() reports that delay in frames.
 class TCompressor {
  public:
   TCompressor(int sampleRate, int channels, int maxBlock);

@@ -14,7 +14,7 @@ const double kThirdOctaveQ = std::sqrt(std::pow(2.0, 1.0 / 3.0)) / (std::pow(2.0
 
 const std::array<double, TEqualizer::kBands>& TEqualizer::CentreFrequencies() {
   static const std::array<double, kBands> frequencies = {
-      20,  25,  31.5, 40,   50,   63,   80,   100,  125,  160,  200,   250,   315,   400,   500,  630,
+      20,  25,   31.5, 40,   50,   63,   80,   100,  125,  160,  200,  250,   315,   400,   500,  630,
       800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
   return frequencies;
 }

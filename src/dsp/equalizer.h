@@ -1,8 +1,8 @@
 // TEqualizer: a 31-band one-third-octave graphic equalizer, +-12 dB per band.
 //
-// Band k (1..31) is a peaking filter at the k-th frequency of the series 20 Hz .. 20 kHz with a one-third-octave
-// bandwidth; a band at 0 dB is skipped, so a flat equalizer passes its input unchanged. Bands at or above
-// 0.45 x the sample rate are left out.
+// Band k (1..31) is a peaking filter at the k-th frequency of the series 20 Hz .. 20 kHz with a
+// one-third-octave bandwidth; a band at 0 dB is skipped, so a flat equalizer passes its input unchanged.
+// Bands at or above 0.45 x the sample rate are left out.
 #pragma once
 
 #include <array>

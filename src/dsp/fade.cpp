@@ -67,8 +67,8 @@ double FadeShape(int curve, double x) {
   }
 }
 
-void fade_samples_f32(float* out, const float* in, int64_t frames, int channels, int direction, int64_t position,
-                      int64_t length, int curve) {
+void fade_samples_f32(float* out, const float* in, int64_t frames, int channels, int direction,
+                      int64_t position, int64_t length, int curve) {
   const double scale = length > 0 ? 1.0 / static_cast<double>(length) : 0.0;
   for (int64_t j = 0; j < frames; ++j) {
     const double at = static_cast<double>(direction >= 0 ? position + j : position - j);

@@ -1,7 +1,7 @@
 #include "fft.h"
 
-#include <cstring>
 #include <fftw3.h>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 

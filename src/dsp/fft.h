@@ -1,5 +1,5 @@
-// TFFT: a forward real FFT of N samples over FFTW3f, returning bins 0 .. N/2 - 1 as (real, imaginary) pairs in
-// the first N floats of the buffer it was given.
+// TFFT: a forward real FFT of N samples over FFTW3f, returning bins 0 .. N/2 - 1 as (real, imaginary) pairs
+// in the first N floats of the buffer it was given.
 #pragma once
 
 #include <cstdint>

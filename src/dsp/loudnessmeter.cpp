@@ -1,7 +1,7 @@
 #include "loudnessmeter.h"
 
-#include <cmath>
 #include <ebur128.h>
+#include <cmath>
 #include <stdexcept>
 
 namespace sonvale {
@@ -11,8 +11,7 @@ struct TLoudnessMeter::TState {
   ~TState() { ebur128_destroy(&meter); }
 };
 
-TLoudnessMeter::TLoudnessMeter(int channels, int sampleRate)
-    : state_(std::make_unique<TState>()) {
+TLoudnessMeter::TLoudnessMeter(int channels, int sampleRate) : state_(std::make_unique<TState>()) {
   state_->meter = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
                                EBUR128_MODE_M | EBUR128_MODE_I);
   if (state_->meter == nullptr) throw std::runtime_error("The loudness meter could not be created");

@@ -14,7 +14,8 @@ void convertFromFloat(const float* input, void* output, int format, int64_t samp
   } else if (format == kPcm24) {
     auto* out = static_cast<uint8_t*>(output);
     for (int64_t i = 0; i < samples; ++i) {
-      const int32_t v = static_cast<int32_t>(std::lrint(std::clamp(input[i] * 8388608.0f, -8388608.0f, 8388607.0f)));
+      const int32_t v =
+          static_cast<int32_t>(std::lrint(std::clamp(input[i] * 8388608.0f, -8388608.0f, 8388607.0f)));
       out[3 * i] = static_cast<uint8_t>(v);
       out[3 * i + 1] = static_cast<uint8_t>(v >> 8);
       out[3 * i + 2] = static_cast<uint8_t>(v >> 16);

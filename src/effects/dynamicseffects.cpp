@@ -18,7 +18,9 @@ TNGFilter::TNGFilter(Twavefile& wave) : TEffect(wave), gate_(wave.SampleRate, wa
   for (int tag = 0; tag < 4; ++tag) ParamChanged(tag);
 }
 
-void TNGFilter::ParamChanged(int tag) { gate_.SetParam(tag, positions[static_cast<size_t>(tag)] / 10.0f); }
+void TNGFilter::ParamChanged(int tag) {
+  gate_.SetParam(tag, positions[static_cast<size_t>(tag)] / 10.0f);
+}
 
 bool TNGFilter::Setup(bool hasSelection) {
   const bool ok = TEffect::Setup(hasSelection);
@@ -37,7 +39,9 @@ TLimiter::TLimiter(Twavefile& wave) : TEffect(wave), limiter_(wave.SampleRate, w
   for (int tag = 0; tag < 3; ++tag) ParamChanged(tag);
 }
 
-void TLimiter::ParamChanged(int tag) { limiter_.SetParam(tag, positions[static_cast<size_t>(tag)] / 10.0f); }
+void TLimiter::ParamChanged(int tag) {
+  limiter_.SetParam(tag, positions[static_cast<size_t>(tag)] / 10.0f);
+}
 
 bool TLimiter::Setup(bool hasSelection) {
   const bool ok = TEffect::Setup(hasSelection);
@@ -52,7 +56,8 @@ int64_t TLimiter::Process(const float* in, float* out, int64_t frames) {
   return frames;
 }
 
-TLACompressor::TLACompressor(Twavefile& wave) : TEffect(wave), compressor_(wave.SampleRate, wave.Channels, 4096) {
+TLACompressor::TLACompressor(Twavefile& wave)
+    : TEffect(wave), compressor_(wave.SampleRate, wave.Channels, 4096) {
   LookAheadChanged();
   for (int tag = 0; tag < 6; ++tag) ParamChanged(tag);
 }
@@ -61,7 +66,9 @@ void TLACompressor::ParamChanged(int tag) {
   compressor_.SetParam(tag, positions[static_cast<size_t>(tag)] / 10.0f);
 }
 
-void TLACompressor::LookAheadChanged() { compressor_.SetParam(6, LookAhead ? 1.0f : 0.0f); }
+void TLACompressor::LookAheadChanged() {
+  compressor_.SetParam(6, LookAhead ? 1.0f : 0.0f);
+}
 
 bool TLACompressor::Setup(bool hasSelection) {
   const bool ok = TEffect::Setup(hasSelection);

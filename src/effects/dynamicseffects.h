@@ -46,8 +46,8 @@ class TLimiter : public TEffect {
 class TLACompressor : public TEffect {
  public:
   explicit TLACompressor(Twavefile& wave);
-  // threshold -500..100 (0), knee 0..300 (0), attack 1..1000 (300), release 10..8000 (1500), ratio 10..160 (30),
-  // makeup -100..200 (0); look-ahead off
+  // threshold -500..100 (0), knee 0..300 (0), attack 1..1000 (300), release 10..8000 (1500), ratio 10..160
+  // (30), makeup -100..200 (0); look-ahead off
   std::array<int, 6> positions = {0, 0, 300, 1500, 30, 0};
   static constexpr std::array<int, 6> kResetPositions = {0, 0, 300, 1500, 30, 200};
   bool LookAhead = false;

@@ -3,8 +3,8 @@
 #include "dynamicseffects.h"
 #include "fadeeffect.h"
 #include "filtereffects.h"
-#include "repaireffects.h"
 #include "freqanalyzer.h"
+#include "repaireffects.h"
 #include "volumeeffects.h"
 #include "wavfile.h"
 
@@ -18,7 +18,9 @@ bool Run(Twavefile& d, std::unique_ptr<TEffect> effect, TRun run, TSelection s, 
   return d.ApplyEffect(std::move(effect), run, s.has, s.end, s.start, caption, reverseRead);
 }
 
-int64_t RangeLength(const Twavefile& d, TSelection s) { return s.has ? s.end + 1 - s.start : d.Length; }
+int64_t RangeLength(const Twavefile& d, TSelection s) {
+  return s.has ? s.end + 1 - s.start : d.Length;
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ bool Invert(Twavefile& d, TSelection s) {
   return Run(d, std::make_unique<TInvert>(d), TRun::Pass, s, "Inverting Audio File...");
 }
 bool Reverse(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TReverse>(d), TRun::Pass, s, "Reversing Audio File...", /*reverseRead=*/true);
+  return Run(d, std::make_unique<TReverse>(d), TRun::Pass, s, "Reversing Audio File...",
+             /*reverseRead=*/true);
 }
 bool ApplyFilter(Twavefile& d, TSelection s) {
   return Run(d, std::make_unique<TRBJFilter>(d), TRun::Pass, s, "Filtering...");

@@ -1,5 +1,6 @@
 // The effect commands: each makes its effect, asks for its parameters and runs it over the selection (or the
-// whole document) with the caption and pass of its command. Selection ends are inclusive. User-interface thread.
+// whole document) with the caption and pass of its command. Selection ends are inclusive. User-interface
+// thread.
 #pragma once
 
 #include <cstdint>

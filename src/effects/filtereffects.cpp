@@ -11,11 +11,13 @@ TRBJFilter::TRBJFilter(Twavefile& wave) : TEffect(wave), biquad_(wave.Channels) 
 
 TGEQFilter::TGEQFilter(Twavefile& wave) : TEffect(wave), equalizer_(wave.SampleRate, wave.Channels) {}
 
-int TRBJFilter::MaxFrequency() const { return Wave.SampleRate / 2 - 1; }
+int TRBJFilter::MaxFrequency() const {
+  return Wave.SampleRate / 2 - 1;
+}
 
 TBiquadCoefficients TRBJFilter::Coefficients() const {
-  return BiquadCoefficients(type, std::clamp(frequency, 20, MaxFrequency()), Wave.SampleRate, qPosition / 10.0,
-                            gain);
+  return BiquadCoefficients(type, std::clamp(frequency, 20, MaxFrequency()), Wave.SampleRate,
+                            qPosition / 10.0, gain);
 }
 
 bool TRBJFilter::Setup(bool hasSelection) {

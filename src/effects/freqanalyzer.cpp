@@ -16,9 +16,9 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
 }  // namespace
 
 const char* SpectrumWindowName(int type) {
-  static const char* const names[kSpectrumWindows] = {"Rectangular", "Hamming", "Hanning",  "Blackman",
-                                                      "Bartlett",    "BartlettHann", "BlackmanHarris",
-                                                      "Cosine",      "Flattop",  "Gaussian", "Nuttall"};
+  static const char* const names[kSpectrumWindows] = {
+      "Rectangular",    "Hamming", "Hanning", "Blackman", "Bartlett", "BartlettHann",
+      "BlackmanHarris", "Cosine",  "Flattop", "Gaussian", "Nuttall"};
   return type >= 0 && type < kSpectrumWindows ? names[type] : "";
 }
 
@@ -27,21 +27,32 @@ double SpectrumWindow(int type, int i, int n) {
   const double pi = std::numbers::pi;
   const double c1 = std::cos(2 * pi * i / m), c2 = std::cos(4 * pi * i / m), c3 = std::cos(6 * pi * i / m);
   switch (type) {
-    case 0: return 1.0;
-    case 1: return 0.53836 - 0.46164 * c1;
-    case 2: return 0.5 * (1 - c1);
-    case 3: return 0.36111 - 0.48819 * c1 + 0.14128 * c2 - 0.01168 * c3;
-    case 4: return (2 / m) * (m / 2 - std::fabs(i - m / 2));
-    case 5: return 0.62 - 0.48 * std::fabs(i / m - 0.5) - 0.38 * c1;
-    case 6: return 0.35875 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3;
-    case 7: return std::sin(pi * i / m);
-    case 8: return 1 - 1.93 * c1 + 1.29 * c2 - 0.388 * c3 + 0.032 * std::cos(8 * pi * i / m);
+    case 0:
+      return 1.0;
+    case 1:
+      return 0.53836 - 0.46164 * c1;
+    case 2:
+      return 0.5 * (1 - c1);
+    case 3:
+      return 0.36111 - 0.48819 * c1 + 0.14128 * c2 - 0.01168 * c3;
+    case 4:
+      return (2 / m) * (m / 2 - std::fabs(i - m / 2));
+    case 5:
+      return 0.62 - 0.48 * std::fabs(i / m - 0.5) - 0.38 * c1;
+    case 6:
+      return 0.35875 - 0.48829 * c1 + 0.14128 * c2 - 0.01168 * c3;
+    case 7:
+      return std::sin(pi * i / m);
+    case 8:
+      return 1 - 1.93 * c1 + 1.29 * c2 - 0.388 * c3 + 0.032 * std::cos(8 * pi * i / m);
     case 9: {
       const double x = (i - m / 2) / (0.3 * m / 2);
       return std::exp(-0.5 * x * x);
     }
-    case 10: return 0.355768 - 0.487396 * c1 + 0.144232 * c2 - 0.012604 * c3;
-    default: return 1.0;
+    case 10:
+      return 0.355768 - 0.487396 * c1 + 0.144232 * c2 - 0.012604 * c3;
+    default:
+      return 1.0;
   }
 }
 

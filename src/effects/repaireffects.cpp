@@ -7,7 +7,8 @@
 
 namespace sonvale {
 
-TDeclickerFilter::TDeclickerFilter(Twavefile& wave) : TEffect(wave), declicker_(wave.SampleRate, wave.Channels) {
+TDeclickerFilter::TDeclickerFilter(Twavefile& wave)
+    : TEffect(wave), declicker_(wave.SampleRate, wave.Channels) {
   for (int tag = 0; tag < 3; ++tag) ParamChanged(tag);
 }
 
@@ -57,7 +58,8 @@ int64_t TSmooth::Process(const float* in, float* out, int64_t frames) {
 int64_t TReverse::Process(const float* in, float* out, int64_t frames) {
   const int channels = Wave.Channels;
   for (int64_t j = 0; j < frames; ++j) {
-    std::memcpy(out + j * channels, in + (frames - 1 - j) * channels, static_cast<size_t>(channels) * sizeof(float));
+    std::memcpy(out + j * channels, in + (frames - 1 - j) * channels,
+                static_cast<size_t>(channels) * sizeof(float));
   }
   return frames;
 }

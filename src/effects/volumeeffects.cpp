@@ -39,7 +39,8 @@ int TNormalize::Analyze(const float* samples, int64_t frames) {
 void TNormalize::Prepare() {
   const int channels = Wave.Channels;
   for (int c = 0; c < channels; ++c) {
-    offset_[c] = removeDc && count_[c] > 0 ? static_cast<float>(-sum_[c] / static_cast<double>(count_[c])) : 0.0f;
+    offset_[c] =
+        removeDc && count_[c] > 0 ? static_cast<float>(-sum_[c] / static_cast<double>(count_[c])) : 0.0f;
     const float low = minimum_[c] + offset_[c];
     const float high = maximum_[c] + offset_[c];
     const float peak = std::max(std::fabs(low), std::fabs(high));

@@ -26,7 +26,9 @@ void TAACwriter::OpenOutput(const TSettingsBlock& settings) {
 
 TWriterClass TAACwriter::Class() {
   return {"m4a", "MPEG4 AAC Audio (*.m4a)|*.m4a",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TAACwriter>(name); }};
+          [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TAACwriter>(name);
+          }};
 }
 
 }  // namespace sonvale

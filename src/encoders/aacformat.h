@@ -1,6 +1,6 @@
 // TAACwriter: AAC-LC in an MPEG-4 (".m4a") file through FFmpeg's AAC encoder and MP4 muxer: one audio track
-// carrying the encoder's AudioSpecificConfig and raw frames. Settings block (12 bytes): rate, channels, bitrate
-// index into the 15-entry table.
+// carrying the encoder's AudioSpecificConfig and raw frames. Settings block (12 bytes): rate, channels,
+// bitrate index into the 15-entry table.
 #pragma once
 
 #include <vector>
@@ -26,7 +26,9 @@ class TAACwriter : public TFramedWriter {
   size_t SettingsSize() const override { return 12; }
   TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
   void OpenOutput(const TSettingsBlock& settings) override;
-  std::string OpenFailure(const std::string&) const override { return "Could not create MP4 AAC file: " + FinalName(); }
+  std::string OpenFailure(const std::string&) const override {
+    return "Could not create MP4 AAC file: " + FinalName();
+  }
 
  private:
   int64_t bitrate_ = 0;

@@ -43,8 +43,8 @@ class TAudioWriter {
   TAudioWriter& operator=(const TAudioWriter&) = delete;
 
   // Reuses the settings block when it was made for the format, otherwise asks for options and stores a new
-  // block; then opens the encoder and the output. Returns false when the user cancelled or the output could not
-  // be opened (the failure has been shown through the callbacks). User-interface thread.
+  // block; then opens the encoder and the output. Returns false when the user cancelled or the output could
+  // not be opened (the failure has been shown through the callbacks). User-interface thread.
   bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks);
 
   // Encodes `bytes` bytes of interleaved floats (at most 4096 frames). Throws std::runtime_error with the
@@ -61,7 +61,9 @@ class TAudioWriter {
  protected:
   // ---- the steps of Open that each format fills in ----
   // Fills the dialog's choices for the format; false (after showing why) when the format offers none.
-  virtual bool PrepareChoices(const TWaveFormatEx& /*format*/, TWriterCallbacks& /*callbacks*/) { return true; }
+  virtual bool PrepareChoices(const TWaveFormatEx& /*format*/, TWriterCallbacks& /*callbacks*/) {
+    return true;
+  }
   // Whether a stored block can be used for this format without asking; by default a block of at least
   // SettingsSize() bytes that starts with the format's rate and channels.
   virtual bool SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const;

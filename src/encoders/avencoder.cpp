@@ -63,8 +63,8 @@ struct TAvEncoder::TState {
   }
 };
 
-TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* codecName, int rate, int channels,
-                       int64_t bitrate)
+TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* codecName, int rate,
+                       int channels, int64_t bitrate)
     : state_(std::make_unique<TState>()) {
   TState& s = *state_;
   const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
@@ -72,7 +72,8 @@ TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* c
   int result = avformat_alloc_output_context2(&s.format, nullptr, muxer, path.c_str());
   if (result < 0 || s.format == nullptr) throw std::runtime_error(Text(result));
   std::string why;
-  s.codec = OpenCodec(codec, rate, channels, bitrate, (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0, why);
+  s.codec =
+      OpenCodec(codec, rate, channels, bitrate, (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0, why);
   if (s.codec == nullptr) throw std::runtime_error(why);
   s.stream = avformat_new_stream(s.format, nullptr);
   if (s.stream == nullptr) throw std::runtime_error("out of memory");
@@ -114,7 +115,9 @@ std::string TAvEncoder::CodecName(const char* codecName) {
   return codec != nullptr && codec->long_name != nullptr ? codec->long_name : codecName;
 }
 
-int TAvEncoder::FrameSize() const { return state_->frame->nb_samples; }
+int TAvEncoder::FrameSize() const {
+  return state_->frame->nb_samples;
+}
 
 void TAvEncoder::WritePackets() {
   TState& s = *state_;

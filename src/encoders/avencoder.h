@@ -1,5 +1,5 @@
-// TAvEncoder: one audio stream encoded by an FFmpeg encoder into a container file, frame by frame. The WMA and
-// AAC writers stand on it.
+// TAvEncoder: one audio stream encoded by an FFmpeg encoder into a container file, frame by frame. The WMA
+// and AAC writers stand on it.
 #pragma once
 
 #include <cstdint>

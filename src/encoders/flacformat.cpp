@@ -8,7 +8,9 @@
 namespace sonvale {
 namespace {
 
-FLAC__StreamEncoder* Encoder(void* encoder) { return static_cast<FLAC__StreamEncoder*>(encoder); }
+FLAC__StreamEncoder* Encoder(void* encoder) {
+  return static_cast<FLAC__StreamEncoder*>(encoder);
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ int TFLACWriter::Write(const void* samples, int64_t bytes) {
     // nearbyint rounds halves to even in the default rounding mode
     buffer_[i] = static_cast<int32_t>(std::clamp(std::nearbyint(in[i] * scale_), low_, high_));
   }
-  if (!FLAC__stream_encoder_process_interleaved(Encoder(encoder_), buffer_.data(), static_cast<unsigned>(frames))) {
+  if (!FLAC__stream_encoder_process_interleaved(Encoder(encoder_), buffer_.data(),
+                                                static_cast<unsigned>(frames))) {
     throw std::runtime_error("FLAC Encoder error: " +
                              std::to_string(FLAC__stream_encoder_get_state(Encoder(encoder_))));
   }
@@ -68,8 +71,9 @@ int TFLACWriter::Write(const void* samples, int64_t bytes) {
 }
 
 TWriterClass TFLACWriter::Class() {
-  return {"flac", "FLAC files (*.flac)|*.flac",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TFLACWriter>(name); }};
+  return {"flac", "FLAC files (*.flac)|*.flac", [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TFLACWriter>(name);
+          }};
 }
 
 }  // namespace sonvale

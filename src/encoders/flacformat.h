@@ -27,10 +27,11 @@ class TFLACWriter : public TAudioWriter {
   size_t SettingsSize() const override { return 17; }
   TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
   void OpenOutput(const TSettingsBlock& settings) override;
-  std::string OpenFailure(const std::string&) const override { return "Could not create FLAC file: " + FinalName(); }
+  std::string OpenFailure(const std::string&) const override {
+    return "Could not create FLAC file: " + FinalName();
+  }
 
  private:
-
   void* encoder_ = nullptr;  // FLAC__StreamEncoder, an anonymous struct that cannot be declared ahead
   int channels_ = 2;
   float scale_ = 32768.0f;

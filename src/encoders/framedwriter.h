@@ -1,5 +1,5 @@
-// TFramedWriter: the part the FFmpeg-backed writers share: samples are collected into whole encoder frames; at
-// the end the last frame is padded with silence and the encoder drained.
+// TFramedWriter: the part the FFmpeg-backed writers share: samples are collected into whole encoder frames;
+// at the end the last frame is padded with silence and the encoder drained.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "mp3format.h"
 
+#include <lame/lame.h>
 #include <algorithm>
 #include <cstring>
-#include <lame/lame.h>
 #include <stdexcept>
 
 #include "pcmconvert.h"
@@ -10,7 +10,9 @@
 namespace sonvale {
 namespace {
 
-void Put(TSettingsBlock& record, size_t offset, int32_t value) { std::memcpy(record.data() + offset, &value, 4); }
+void Put(TSettingsBlock& record, size_t offset, int32_t value) {
+  std::memcpy(record.data() + offset, &value, 4);
+}
 int32_t Get(const TSettingsBlock& record, size_t offset) {
   int32_t value = 0;
   if (offset + 4 <= record.size()) std::memcpy(&value, record.data() + offset, 4);
@@ -20,10 +22,30 @@ constexpr int32_t kTrue = -1;
 
 // Record offsets.
 enum : size_t {
-  kKind = 0, kVersion = 4, kSize = 8, kRate = 12, kResample = 16, kModeField = 20, kBitrate = 24, kMaxBitrate = 28,
-  kPreset = 32, kMpegVersion = 36, kPsyModel = 40, kEmphasis = 44, kPrivate = 48, kCrc = 52, kCopyright = 56,
-  kOriginal = 60, kWriteVbrHeader = 64, kEnableVbr = 68, kVbrQuality = 72, kAbrBps = 76, kVbrMethod = 80,
-  kNoReservoir = 84, kStrictIso = 88, kQuality = 92
+  kKind = 0,
+  kVersion = 4,
+  kSize = 8,
+  kRate = 12,
+  kResample = 16,
+  kModeField = 20,
+  kBitrate = 24,
+  kMaxBitrate = 28,
+  kPreset = 32,
+  kMpegVersion = 36,
+  kPsyModel = 40,
+  kEmphasis = 44,
+  kPrivate = 48,
+  kCrc = 52,
+  kCopyright = 56,
+  kOriginal = 60,
+  kWriteVbrHeader = 64,
+  kEnableVbr = 68,
+  kVbrQuality = 72,
+  kAbrBps = 76,
+  kVbrMethod = 80,
+  kNoReservoir = 84,
+  kStrictIso = 88,
+  kQuality = 92
 };
 
 }  // namespace
@@ -41,7 +63,9 @@ TSettingsBlock TMP3Writer::MakeRecord(int rate, int channels, int mode, int bitr
                                       int averageBitrateIndex, int quality, bool crc) {
   const std::vector<int> table = BitrateTable(rate);
   auto value = [&](int index) {
-    return table.empty() ? 128 : table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(table.size()) - 1))];
+    return table.empty()
+               ? 128
+               : table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(table.size()) - 1))];
   };
   TSettingsBlock record(kRecordBytes, 0);
   Put(record, kKind, 256);
@@ -80,7 +104,8 @@ TMP3Writer::~TMP3Writer() {
 
 bool TMP3Writer::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const {
   const int stored = format.nChannels == 1 ? 3 : 0;
-  return settings.size() >= kRecordBytes && Get(settings, kRate) == static_cast<int32_t>(format.nSamplesPerSec) &&
+  return settings.size() >= kRecordBytes &&
+         Get(settings, kRate) == static_cast<int32_t>(format.nSamplesPerSec) &&
          Get(settings, kModeField) == stored;
 }
 
@@ -125,7 +150,8 @@ void TMP3Writer::OpenOutput(const TSettingsBlock& record) {
 }
 
 void TMP3Writer::WriteOut(const unsigned char* data, size_t bytes) {
-  if (bytes > 0 && std::fwrite(data, 1, bytes, file_) != bytes) throw std::runtime_error("Can not write data to the disk!");
+  if (bytes > 0 && std::fwrite(data, 1, bytes, file_) != bytes)
+    throw std::runtime_error("Can not write data to the disk!");
 }
 
 int TMP3Writer::Write(const void* samples, int64_t bytes) {
@@ -135,18 +161,20 @@ int TMP3Writer::Write(const void* samples, int64_t bytes) {
   const int frames = static_cast<int>(n / channels_);
   const size_t needed = static_cast<size_t>(frames) * 5 / 4 + 7200;
   if (out_.size() < needed) out_.resize(needed);
-  const int produced =
-      channels_ == 1
-          ? lame_encode_buffer(lame_, pcm_.data(), nullptr, frames, out_.data(), static_cast<int>(out_.size()))
-          : lame_encode_buffer_interleaved(lame_, pcm_.data(), frames, out_.data(), static_cast<int>(out_.size()));
+  const int produced = channels_ == 1
+                           ? lame_encode_buffer(lame_, pcm_.data(), nullptr, frames, out_.data(),
+                                                static_cast<int>(out_.size()))
+                           : lame_encode_buffer_interleaved(lame_, pcm_.data(), frames, out_.data(),
+                                                            static_cast<int>(out_.size()));
   if (produced < 0) throw std::runtime_error("MP3 Encoder error!");
   WriteOut(out_.data(), static_cast<size_t>(produced));
   return produced;
 }
 
 TWriterClass TMP3Writer::Class() {
-  return {"mp3", "MP3 files (*.mp3)|*.mp3",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TMP3Writer>(name); }};
+  return {"mp3", "MP3 files (*.mp3)|*.mp3", [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TMP3Writer>(name);
+          }};
 }
 
 }  // namespace sonvale

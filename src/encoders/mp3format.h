@@ -1,9 +1,9 @@
 // TMP3Writer: MPEG Layer III through libmp3lame.
 //
 // The settings block is the encoder configuration record of the BladeEnc-style interface (349 bytes, the
-// fields at their classic offsets), and LAME is configured from it: constant, variable or average bitrate, the
-// bitrate lists of the sample rate, VBR quality, CRC and the VBR header for VBR only. Samples go to LAME as
-// 16-bit PCM.
+// fields at their classic offsets), and LAME is configured from it: constant, variable or average bitrate,
+// the bitrate lists of the sample rate, VBR quality, CRC and the VBR header for VBR only. Samples go to LAME
+// as 16-bit PCM.
 #pragma once
 
 #include <cstdio>
@@ -31,8 +31,8 @@ class TMP3Writer : public TAudioWriter {
   // entry stands for 128.
   static std::vector<int> BitrateTable(int sampleRate);
   // The configuration record the dialog's choices make.
-  static TSettingsBlock MakeRecord(int sampleRate, int channels, int mode, int bitrateIndex, int maxBitrateIndex,
-                                   int averageBitrateIndex, int quality, bool crc);
+  static TSettingsBlock MakeRecord(int sampleRate, int channels, int mode, int bitrateIndex,
+                                   int maxBitrateIndex, int averageBitrateIndex, int quality, bool crc);
 
   // ---- the "MPEG Layer3 Settings" dialog's model ----
   int SampleRate() const { return sampleRate_; }
@@ -52,11 +52,13 @@ class TMP3Writer : public TAudioWriter {
   bool SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const override;
   size_t SettingsSize() const override { return kRecordBytes; }
   TSettingsBlock MakeSettings(const TWaveFormatEx& format) override {
-    return MakeRecord(sampleRate_, format.nChannels, mode, bitrateIndex, maxBitrateIndex, averageBitrateIndex, quality,
-                      crc);
+    return MakeRecord(sampleRate_, format.nChannels, mode, bitrateIndex, maxBitrateIndex, averageBitrateIndex,
+                      quality, crc);
   }
   void OpenOutput(const TSettingsBlock& record) override;
-  std::string OpenFailure(const std::string&) const override { return "Could not create MP3 file: " + FinalName(); }
+  std::string OpenFailure(const std::string&) const override {
+    return "Could not create MP3 file: " + FinalName();
+  }
 
  private:
   void WriteOut(const unsigned char* data, size_t bytes);

@@ -1,9 +1,9 @@
 #include "oggformat.h"
 
+#include <vorbis/vorbisenc.h>
 #include <algorithm>
 #include <random>
 #include <stdexcept>
-#include <vorbis/vorbisenc.h>
 
 namespace sonvale {
 
@@ -17,7 +17,8 @@ struct TOGGWriter::TState {
   vorbis_block block{};
 };
 
-TOGGWriter::TOGGWriter(std::string fileName) : TAudioWriter(std::move(fileName)), state_(std::make_unique<TState>()) {}
+TOGGWriter::TOGGWriter(std::string fileName)
+    : TAudioWriter(std::move(fileName)), state_(std::make_unique<TState>()) {}
 
 TOGGWriter::~TOGGWriter() {
   if (opened_) {
@@ -116,7 +117,9 @@ int TOGGWriter::Write(const void* samples, int64_t bytes) {
 
 TWriterClass TOGGWriter::Class() {
   return {"ogg", "Ogg Vorbis files (*.ogg)|*.ogg",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TOGGWriter>(name); }};
+          [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TOGGWriter>(name);
+          }};
 }
 
 }  // namespace sonvale

@@ -1,5 +1,5 @@
-// TOGGWriter: Ogg Vorbis through libvorbis (variable bitrate at a quality) and libogg. Settings block (12 bytes):
-// rate, channels, quality 0..10.
+// TOGGWriter: Ogg Vorbis through libvorbis (variable bitrate at a quality) and libogg. Settings block (12
+// bytes): rate, channels, quality 0..10.
 #pragma once
 
 #include <cstdio>
@@ -27,7 +27,9 @@ class TOGGWriter : public TAudioWriter {
   size_t SettingsSize() const override { return 12; }
   TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
   void OpenOutput(const TSettingsBlock& settings) override;
-  std::string OpenFailure(const std::string&) const override { return "Could not create OGG file: " + FinalName(); }
+  std::string OpenFailure(const std::string&) const override {
+    return "Could not create OGG file: " + FinalName();
+  }
 
  private:
   struct TState;

@@ -1,7 +1,7 @@
 #include "opusformat.h"
 
-#include <algorithm>
 #include <opusenc.h>
+#include <algorithm>
 #include <stdexcept>
 
 namespace sonvale {
@@ -34,11 +34,13 @@ void TOPUSWriter::OpenOutput(const TSettingsBlock& settings) {
   comments_ = ope_comments_create();
   bytesPerFrame_ = channels * 4;
   int error = 0;
-  encoder_ = ope_encoder_create_file(OutputPath().c_str(), comments_, SettingsField(settings, 0), channels, 0, &error);
+  encoder_ = ope_encoder_create_file(OutputPath().c_str(), comments_, SettingsField(settings, 0), channels, 0,
+                                     &error);
   if (encoder_ == nullptr || error != 0) throw std::runtime_error("Can not initialize Opus encoder");
   int result = ope_encoder_ctl(encoder_, OPUS_SET_VBR(SettingsField(settings, 2)));
   if (result < 0) throw std::runtime_error(std::string("failed to set VBR mode: ") + ope_strerror(result));
-  result = ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(BitrateTable()[static_cast<size_t>(SettingsField(settings, 3))] * 1000));
+  result = ope_encoder_ctl(
+      encoder_, OPUS_SET_BITRATE(BitrateTable()[static_cast<size_t>(SettingsField(settings, 3))] * 1000));
   if (result < 0) throw std::runtime_error(std::string("failed to set bitrate: ") + ope_strerror(result));
 }
 
@@ -52,7 +54,9 @@ int TOPUSWriter::Write(const void* samples, int64_t bytes) {
 
 TWriterClass TOPUSWriter::Class() {
   return {"opus", "Ogg Opus files (*.opus)|*.opus",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TOPUSWriter>(name); }};
+          [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TOPUSWriter>(name);
+          }};
 }
 
 }  // namespace sonvale

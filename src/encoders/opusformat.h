@@ -30,10 +30,11 @@ class TOPUSWriter : public TAudioWriter {
   size_t SettingsSize() const override { return 16; }
   TSettingsBlock MakeSettings(const TWaveFormatEx& format) override;
   void OpenOutput(const TSettingsBlock& settings) override;
-  std::string OpenFailure(const std::string&) const override { return "Could not create OPUS file: " + FinalName(); }
+  std::string OpenFailure(const std::string&) const override {
+    return "Could not create OPUS file: " + FinalName();
+  }
 
  private:
-
   OggOpusEnc* encoder_ = nullptr;
   OggOpusComments* comments_ = nullptr;
   int bytesPerFrame_ = 8;

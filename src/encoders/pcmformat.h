@@ -53,7 +53,6 @@ class TPCMWriter : public TAudioWriter {
   }
 
  private:
-
   std::string caption_;
   std::vector<TPcmCodec> codecs_;
   int selected_ = 0;

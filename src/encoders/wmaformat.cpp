@@ -49,8 +49,8 @@ bool TWMAwriter::PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks& c
   channels_ = format.nChannels;
   codecs = Codecs(sampleRate_, channels_);
   if (codecs.empty()) {
-    callbacks.ShowOpenError("Audio format [" + std::to_string(sampleRate_) + "Hz/" + std::to_string(channels_) +
-                            "channel(s)] not supported by Windows Media Encoder");
+    callbacks.ShowOpenError("Audio format [" + std::to_string(sampleRate_) + "Hz/" +
+                            std::to_string(channels_) + "channel(s)] not supported by Windows Media Encoder");
     return false;
   }
   SelectCodec(0);
@@ -58,7 +58,8 @@ bool TWMAwriter::PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks& c
 }
 
 bool TWMAwriter::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const {
-  return settings.size() >= SettingsSize() && SettingsField(settings, 1) == static_cast<int32_t>(format.nSamplesPerSec) &&
+  return settings.size() >= SettingsSize() &&
+         SettingsField(settings, 1) == static_cast<int32_t>(format.nSamplesPerSec) &&
          SettingsField(settings, 2) == format.nChannels;
 }
 
@@ -79,12 +80,15 @@ TSettingsBlock TWMAwriter::MakeSettings(const TWaveFormatEx&) {
 void TWMAwriter::OpenOutput(const TSettingsBlock& settings) {
   const int codec = SettingsField(settings, 4);
   if (codec < 0 || codec >= static_cast<int>(std::size(kEncoders))) throw std::runtime_error("unknown codec");
-  StartEncoder("asf", kEncoders[codec], SettingsField(settings, 1), SettingsField(settings, 2), SettingsField(settings, 0));
+  StartEncoder("asf", kEncoders[codec], SettingsField(settings, 1), SettingsField(settings, 2),
+               SettingsField(settings, 0));
 }
 
 TWriterClass TWMAwriter::Class() {
   return {"wma", "Windows Media Audio files (*.wma)|*.wma",
-          [](const std::string& name) -> std::unique_ptr<TAudioWriter> { return std::make_unique<TWMAwriter>(name); }};
+          [](const std::string& name) -> std::unique_ptr<TAudioWriter> {
+            return std::make_unique<TWMAwriter>(name);
+          }};
 }
 
 }  // namespace sonvale

@@ -1,16 +1,17 @@
 // TWMAwriter: Windows Media Audio through FFmpeg's wmav2 and wmav1 encoders and its ASF muxer.
 //
-// The "codecs" are those encoders; a codec's "formats" are the constant bitrates it accepts for the document's
-// rate and channel count (found by opening the encoder with each of a list of candidate bitrates). FFmpeg's WMA
-// encoders have no variable-bitrate mode, so no VBR formats are listed. A format entry, and the settings block,
-// is 28 bytes: bitrate, rate, channels, format index, codec index, variable-bitrate flag, bits per sample.
+// The "codecs" are those encoders; a codec's "formats" are the constant bitrates it accepts for the
+// document's rate and channel count (found by opening the encoder with each of a list of candidate bitrates).
+// FFmpeg's WMA encoders have no variable-bitrate mode, so no VBR formats are listed. A format entry, and the
+// settings block, is 28 bytes: bitrate, rate, channels, format index, codec index, variable-bitrate flag,
+// bits per sample.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "framedwriter.h"
 #include "encmanager.h"
+#include "framedwriter.h"
 
 namespace sonvale {
 

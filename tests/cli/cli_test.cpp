@@ -161,7 +161,8 @@ TEST_F(CliTest, MistakesAndFailuresHaveTheirExitCodes) {
       {"frobnicate", 2, "unknown command 'frobnicate'"},
       {"info", 2, "info takes one file name"},
       {"process '" + in + "'", 2, "process needs an input file and -o OUT"},
-      {"process '" + in + "' -o x.mp4", 2, "no writer for 'x.mp4'; the formats are .wav, .mp3, .opus, .flac, .aiff, .ogg, .wma, .m4a"},
+      {"process '" + in + "' -o x.mp4", 2,
+       "no writer for 'x.mp4'; the formats are .wav, .mp3, .opus, .flac, .aiff, .ogg, .wma, .m4a"},
       {"process '" + in + "' --louder -o x.wav", 2, "unknown operation or option '--louder'"},
       {"process '" + in + "' -o '" + dir_ + "c.wav' --codec 'GSM 6.10, 13kbps'", 2,
        "--codec \"GSM 6.10, 13kbps\" is not offered for this format; it offers \"PCM unsigned 8 bit\", \"PCM "
@@ -291,10 +292,21 @@ TEST_F(CliTest, EveryEffectRunsWithItsDialogValues) {
   ASSERT_TRUE(Ffmpeg(in, "aevalsrc=0.4*sin(2*PI*440*t)|0.2*sin(2*PI*880*t):d=3:s=44100", "-c:a pcm_s16le"));
   const std::string eq = "3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3,3";
   const std::string effects[] = {
-      "--normalize 95 --dc --independent", "--volume 150", "--loudness -20", "--fade-in 3",
-      "--fade-out 'Double-exponential sigmoid'", "--invert", "--reverse", "--filter highpass 200 0.7 0",
-      "--eq " + eq, "--smooth 8", "--gate 50 100 -45 0", "--limiter 25 -1 -6", "--compressor -20 0 3 150 3 0",
-      "--declick 3 20 100", "--select 1000 50000 --volume 50 --undo --redo",
+      "--normalize 95 --dc --independent",
+      "--volume 150",
+      "--loudness -20",
+      "--fade-in 3",
+      "--fade-out 'Double-exponential sigmoid'",
+      "--invert",
+      "--reverse",
+      "--filter highpass 200 0.7 0",
+      "--eq " + eq,
+      "--smooth 8",
+      "--gate 50 100 -45 0",
+      "--limiter 25 -1 -6",
+      "--compressor -20 0 3 150 3 0",
+      "--declick 3 20 100",
+      "--select 1000 50000 --volume 50 --undo --redo",
   };
   for (const std::string& effect : effects) {
     const TResult result = Cli("process '" + in + "' " + effect + " -o '" + dir_ + "fx-out.wav'");
@@ -357,14 +369,17 @@ TEST_F(CliTest, SavesInAllEightFormatsWithTheirOptions) {
   for (const Case& c : cases) {
     const TResult result = Cli("process '" + in + "' -o '" + dir_ + c.file + "' " + c.options);
     ASSERT_EQ(result.status, 0) << c.file << "\n" << result.err;
-    FILE* pipe = popen(("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + dir_ + c.file + "'").c_str(), "r");
+    FILE* pipe = popen(
+        ("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + dir_ + c.file + "'").c_str(),
+        "r");
     char name[64] = {};
     fgets(name, sizeof name, pipe);
     pclose(pipe);
     EXPECT_EQ(std::string(name), c.codec + "\n") << c.file;
   }
   const std::pair<std::string, std::string> mistakes[] = {
-      {"o.flac' --quality '5", "--quality does not apply to FLAC files; they take --bits, --level, --non-subset"},
+      {"o.flac' --quality '5",
+       "--quality does not apply to FLAC files; they take --bits, --level, --non-subset"},
       {"o.mp3' --bitrate '100", "--bitrate 100 is not offered for MP3 at 48000 Hz; it offers 320, 256"},
       {"o.ogg' --quality '11", "--quality 11 is not offered for Ogg Vorbis files; it offers 0, 1, 2"},
       {"o.m4a' --bitrate '100", "it offers 320, 256, 192, 160, 128, 112, 96, 80, 64, 56, 48, 44, 32, 16, 12"},

@@ -1,6 +1,6 @@
 // The gate, the limiter, the compressor and the declicker, measured on generated signals.
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -26,7 +26,8 @@ double RmsDb(const std::vector<float>& x, size_t from, size_t to) {
   return 10 * std::log10(sum / static_cast<double>(to - from));
 }
 
-// Harmonic distortion of a sine of `frequency` (power at harmonics 2..10 over the fundamental), by correlation.
+// Harmonic distortion of a sine of `frequency` (power at harmonics 2..10 over the fundamental), by
+// correlation.
 double ThdPercent(const std::vector<float>& x, size_t from, size_t to, double frequency) {
   auto power = [&](double f) {
     double re = 0, im = 0;
@@ -56,8 +57,8 @@ TEST(NoiseGate, AttenuatesBelowTheThresholdAndPassesAbove) {
 
 TEST(Limiter, NeverExceedsTheCeilingAndDoesNotClip) {
   TPeakLimiter limiter(kRate, 2);
-  limiter.SetParam(2, -12.0f);  // threshold
-  limiter.SetParam(1, -1.0f);   // ceiling
+  limiter.SetParam(2, -12.0f);                                                 // threshold
+  limiter.SetParam(1, -1.0f);                                                  // ceiling
   std::vector<float> tone = Sine(1000, std::pow(10.0, -6.0 / 20), kRate * 2);  // 6 dB over the threshold
   std::vector<float> stereo(tone.size() * 2);
   for (size_t i = 0; i < tone.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = tone[i];

@@ -1,9 +1,9 @@
 // The filters and the equalizer, checked against sox and against their own response formula.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -26,7 +26,8 @@ std::vector<float> Noise(size_t n, uint32_t seed) {
 double EqGainDb(TEqualizer& eq, double frequency, int rate) {
   const int n = rate;  // one second
   std::vector<float> in(n), out(n);
-  for (int i = 0; i < n; ++i) in[i] = static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * frequency * i / rate));
+  for (int i = 0; i < n; ++i)
+    in[i] = static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * frequency * i / rate));
   eq.Process(in.data(), out.data(), n);
   double a = 0, b = 0;
   for (int i = n / 2; i < n; ++i) a += double(in[i]) * in[i], b += double(out[i]) * out[i];
@@ -51,16 +52,18 @@ TEST(Biquad, EveryTypeFiltersExactlyAsSoxWithTheSameCoefficients) {
       ours.ProcessInterleaved(filtered.data(), static_cast<int64_t>(filtered.size()));
 
       char command[1024];
-      std::snprintf(command, sizeof command,
-                    "sox -t f32 -r 44100 -c 1 '%s/in.f32' -t f32 '%s/out.f32' biquad %.17g %.17g %.17g 1 %.17g %.17g",
-                    dir.c_str(), dir.c_str(), c.a0, c.a1, c.a2, c.b1, c.b2);
+      std::snprintf(
+          command, sizeof command,
+          "sox -t f32 -r 44100 -c 1 '%s/in.f32' -t f32 '%s/out.f32' biquad %.17g %.17g %.17g 1 %.17g %.17g",
+          dir.c_str(), dir.c_str(), c.a0, c.a1, c.a2, c.b1, c.b2);
       ASSERT_EQ(std::system(command), 0);
       std::ifstream raw(dir + "/out.f32", std::ios::binary);
       std::vector<float> theirs(input.size());
       raw.read(reinterpret_cast<char*>(theirs.data()), static_cast<std::streamsize>(theirs.size() * 4));
       ASSERT_EQ(raw.gcount(), static_cast<std::streamsize>(theirs.size() * 4));
       double worst = 0;
-      for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::fabs(double(theirs[i]) - filtered[i]));
+      for (size_t i = 0; i < theirs.size(); ++i)
+        worst = std::max(worst, std::fabs(double(theirs[i]) - filtered[i]));
       EXPECT_LE(worst, 1e-4);
     }
   }

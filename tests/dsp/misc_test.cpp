@@ -1,7 +1,7 @@
 // Fade curves, the FFT, float to PCM and the loudness meter.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -23,7 +23,8 @@ TEST(FadeCurves, RiseMonotonicallyFromZeroToOneAndDifferFromEachOther) {
     }
     for (int d = c + 1; d < kFadeCurves; ++d) {
       double most = 0;
-      for (int i = 0; i <= 1000; ++i) most = std::max(most, std::fabs(FadeShape(c, i / 1000.0) - FadeShape(d, i / 1000.0)));
+      for (int i = 0; i <= 1000; ++i)
+        most = std::max(most, std::fabs(FadeShape(c, i / 1000.0) - FadeShape(d, i / 1000.0)));
       EXPECT_GE(most, 0.05) << FadeCurveName(c) << " vs " << FadeCurveName(d);
     }
   }
@@ -37,11 +38,12 @@ TEST(FadeCurves, BlocksGiveTheSameResultAsOneCall) {
     fade_samples_f32(whole.data(), in.data(), length, 2, direction, direction > 0 ? 0 : length, length, 5);
     for (int64_t at = 0; at < length; at += 4096) {
       const int64_t n = std::min<int64_t>(4096, length - at);
-      fade_samples_f32(pieces.data() + 2 * at, in.data() + 2 * at, n, 2, direction, direction > 0 ? at : length - at,
-                       length, 5);
+      fade_samples_f32(pieces.data() + 2 * at, in.data() + 2 * at, n, 2, direction,
+                       direction > 0 ? at : length - at, length, 5);
     }
     EXPECT_EQ(whole, pieces);
-    EXPECT_EQ(whole[direction > 0 ? 0 : 2 * (length - 1)], direction > 0 ? 0.0f : 0.75f * static_cast<float>(FadeShape(5, 1.0 / length)));
+    EXPECT_EQ(whole[direction > 0 ? 0 : 2 * (length - 1)],
+              direction > 0 ? 0.0f : 0.75f * static_cast<float>(FadeShape(5, 1.0 / length)));
   }
 }
 
@@ -68,7 +70,9 @@ TEST(PcmConvert, SixteenAndPackedTwentyFourBitsSaturate) {
   EXPECT_EQ(s16[4], -8192);
   uint8_t s24[15];
   convertFromFloat(in, s24, kPcm24, 5);
-  auto at = [&](int i) { return static_cast<int32_t>(s24[3 * i] | s24[3 * i + 1] << 8 | s24[3 * i + 2] << 16) << 8 >> 8; };
+  auto at = [&](int i) {
+    return static_cast<int32_t>(s24[3 * i] | s24[3 * i + 1] << 8 | s24[3 * i + 2] << 16) << 8 >> 8;
+  };
   EXPECT_EQ(at(1), 4194304);
   EXPECT_EQ(at(2), -8388608);
   EXPECT_EQ(at(3), 8388607);
@@ -77,7 +81,8 @@ TEST(PcmConvert, SixteenAndPackedTwentyFourBitsSaturate) {
 TEST(LoudnessMeter, MeasuresAFullScaleSineAndReportsSilenceAsUnmeasurable) {
   TLoudnessMeter meter(1, 48000);
   std::vector<float> tone(48000 * 5);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 997 * i / 48000.0));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 997 * i / 48000.0));
   meter.AddFrames(tone.data(), static_cast<int64_t>(tone.size()));
   double lufs = 0;
   ASSERT_TRUE(meter.LoudnessGlobal(lufs));

@@ -1,6 +1,6 @@
 // The effects on real documents, run through their commands as the editor runs them.
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <numbers>
 
 #include "audiofiles.h"
@@ -33,7 +33,8 @@ class EffectsTest : public DocumentTest {
   }
   static std::vector<float> Sine(double frequency, double amplitude, int frames, int rate = 44100) {
     std::vector<float> s(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) s[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
+    for (int i = 0; i < frames; ++i)
+      s[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
     return s;
   }
 };
@@ -92,7 +93,8 @@ TEST_F(EffectsTest, LoudnessNormalizationMeetsItsTargetAsFfmpegMeasuresIt) {
     ASSERT_TRUE(LoudnessNormalize(*document, {}));
     host_.pcmCodec = "IEEE float signed 32 bit";
     ASSERT_TRUE(document->SaveAs(out));
-    FILE* pipe = popen(("ffmpeg -nostdin -hide_banner -i '" + out + "' -af ebur128 -f null - 2>&1").c_str(), "r");
+    FILE* pipe =
+        popen(("ffmpeg -nostdin -hide_banner -i '" + out + "' -af ebur128 -f null - 2>&1").c_str(), "r");
     std::string log;
     char line[512];
     while (fgets(line, sizeof line, pipe) != nullptr) log += line;

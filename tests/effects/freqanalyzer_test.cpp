@@ -1,7 +1,7 @@
 #include "freqanalyzer.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <numbers>
 
 #include "docfixture.h"

@@ -189,10 +189,12 @@ TEST(EncoderManager, FindsWritersByExtensionInAnyCase) {
   EXPECT_EQ(manager.CreateWriter("folder.wav/file"), nullptr);
   EXPECT_TRUE(manager.CanWrite("x.wav"));
   EXPECT_FALSE(manager.CanWrite("x.mp4"));
-  EXPECT_EQ(manager.FilterString(),
-            "WAV files (*.wav)|*.wav|MP3 files (*.mp3)|*.mp3|Ogg Opus files (*.opus)|*.opus|FLAC files (*.flac)|*.flac|"
-            "AIFF files (*.aiff)|*.aiff|Ogg Vorbis files (*.ogg)|*.ogg|Windows Media Audio files (*.wma)|*.wma|"
-            "MPEG4 AAC Audio (*.m4a)|*.m4a");
+  EXPECT_EQ(
+      manager.FilterString(),
+      "WAV files (*.wav)|*.wav|MP3 files (*.mp3)|*.mp3|Ogg Opus files (*.opus)|*.opus|FLAC files "
+      "(*.flac)|*.flac|"
+      "AIFF files (*.aiff)|*.aiff|Ogg Vorbis files (*.ogg)|*.ogg|Windows Media Audio files (*.wma)|*.wma|"
+      "MPEG4 AAC Audio (*.m4a)|*.m4a");
   ASSERT_EQ(manager.Count(), 8);
   const char* order[] = {"wav", "mp3", "opus", "flac", "aiff", "ogg", "wma", "m4a"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(manager.ClassAt(i).extension, order[i]);

@@ -1,11 +1,11 @@
 // Every compressed format's writer, checked by decoders and tools nobody here wrote.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <numbers>
 
 #include "aacformat.h"
@@ -62,13 +62,15 @@ class WritersTest : public ::testing::Test {
     std::vector<float> s(static_cast<size_t>(frames * channels));
     for (int64_t f = 0; f < frames; ++f) {
       for (int c = 0; c < channels; ++c) {
-        s[f * channels + c] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * (1000 + 500 * c) * f / rate));
+        s[f * channels + c] =
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * (1000 + 500 * c) * f / rate));
       }
     }
     return s;
   }
 
-  // Writes `samples` through `writer` in 4096-frame blocks; returns the file's path (empty when it did not open).
+  // Writes `samples` through `writer` in 4096-frame blocks; returns the file's path (empty when it did not
+  // open).
   static std::string Save(TAudioWriter& writer, const std::vector<float>& samples, int rate, int channels,
                           TWriterCallbacks& callbacks, TSettingsBlock& settings) {
     TWaveFormatEx format;
@@ -93,7 +95,8 @@ class WritersTest : public ::testing::Test {
   std::string dir_;
 };
 
-// SNR in dB of `decoded` (mono channel `ch` of `channels`) against the original, after finding the codec's delay.
+// SNR in dB of `decoded` (mono channel `ch` of `channels`) against the original, after finding the codec's
+// delay.
 double SnrDb(const std::vector<float>& original, const std::vector<float>& decoded, int channels, int ch,
              int64_t& delay) {
   const int64_t frames = static_cast<int64_t>(original.size()) / channels;
@@ -127,22 +130,30 @@ TEST_F(WritersTest, EveryLossyFormatDecodesWithTheRightStreamAndAClearSine) {
   };
   const int64_t frames = 44100 * 3;
   const Case cases[] = {
-      {"a.mp3", "mp3", 44100, [](WritersTest& t, auto& s) { return t.SaveAs<TMP3Writer>("a.mp3", s, 44100, 2); }, 3000},
-      {"a.ogg", "vorbis", 44100, [](WritersTest& t, auto& s) { return t.SaveAs<TOGGWriter>("a.ogg", s, 44100, 2); }, 0},
-      {"a.opus", "opus", 48000, [](WritersTest& t, auto& s) { return t.SaveAs<TOPUSWriter>("a.opus", s, 48000, 2); }, 1000},
-      {"a.wma", "wmav2", 44100, [](WritersTest& t, auto& s) { return t.SaveAs<TWMAwriter>("a.wma", s, 44100, 2); }, 4096},
-      {"a.m4a", "aac", 44100, [](WritersTest& t, auto& s) { return t.SaveAs<TAACwriter>("a.m4a", s, 44100, 2); }, 2048},
+      {"a.mp3", "mp3", 44100,
+       [](WritersTest& t, auto& s) { return t.SaveAs<TMP3Writer>("a.mp3", s, 44100, 2); }, 3000},
+      {"a.ogg", "vorbis", 44100,
+       [](WritersTest& t, auto& s) { return t.SaveAs<TOGGWriter>("a.ogg", s, 44100, 2); }, 0},
+      {"a.opus", "opus", 48000,
+       [](WritersTest& t, auto& s) { return t.SaveAs<TOPUSWriter>("a.opus", s, 48000, 2); }, 1000},
+      {"a.wma", "wmav2", 44100,
+       [](WritersTest& t, auto& s) { return t.SaveAs<TWMAwriter>("a.wma", s, 44100, 2); }, 4096},
+      {"a.m4a", "aac", 44100,
+       [](WritersTest& t, auto& s) { return t.SaveAs<TAACwriter>("a.m4a", s, 44100, 2); }, 2048},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::vector<float> tone = Tone(c.rate, 2, frames);
     const std::string path = c.save(*this, tone);
     ASSERT_FALSE(path.empty());
-    const std::string probe = Output("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of "
-                                     "compact=p=0:nk=1 '" + path + "'");
+    const std::string probe = Output(
+        "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of "
+        "compact=p=0:nk=1 '" +
+        path + "'");
     EXPECT_EQ(probe, std::string(c.codec) + "|" + std::to_string(c.rate) + "|2\n");
     const std::vector<float> decoded = FfmpegFloats(path);
-    EXPECT_NEAR(static_cast<double>(decoded.size() / 2), static_cast<double>(frames), static_cast<double>(c.padding) + 1);
+    EXPECT_NEAR(static_cast<double>(decoded.size() / 2), static_cast<double>(frames),
+                static_cast<double>(c.padding) + 1);
     int64_t delay = 0;
     EXPECT_GE(SnrDb(tone, decoded, 2, 0, delay), 30.0);
     EXPECT_GE(SnrDb(tone, decoded, 2, 1, delay), 30.0);
@@ -164,16 +175,17 @@ TEST_F(WritersTest, FlacPassesTheReferenceTestAndSixteenBitsRoundTripExactly) {
     float in;
     const char* expected;
   };
-  const Case cases[] = {{1, 1.0f, "32767"}, {1, -1.0f, "-32768"}, {1, 0.5f, "16384"},
-                        {0, 1.5f, "8388607"}, {2, 1.0f, "127"}};
+  const Case cases[] = {
+      {1, 1.0f, "32767"}, {1, -1.0f, "-32768"}, {1, 0.5f, "16384"}, {0, 1.5f, "8388607"}, {2, 1.0f, "127"}};
   for (const Case& c : cases) {
-    const std::string file = SaveAs<TFLACWriter>("w" + std::to_string(c.bitsIndex) + ".flac",
-                                                 std::vector<float>(64, c.in), 8000, 1,
-                                                 [&](TAudioWriter& w) { dynamic_cast<TFLACWriter&>(w).bitsIndex = c.bitsIndex; });
+    const std::string file = SaveAs<TFLACWriter>(
+        "w" + std::to_string(c.bitsIndex) + ".flac", std::vector<float>(64, c.in), 8000, 1,
+        [&](TAudioWriter& w) { dynamic_cast<TFLACWriter&>(w).bitsIndex = c.bitsIndex; });
     const int bits = TFLACWriter::kBits[c.bitsIndex];
     // decode to signed integers of the file's own width and look at the first sample
     const std::string raw = dir_ + "raw.bin";
-    ASSERT_TRUE(RunQuietly("flac -d -f --force-raw-format --endian=little --sign=signed -o '" + raw + "' '" + file + "'"));
+    ASSERT_TRUE(RunQuietly("flac -d -f --force-raw-format --endian=little --sign=signed -o '" + raw + "' '" +
+                           file + "'"));
     std::ifstream in(raw, std::ios::binary);
     unsigned char bytes[4] = {};
     in.read(reinterpret_cast<char*>(bytes), bits / 8);
@@ -202,11 +214,12 @@ TEST_F(WritersTest, OggFilesAreValidCarryTheEncoderTagAndGetFreshSerials) {
   EXPECT_EQ(info.find("WARNING"), std::string::npos) << info;
   EXPECT_EQ(info.find("ERROR"), std::string::npos) << info;
 
-  const std::string opus = SaveAs<TOPUSWriter>("take.wav", Tone(48000, 2, 30000), 48000, 2, [](TAudioWriter& w) {
-    auto& o = dynamic_cast<TOPUSWriter&>(w);
-    o.mode = 1;
-    o.bitrateIndex = 0;  // 510 kbit/s, variable
-  });
+  const std::string opus =
+      SaveAs<TOPUSWriter>("take.wav", Tone(48000, 2, 30000), 48000, 2, [](TAudioWriter& w) {
+        auto& o = dynamic_cast<TOPUSWriter&>(w);
+        o.mode = 1;
+        o.bitrateIndex = 0;  // 510 kbit/s, variable
+      });
   EXPECT_EQ(opus, dir_ + "take.opus");
   const std::string opusInfo = Output("opusinfo '" + opus + "'");
   EXPECT_EQ(opusInfo.find("WARNING"), std::string::npos) << opusInfo;
@@ -279,8 +292,9 @@ TEST_F(WritersTest, AacFramingAndTheFortyFourKbpsEntry) {
   EXPECT_EQ(writer.FramesSubmitted(), 2);  // two whole 1024-frame frames while writing
   writer.Complete();
   EXPECT_EQ(writer.FramesSubmitted(), 3);  // and a third, padded with silence
-  const std::string probe = Output("ffprobe -v error -show_entries stream=codec_name,profile -of compact=p=0:nk=1 '" +
-                                   writer.OutputPath() + "'");
+  const std::string probe =
+      Output("ffprobe -v error -show_entries stream=codec_name,profile -of compact=p=0:nk=1 '" +
+             writer.OutputPath() + "'");
   EXPECT_EQ(probe, "aac|LC\n");
 }
 
@@ -289,7 +303,8 @@ TEST_F(WritersTest, WmaListsWhatTheEncodersAcceptAndRefusesTheRest) {
   ASSERT_FALSE(codecs.empty());
   const auto formats = TWMAwriter::Formats(codecs[0].index, 44100, 2);
   ASSERT_FALSE(formats.empty());
-  EXPECT_EQ(formats[0].description, std::to_string(formats[0].bitrate / 1000) + " kbps, 44100 Hz, stereo CBR");
+  EXPECT_EQ(formats[0].description,
+            std::to_string(formats[0].bitrate / 1000) + " kbps, 44100 Hz, stereo CBR");
   for (const TWmaFormat& f : formats) EXPECT_EQ(f.vbr, 0);
 
   Options options;
@@ -298,7 +313,8 @@ TEST_F(WritersTest, WmaListsWhatTheEncodersAcceptAndRefusesTheRest) {
   TWaveFormatEx format;
   FloatWaveFormat(96000, 2, 32, format);
   EXPECT_FALSE(writer.Open(format, settings, options));
-  EXPECT_EQ(options.errors, std::vector<std::string>{"Audio format [96000Hz/2channel(s)] not supported by Windows Media Encoder"});
+  EXPECT_EQ(options.errors, std::vector<std::string>{
+                                "Audio format [96000Hz/2channel(s)] not supported by Windows Media Encoder"});
   EXPECT_FALSE(std::filesystem::exists(dir_ + "hi.wma"));
 
   // the settings block is the chosen format entry, 28 bytes

@@ -1,0 +1,236 @@
+// The player on a real sound server: what reaches the device, when playback stops, loops, pauses and levels.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <numbers>
+
+#include "docfixture.h"
+#include "player.h"
+#include "soundserver.h"
+
+namespace sonvale {
+namespace {
+
+using testing::DocumentTest;
+
+testing::TSoundServer* server = nullptr;
+
+class PlayerTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    TSoundDevices devices;
+    devices.Enumerate();
+    for (size_t i = 0; i < devices.Items().size(); ++i) {
+      if (devices.Items()[i].description.find("sonvaletap") != std::string::npos)
+        tap_ = devices.Items()[i].id;
+    }
+    ASSERT_GE(tap_, 0) << "the test device is missing";
+    std::filesystem::remove(server->TapFile());
+  }
+
+  // The default device plays straight into the server, in real time; the tap records what it plays but adds
+  // its own buffering, so it serves the content check only.
+  std::unique_ptr<TPlayer> MakePlayer(bool recorded = false) {
+    auto player = std::make_unique<TPlayer>(recorded ? tap_ : -1, host_);
+    player->SetVolume(0);
+    player->OnStatus = [this](bool playing) { statuses_.push_back(playing); };
+    player->OnPosition = [this](int64_t frames) { positions_.push_back(frames); };
+    return player;
+  }
+
+  static TWaveFormatEx Format(const Twavefile& d) {
+    TWaveFormatEx format;
+    FloatWaveFormat(static_cast<uint32_t>(d.SampleRate), d.Channels, 32, format);
+    return format;
+  }
+
+  // Runs the user-interface thread until `done` holds or `seconds` pass; true when it held.
+  bool RunUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      host_.ProcessOne(10);
+    }
+    return true;
+  }
+
+  std::vector<float> Played() const {
+    std::ifstream in(server->TapFile(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / 4);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    return samples;
+  }
+
+  static std::vector<float> Sine(double frequency, double amplitude, int frames, int channels, int rate) {
+    std::vector<float> s(static_cast<size_t>(frames) * channels);
+    for (int f = 0; f < frames; ++f) {
+      for (int c = 0; c < channels; ++c) {
+        s[f * channels + c] =
+            static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * (f + 7 * c) / rate));
+      }
+    }
+    return s;
+  }
+
+  int tap_ = -1;
+  std::vector<bool> statuses_;
+  std::vector<int64_t> positions_;
+};
+
+TEST_F(PlayerTest, TheDeviceReceivesExactlyTheRangeWithTheChannelMask) {
+  const std::vector<float> samples = Sine(440, 0.5, 48000, 2, 48000);
+  auto document = MakeDocument(samples, 2, 48000);
+  document->FChannelMask = 0x0002;
+  auto player = MakePlayer(/*recorded=*/true);
+  player->Prepare(*document, Format(*document), 12000, 24000, false);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 5.0));
+  player.reset();
+  const std::vector<float> played = Played();
+  ASSERT_GE(played.size(), 2u * 24000);
+  for (size_t f = 0; f < 24000; ++f) {
+    ASSERT_EQ(played[2 * f], 0.0f) << f;
+    ASSERT_EQ(played[2 * f + 1], samples[2 * (12000 + f) + 1]) << f;
+  }
+  for (size_t i = 2 * 24000; i < played.size(); ++i) ASSERT_EQ(played[i], 0.0f);  // then silence
+  EXPECT_EQ(statuses_.front(), true);
+  EXPECT_EQ(statuses_.back(), false);
+  EXPECT_EQ(positions_.back(), 0);  // the view's cursor goes back to where playback started
+  EXPECT_TRUE(document->PlaybackFinished);
+}
+
+TEST_F(PlayerTest, ShortAndEmptyRangesPlayOnceAndStop) {
+  auto document = MakeDocument(Sine(440, 0.5, 48000, 1, 48000), 1, 48000);
+  for (int64_t count : {1000, 0}) {
+    SCOPED_TRACE(count);
+    positions_.clear();
+    auto player = MakePlayer();
+    player->Prepare(*document, Format(*document), 0, count, false);
+    const auto start = std::chrono::steady_clock::now();
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 3.0));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.6);  // a couple of 50 ms blocks, not the whole ring
+    if (count == 0) {
+      for (int64_t p : positions_) EXPECT_EQ(p, 0);
+    }
+    EXPECT_EQ(positions_.back(), 0);
+  }
+}
+
+TEST_F(PlayerTest, LoopingWrapsThePositionAndStopResetsIt) {
+  auto document = MakeDocument(Sine(440, 0.5, 48000, 2, 48000), 2, 48000);
+  auto player = MakePlayer();
+  player->Prepare(*document, Format(*document), 0, 9600, true);  // 200 ms, looped
+  player->Play();
+  int64_t highest = 0;
+  bool wrapped = false;
+  ASSERT_FALSE(RunUntil(
+      [&] {
+        if (!positions_.empty()) {
+          if (positions_.back() < highest) wrapped = true;
+          highest = std::max(highest, positions_.back());
+        }
+        return !player->PlayingNow();
+      },
+      1.0));
+  EXPECT_TRUE(wrapped);
+  EXPECT_LE(highest, 9600);
+  player->Stop();
+  EXPECT_FALSE(player->PlayingNow());
+  EXPECT_EQ(statuses_.back(), false);
+  EXPECT_EQ(positions_.back(), 0);
+}
+
+TEST_F(PlayerTest, PauseHoldsThePositionAndResumeContinues) {
+  auto document = MakeDocument(Sine(440, 0.5, 96000, 2, 48000), 2, 48000);
+  auto player = MakePlayer();
+  player->Prepare(*document, Format(*document), 0, 96000, false);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return !positions_.empty() && positions_.back() > 9600; }, 2.0));
+  player->PauseToggle();
+  EXPECT_TRUE(player->Paused());
+  const int64_t at = positions_.back();
+  RunUntil([] { return false; }, 0.3);
+  EXPECT_EQ(positions_.back(), at);
+  player->PauseToggle();
+  ASSERT_TRUE(RunUntil([&] { return positions_.back() > at; }, 2.0));
+  EXPECT_LT(positions_.back(), at + 48000);  // it went on from there, not from the start
+  player->Stop();
+}
+
+TEST_F(PlayerTest, LevelsFollowTheBlockJustPlayed) {
+  auto loud = MakeDocument(Sine(1000, 1.0, 48000, 2, 48000), 2, 48000);
+  auto player = MakePlayer();
+  player->Prepare(*loud, Format(*loud), 0, 48000, false);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return positions_.size() >= 4; }, 2.0));
+  int values[2];
+  player->GetLevels(values);
+  // a full-scale sine: RMS -3 dB, so 128 less a little
+  EXPECT_GE(values[0], 122);
+  EXPECT_LE(values[0], 125);
+  EXPECT_EQ(values[0], values[1]);
+  player->Stop();
+
+  auto silent = MakeDocument(std::vector<float>(2 * 48000, 0.0f), 2, 48000);
+  positions_.clear();
+  player->Prepare(*silent, Format(*silent), 0, 48000, false);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return positions_.size() >= 4; }, 2.0));
+  player->GetLevels(values);
+  EXPECT_EQ(values[0], 1);  // the floor: -90 dB
+  player->Stop();
+}
+
+TEST_F(PlayerTest, BlockAndRingSizes) {
+  auto player = MakePlayer();
+  struct Case {
+    int rate;
+    uint16_t channels;
+    uint32_t block;
+  };
+  for (const Case c : {Case{44100, 2, 17640}, Case{22050, 1, 4412}}) {
+    auto document = MakeDocument(std::vector<float>(c.channels * 100, 0.0f), c.channels, c.rate);
+    player->Prepare(*document, Format(*document), 0, 100, false);
+    EXPECT_EQ(player->BlockSize(), c.block);
+    EXPECT_EQ(player->RingSize(), 16 * c.block);
+    player->Stop();
+  }
+  EXPECT_EQ(VolumeFromBar(10000), 0);
+  EXPECT_EQ(VolumeFromBar(1), -10000);
+}
+
+TEST_F(PlayerTest, MissingDevicesAndTooManyNotificationsAreClearErrors) {
+  EXPECT_THROW(TPlayer(9999, host_), ESoundError);
+  TSoundDevice device(tap_);
+  TWaveFormatExtensible format;
+  Twavefile::MakeFloatWaveFormat(48000, 2, 32, format);
+  TSoundBuffer buffer(device, format, 48000 * 8, host_);
+  try {
+    buffer.SetNotifications(std::vector<uint32_t>(64, 100), [](int) {});
+    FAIL() << "64 notifications were accepted";
+  } catch (const ESoundError& e) {
+    EXPECT_STREQ(e.what(), "Notification positions exceed maximum of 64");
+  }
+}
+
+}  // namespace
+}  // namespace sonvale
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  try {
+    sonvale::testing::TSoundServer sound;
+    sonvale::server = &sound;
+    return RUN_ALL_TESTS();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,82 @@
+// Test support: a private PulseAudio server with a null sink that plays in real time, and an ALSA device
+// "sonvaletap" that records everything played through it to a file before passing it on to that server.
+// Everything lives in a temporary folder; the server is stopped by its process id.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace sonvale::testing {
+
+class TSoundServer {
+ public:
+  // Starts the server and points this process's HOME and XDG_RUNTIME_DIR at it. Throws when it does not
+  // start.
+  TSoundServer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-sound-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    dir_ = pattern;
+    std::filesystem::create_directories(dir_ + "/run");
+    std::filesystem::create_directories(dir_ + "/home");
+    std::ofstream(dir_ + "/pa.conf")
+        << "load-module module-null-sink sink_name=testsink rate=48000 channels=2\n"
+           "load-module module-native-protocol-unix\n"
+           "set-default-sink testsink\n";
+    std::ofstream(dir_ + "/home/.asoundrc")
+        << "pcm.sonvaletap {\n  type file\n  slave { pcm \"pulse\" }\n  file \"" << TapFile()
+        << "\"\n  format \"raw\"\n"
+        << "  hint { show on description \"Sonvale test tap\" }\n}\n";
+    setenv("HOME", (dir_ + "/home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      execlp("pulseaudio", "pulseaudio", "-n", "-F", (dir_ + "/pa.conf").c_str(), "--daemonize=no",
+             "--exit-idle-time=-1", "--disable-shm=yes", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!std::filesystem::exists(dir_ + "/run/pulse/native")) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {
+        Stop();
+        throw std::runtime_error("the test sound server did not start");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~TSoundServer() {
+    Stop();
+    std::filesystem::remove_all(dir_);
+  }
+  TSoundServer(const TSoundServer&) = delete;
+  TSoundServer& operator=(const TSoundServer&) = delete;
+
+  // Where the "sonvaletap" device writes the raw frames it plays.
+  std::string TapFile() const { return dir_ + "/played.raw"; }
+
+ private:
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace sonvale::testing
