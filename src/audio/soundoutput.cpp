@@ -26,24 +26,36 @@ void Check(PaError error) {
 
 }  // namespace
 
+namespace {
+
+// Initialises the sound library once for the whole process: initialising and terminating it again and again
+// leaves ALSA's PulseAudio plug-in with streams that stall after their first burst.
+PaError InitialiseOnce() {
+  static const PaError result = [] {
+    // Probing the sound systems makes ALSA and JACK print about every card and server they do not find; the
+    // user gets our own message if nothing works, so their chatter is kept off the terminal while we probe.
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+    const PaError error = Pa_Initialize();
+    if (saved >= 0) {
+      dup2(saved, STDERR_FILENO);
+      close(saved);
+    }
+    if (quiet >= 0) close(quiet);
+    return error;
+  }();
+  return result;
+}
+
+}  // namespace
+
 TSoundLibrary::TSoundLibrary() {
-  // Probing the sound systems makes ALSA and JACK print about every card and server they do not find; the
-  // user gets our own message if nothing works, so their chatter is kept off the terminal while we probe.
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
-  const PaError error = Pa_Initialize();
-  if (saved >= 0) {
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  if (quiet >= 0) close(quiet);
-  Check(error);
+  Check(InitialiseOnce());
 }
-TSoundLibrary::~TSoundLibrary() {
-  Pa_Terminate();
-}
+
+TSoundLibrary::~TSoundLibrary() = default;
 
 void TSoundDevices::Enumerate() {
   TSoundLibrary library;

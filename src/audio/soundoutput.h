@@ -32,7 +32,7 @@ class ESoundError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Keeps the sound library initialised for as long as one exists.
+// The sound library, initialised on first use and kept for the rest of the process.
 class TSoundLibrary {
  public:
   TSoundLibrary();

@@ -55,6 +55,7 @@ class TSoundServer {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
   ~TSoundServer() {
     Stop();
