@@ -55,6 +55,17 @@ class TSoundServer {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // A null sink that no stream asks for low latency renders in two-second steps, and a new stream then waits
+    // for the next step. A silent stream with a short latency keeps it moving as a sound card would.
+    keeper_ = fork();
+    if (keeper_ == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      execlp("pacat", "pacat", "--raw", "--latency-msec=20", "--format=s16le", "--rate=48000", "--channels=2",
+             "/dev/zero", static_cast<char*>(nullptr));
+      _exit(127);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
   ~TSoundServer() {
@@ -69,6 +80,11 @@ class TSoundServer {
 
  private:
   void Stop() {
+    if (keeper_ > 0) {
+      kill(keeper_, SIGTERM);
+      waitpid(keeper_, nullptr, 0);
+      keeper_ = -1;
+    }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -78,6 +94,7 @@ class TSoundServer {
 
   std::string dir_;
   pid_t pid_ = -1;
+  pid_t keeper_ = -1;
 };
 
 }  // namespace sonvale::testing
