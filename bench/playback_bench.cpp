@@ -49,7 +49,8 @@ int main() {
     std::vector<float> block(2 * 4800);
     for (int64_t at = 0; at < frames; at += 4800) {
       for (int i = 0; i < 4800; ++i) {
-        block[2 * i] = block[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * (at + i) / 48000));
+        block[2 * i] = block[2 * i + 1] =
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * (at + i) / 48000));
       }
       source->Append(block.data(), 4800);
     }
@@ -70,8 +71,8 @@ int main() {
     const double share = player.Buffer() ? player.Buffer()->CallbackNanoseconds() / 1e9 / seconds * 100 : -1;
     const int64_t underflows = player.Buffer() ? player.Buffer()->Underflows() : -1;
     Row("player callback, 10 s of 48 kHz stereo on the test sink", Format("%.3f %% of a core", share),
-        Format("%.1f s played", seconds), std::to_string(underflows) + " underruns",
-        "< 2 %, no underruns", share >= 0 && share < 2.0 && underflows == 0);
+        Format("%.1f s played", seconds), std::to_string(underflows) + " underruns", "< 2 %, no underruns",
+        share >= 0 && share < 2.0 && underflows == 0);
   }
   SetTempFolder("");
   std::filesystem::remove_all(folder);

@@ -1,5 +1,6 @@
 // The player on a real sound server: what reaches the device, when playback stops, loops, pauses and levels.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -218,6 +219,34 @@ TEST_F(PlayerTest, MissingDevicesAndTooManyNotificationsAreClearErrors) {
   } catch (const ESoundError& e) {
     EXPECT_STREQ(e.what(), "Notification positions exceed maximum of 64");
   }
+}
+
+TEST_F(PlayerTest, TheCommandLinePlaysAndListsDevices) {
+  const std::string file = folder_ + "/tone.wav";
+  auto document = MakeDocument(Sine(440, 0.5, 24000, 2, 48000), 2, 48000);
+  host_.pcmCodec = "IEEE float signed 32 bit";
+  ASSERT_TRUE(document->SaveAs(file));
+  auto run = [](const std::string& arguments, std::string& out) {
+    FILE* pipe = popen((std::string(SONVALE_CLI) + " " + arguments + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string devices;
+  ASSERT_EQ(run("devices", devices), 0);
+  EXPECT_EQ(devices.rfind("0: Default output device\n", 0), 0u) << devices;
+  EXPECT_NE(devices.find("sonvaletap"), std::string::npos);
+  std::string played;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run("play '" + file + "' --volume 5000", played), 0) << played;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 0.4);  // half a second of sound, in real time
+  EXPECT_LT(seconds, 5.0);
+  std::string wrong;
+  EXPECT_EQ(run("play '" + file + "' --device 99", wrong), 2);
+  EXPECT_NE(wrong.find("--device: the devices are 0 to"), std::string::npos) << wrong;
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ class TSoundServer {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // A null sink that no stream asks for low latency renders in two-second steps, and a new stream then waits
-    // for the next step. A silent stream with a short latency keeps it moving as a sound card would.
+    // A null sink that no stream asks for low latency renders in two-second steps, and a new stream then
+    // waits for the next step. A silent stream with a short latency keeps it moving as a sound card would.
     keeper_ = fork();
     if (keeper_ == 0) {
       const int quiet = ::open("/dev/null", O_WRONLY);
