@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "benchhost.h"
 #include "benchtable.h"
 #include "queuedhost.h"
 #include "tempfiles.h"
@@ -17,20 +18,6 @@ using namespace sonvale;
 using namespace sonvale::bench;
 
 namespace {
-
-// Runs operations to completion on this thread and accepts every dialog with its defaults.
-class TBenchHost : public TQueuedHost {
- public:
-  void ShowMessage(TMessageKind, const std::string& caption, const std::string& text) override {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  }
-  bool AskWriterOptions(TAudioWriter&) override { return true; }
-  bool SetupEffect(TEffect&, bool) override { return true; }
-  bool AskSplit(TSplitRequest&) override { return false; }
-  bool AskInsertSilence(TInsertSilenceRequest&) override { return true; }
-  bool AskTrimSilence(TTrimSilenceRequest&) override { return true; }
-  bool AskConvertFormat(TFormatChoice&) override { return true; }
-};
 
 // Bytes this process has handed to write calls so far.
 int64_t BytesWritten() {

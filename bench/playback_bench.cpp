@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 
+#include "benchhost.h"
 #include "benchtable.h"
 #include "player.h"
 #include "queuedhost.h"
@@ -17,22 +18,7 @@
 using namespace sonvale;
 using namespace sonvale::bench;
 
-namespace {
-
-class TBenchHost : public TQueuedHost {
- public:
-  void ShowMessage(TMessageKind, const std::string& caption, const std::string& text) override {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  }
-  bool AskWriterOptions(TAudioWriter&) override { return true; }
-  bool SetupEffect(TEffect&, bool) override { return true; }
-  bool AskSplit(TSplitRequest&) override { return false; }
-  bool AskInsertSilence(TInsertSilenceRequest&) override { return false; }
-  bool AskTrimSilence(TTrimSilenceRequest&) override { return false; }
-  bool AskConvertFormat(TFormatChoice&) override { return false; }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int main() {
   testing::TSoundServer server;

@@ -15,6 +15,12 @@ const std::string& TArgs::Value(const std::string& option, const char* what) {
   return Next();
 }
 
+void TakeInput(const std::string& arg, std::string& input, const std::string& unknown) {
+  if (arg.size() > 1 && arg[0] == '-') throw EUsage("unknown " + unknown + " '" + arg + "'");
+  if (!input.empty()) throw EUsage("unexpected argument '" + arg + "'");
+  input = arg;
+}
+
 bool TakeWriterOption(const std::string& arg, TArgs& args, TCliHost::TOptions& options) {
   bool takesValue = false;
   if (arg.rfind("--", 0) != 0 || !IsWriterOption(arg.substr(2), takesValue)) return false;

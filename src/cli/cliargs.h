@@ -36,6 +36,10 @@ class TArgs {
   size_t at_ = 0;
 };
 
+// Takes `arg` as the command's one input file; EUsage for an option nobody took (`unknown` names what it
+// would be: "option" or "operation or option") or for a second file.
+void TakeInput(const std::string& arg, std::string& input, const std::string& unknown);
+
 // Takes a writer option (--codec NAME, ...) off `args` when `arg` is one; false otherwise.
 bool TakeWriterOption(const std::string& arg, TArgs& args, TCliHost::TOptions& options);
 

@@ -38,12 +38,8 @@ int Spectrum(TArgs args) {
         names += std::string(w ? ", " : "") + SpectrumWindowName(w);
       }
       if (windowType < 0) throw EUsage("--window: the windows are " + names);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw EUsage("unknown option '" + arg + "'");
-    } else if (input.empty()) {
-      input = arg;
     } else {
-      throw EUsage("unexpected argument '" + arg + "'");
+      TakeInput(arg, input, "option");
     }
   }
   if (input.empty()) throw EUsage("spectrum needs a file");

@@ -66,12 +66,8 @@ int Play(TArgs args) {
         if (number < 1 || number > 10000) throw EUsage("--volume takes 1 to 10000");
         volume = number;
       }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw EUsage("unknown option '" + arg + "'");
-    } else if (input.empty()) {
-      input = arg;
     } else {
-      throw EUsage("unexpected argument '" + arg + "'");
+      TakeInput(arg, input, "option");
     }
   }
   if (input.empty()) throw EUsage("play needs a file");

@@ -243,12 +243,8 @@ int Process(TArgs args) {
     } else if (arg == "--timings") {
       timings = true;
     } else if (TakeWriterOption(arg, args, writerOptions)) {
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw EUsage("unknown operation or option '" + arg + "'");
-    } else if (input.empty()) {
-      input = arg;
     } else {
-      throw EUsage("unexpected argument '" + arg + "'");
+      TakeInput(arg, input, "operation or option");
     }
   }
   if (input.empty() || output.empty()) throw EUsage("process needs an input file and -o OUT");

@@ -32,12 +32,8 @@ int Split(TArgs args) {
     } else if (arg == "-o") {
       pattern = args.Value(arg, "a file name pattern");
     } else if (TakeWriterOption(arg, args, writerOptions)) {
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw EUsage("unknown option '" + arg + "'");
-    } else if (input.empty()) {
-      input = arg;
     } else {
-      throw EUsage("unexpected argument '" + arg + "'");
+      TakeInput(arg, input, "option");
     }
   }
   if (input.empty() || pattern.empty() || !modeGiven) {
