@@ -18,7 +18,6 @@
 using namespace sonvale;
 using namespace sonvale::bench;
 
-namespace {}  // namespace
 
 int main() {
   testing::TSoundServer server;
