@@ -17,7 +17,7 @@ packages=(
   # signal processing
   libebur128-dev libsoxr-dev libfftw3-dev
   # sound output, and the private sound server the player's tests start
-  portaudio19-dev pulseaudio libasound2-plugins
+  portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
   # tools the tests and benchmarks compare against or make material with
   ffmpeg sox flac lame vorbis-tools opus-tools musepack-tools
   # GUI checks on a real X server, with the same fonts everywhere
