@@ -29,7 +29,8 @@ class TPlayer {
 
   void Reopen(int device);
   void SetVolume(int32_t volume);
-  // Sets up a buffer for frames [start, start + count) of the document and fills it.
+  // Sets up a buffer for frames [start, start + count) of the document and fills it. The player keeps a
+  // reference to the document: it must outlive the player, as a window's document outlives its view.
   void Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t start, int64_t count, bool loop);
   void Play();
   void Stop() { Halt(1); }

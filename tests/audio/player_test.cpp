@@ -166,7 +166,9 @@ TEST_F(PlayerTest, PauseHoldsThePositionAndResumeContinues) {
 }
 
 TEST_F(PlayerTest, LevelsFollowTheBlockJustPlayed) {
+  // The documents outlive the player, as a document window's document outlives its view's player.
   auto loud = MakeDocument(Sine(1000, 1.0, 48000, 2, 48000), 2, 48000);
+  auto silent = MakeDocument(std::vector<float>(2 * 48000, 0.0f), 2, 48000);
   auto player = MakePlayer();
   player->Prepare(*loud, Format(*loud), 0, 48000, false);
   player->Play();
@@ -179,7 +181,6 @@ TEST_F(PlayerTest, LevelsFollowTheBlockJustPlayed) {
   EXPECT_EQ(values[0], values[1]);
   player->Stop();
 
-  auto silent = MakeDocument(std::vector<float>(2 * 48000, 0.0f), 2, 48000);
   positions_.clear();
   player->Prepare(*silent, Format(*silent), 0, 48000, false);
   player->Play();
@@ -190,15 +191,21 @@ TEST_F(PlayerTest, LevelsFollowTheBlockJustPlayed) {
 }
 
 TEST_F(PlayerTest, BlockAndRingSizes) {
-  auto player = MakePlayer();
   struct Case {
     int rate;
     uint16_t channels;
     uint32_t block;
   };
-  for (const Case c : {Case{44100, 2, 17640}, Case{22050, 1, 4412}}) {
-    auto document = MakeDocument(std::vector<float>(c.channels * 100, 0.0f), c.channels, c.rate);
-    player->Prepare(*document, Format(*document), 0, 100, false);
+  const Case cases[] = {{44100, 2, 17640}, {22050, 1, 4412}};
+  std::vector<std::unique_ptr<Twavefile>> documents;  // outlive the player
+  for (const Case& c : cases) {
+    documents.push_back(MakeDocument(std::vector<float>(c.channels * 100, 0.0f), c.channels, c.rate));
+  }
+  auto player = MakePlayer();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Twavefile& document = *documents[i];
+    player->Prepare(document, Format(document), 0, 100, false);
     EXPECT_EQ(player->BlockSize(), c.block);
     EXPECT_EQ(player->RingSize(), 16 * c.block);
     player->Stop();

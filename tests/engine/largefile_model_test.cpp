@@ -207,6 +207,7 @@ class StoreModel {
         ASSERT_EQ(loaded.Entries().size(), overview_.Entries().size());
         for (size_t c = 0; c < overview_.Entries().size(); ++c) {
           ASSERT_EQ(loaded.Entries()[c].size(), overview_.Entries()[c].size());
+          if (overview_.Entries()[c].empty()) continue;
           ASSERT_EQ(0, std::memcmp(loaded.Entries()[c].data(), overview_.Entries()[c].data(),
                                    overview_.Entries()[c].size() * sizeof(Tindextype)));
         }
