@@ -9,13 +9,14 @@ extern "C" {
 }
 
 namespace sonvale {
-namespace {
 
-std::string Text(int error) {
+std::string FFmpegErrorText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   return text;
 }
+
+namespace {
 
 // A context for `codec` with these parameters, opened; nullptr (and the reason) when the encoder refuses.
 AVCodecContext* OpenCodec(const AVCodec* codec, int rate, int channels, int64_t bitrate, bool globalHeader,
@@ -33,7 +34,7 @@ AVCodecContext* OpenCodec(const AVCodec* codec, int rate, int channels, int64_t 
   if (globalHeader) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const int result = avcodec_open2(context, codec, nullptr);
   if (result < 0) {
-    why = Text(result);
+    why = FFmpegErrorText(result);
     avcodec_free_context(&context);
     return nullptr;
   }
@@ -70,7 +71,7 @@ TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* c
   const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
   if (codec == nullptr) throw std::runtime_error(std::string("no encoder ") + codecName);
   int result = avformat_alloc_output_context2(&s.format, nullptr, muxer, path.c_str());
-  if (result < 0 || s.format == nullptr) throw std::runtime_error(Text(result));
+  if (result < 0 || s.format == nullptr) throw std::runtime_error(FFmpegErrorText(result));
   std::string why;
   s.codec =
       OpenCodec(codec, rate, channels, bitrate, (s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0, why);
@@ -80,9 +81,9 @@ TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* c
   avcodec_parameters_from_context(s.stream->codecpar, s.codec);
   s.stream->time_base = s.codec->time_base;
   result = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (result < 0) throw std::runtime_error(Text(result));
+  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
   result = avformat_write_header(s.format, nullptr);
-  if (result < 0) throw std::runtime_error(Text(result));
+  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
   s.headerWritten = true;
   s.frame = av_frame_alloc();
   s.packet = av_packet_alloc();
@@ -124,11 +125,11 @@ void TAvEncoder::WritePackets() {
   for (;;) {
     const int result = avcodec_receive_packet(s.codec, s.packet);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
-    if (result < 0) throw std::runtime_error(Text(result));
+    if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
     av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
     s.packet->stream_index = s.stream->index;
     const int written = av_interleaved_write_frame(s.format, s.packet);
-    if (written < 0) throw std::runtime_error(Text(written));
+    if (written < 0) throw std::runtime_error(FFmpegErrorText(written));
   }
 }
 
@@ -143,7 +144,7 @@ void TAvEncoder::EncodeFrame(const float* interleaved) {
   s.frame->pts = s.pts;
   s.pts += s.frame->nb_samples;
   const int result = avcodec_send_frame(s.codec, s.frame);
-  if (result < 0) throw std::runtime_error(Text(result));
+  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
   WritePackets();
 }
 
@@ -154,7 +155,7 @@ void TAvEncoder::Finish() {
   avcodec_send_frame(s.codec, nullptr);
   WritePackets();
   const int result = av_write_trailer(s.format);
-  if (result < 0) throw std::runtime_error(Text(result));
+  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
 }
 
 }  // namespace sonvale

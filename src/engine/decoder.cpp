@@ -12,6 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "avencoder.h"
 #include "downmix.h"
 
 namespace sonvale {
@@ -20,12 +21,6 @@ namespace {
 const char* const kFormatUnknown = "The file's format is not recognised/supported.";
 const char* const kCodecUnknown = "The file uses a codec that is not available/supported.";
 const char* const kCannotOpen = "can not open the file";
-
-std::string FFmpegText(int error) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof text);
-  return text;
-}
 
 // FFmpeg's reasons for not opening a file, in the words the editor uses for them.
 std::string OpenErrorText(int error) {
@@ -39,7 +34,7 @@ std::string OpenErrorText(int error) {
     return kFormatUnknown;
   }
   if (error == AVERROR_DECODER_NOT_FOUND) return kCodecUnknown;
-  return FFmpegText(error);
+  return FFmpegErrorText(error);
 }
 
 void QuietFFmpeg() {
@@ -245,7 +240,7 @@ bool TDecoder::DecodeFrame() {
       const int converted = swr_convert(
           ff.swr, &out, capacity, const_cast<const uint8_t**>(ff.frame->extended_data), ff.frame->nb_samples);
       av_frame_unref(ff.frame);
-      if (converted < 0) throw std::runtime_error(FFmpegText(converted));
+      if (converted < 0) throw std::runtime_error(FFmpegErrorText(converted));
       pending_.resize(static_cast<size_t>(converted) * static_cast<size_t>(sourceChannels_));
       pendingAt_ = 0;
       if (converted > 0) return true;
@@ -255,7 +250,7 @@ bool TDecoder::DecodeFrame() {
       eof_ = true;
       return false;
     }
-    if (result != AVERROR(EAGAIN)) throw std::runtime_error(FFmpegText(result));
+    if (result != AVERROR(EAGAIN)) throw std::runtime_error(FFmpegErrorText(result));
     if (ff.flushing) {
       eof_ = true;
       return false;
