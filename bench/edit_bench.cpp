@@ -46,9 +46,7 @@ std::unique_ptr<Twavefile> LongDocument(TBenchHost& host, const TEncManager& enc
     overview->Feed(silence.data(), std::min<int64_t>(1024 * 1024, frames - done) * 2);
   }
   overview->Finish();
-  document->Store = std::move(store);
-  document->Overview = std::move(overview);
-  document->SyncFormat(*document->Store);
+  document->NewFromStore("edit.wav", std::move(store), std::move(overview));
   return document;
 }
 
@@ -56,7 +54,7 @@ void EditsOn(int64_t hours, double timeLimit) {
   TBenchHost host;
   TEncManager encoders;
   auto document = LongDocument(host, encoders, hours);
-  const double snapshotBytes = static_cast<double>(document->Overview->BlockCount()) * 2 * 8;
+  const double snapshotBytes = static_cast<double>(document->Overview()->BlockCount()) * 2 * 8;
   const int64_t third = document->Length / 3;
   document->Copy(third + 44100 * 60 - 1, third);  // a minute for the paste (copying writes only its overview)
 
@@ -66,7 +64,7 @@ void EditsOn(int64_t hours, double timeLimit) {
   };
   const Step steps[] = {
       {"delete", [&] { document->DeleteSelection(third + 1000000 - 1, third); }},
-      {"paste (insert)", [&] { document->Paste(1, 2 * third, 2 * third); }},
+      {"paste (insert)", [&] { document->Paste(TPasteMode::Insert, 2 * third, 2 * third); }},
       {"mute", [&] { document->Mute(true, third + 3000000 - 1, third + 1000000); }},
       {"undo", [&] { document->Undo(); }},
   };

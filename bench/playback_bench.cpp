@@ -39,10 +39,10 @@ int main() {
       }
       source->Append(block.data(), 4800);
     }
-    document.Store = std::make_unique<TLargeFile>(2, 48000);
-    document.Store->AppendSourceToAll(source);
-    document.Store->UpdateLength();
-    document.SyncFormat(*document.Store);
+    auto store = std::make_unique<TLargeFile>(2, 48000);
+    store->AppendSourceToAll(source);
+    store->UpdateLength();
+    document.NewFromStore("playback.wav", std::move(store));
 
     TPlayer player(-1, host);
     player.SetVolume(VolumeFromBar(5000));  // not full level, so the callback scales every sample

@@ -11,6 +11,7 @@
 #include "benchtable.h"
 #include "cache.h"
 #include "largefile.h"
+#include "storereader.h"
 #include "tempfiles.h"
 
 using namespace sonvale;
@@ -49,9 +50,8 @@ void SequentialRead() {
   volatile float sink = 0;
 
   auto throughStore = [&] {
-    store.SetRange(store.Length(), 0);
-    store.Seek(0, 0);
-    while (store.Read(kAllChannels, buffer.data(), kBlock) > 0) sink = sink + buffer[0];
+    TStoreReader reader(store);
+    while (reader.Read(kAllChannels, buffer.data(), kBlock) > 0) sink = sink + buffer[0];
   };
   auto plainPread = [&] {
     off_t offset = 0;

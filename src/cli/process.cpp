@@ -182,12 +182,12 @@ class TProcessor {
       if (!Twavefile::ClipboardStore) return Fail("--paste: the clipboard is empty (--copy or --cut first)");
       const std::string& mode = op.args[0];
       const int64_t cursor = view_.CursorPos();
-      if (mode == "insert") doc_.Paste(1, cursor, cursor);
-      if (mode == "begin") doc_.Paste(1, 0, 0);
-      if (mode == "end") doc_.Paste(1, doc_.Length, doc_.Length);
-      if (mode == "replace" && NeedSelection(op)) doc_.Paste(2, view_.SelEnd(), view_.SelStart());
-      if (mode == "overwrite") doc_.Paste(3, cursor, cursor);
-      if (mode == "mix") doc_.Paste(4, cursor, cursor);
+      if (mode == "insert") doc_.Paste(TPasteMode::Insert, cursor, cursor);
+      if (mode == "begin") doc_.Paste(TPasteMode::Insert, 0, 0);
+      if (mode == "end") doc_.Paste(TPasteMode::Insert, doc_.Length, doc_.Length);
+      if (mode == "replace" && NeedSelection(op)) doc_.Paste(TPasteMode::Replace, view_.SelEnd(), view_.SelStart());
+      if (mode == "overwrite") doc_.Paste(TPasteMode::Overwrite, cursor, cursor);
+      if (mode == "mix") doc_.Paste(TPasteMode::Mix, cursor, cursor);
     } else if (name == "--undo") {
       if (doc_.UndoStack().IsEmpty()) return Fail("--undo: there is nothing to undo");
       doc_.Undo();

@@ -1,3 +1,4 @@
+// TLargeFile: segment bookkeeping, the builders of new versions, stateless reads and the drawing window.
 #include "largefile.h"
 
 #include <unistd.h>
@@ -208,64 +209,26 @@ void TLargeFile::BuildKeepRange(TChannelMask mask, const TLargeFile& src, int64_
   EqualizeLengths();
 }
 
-// ---------------------------------------------------------------- sequential reading
+// ---------------------------------------------------------------- reading
 
-int64_t TLargeFile::SetRange(int64_t count, int64_t start) {
-  std::lock_guard lock(readMutex_);
-  rangeStart_ = start;
-  rangeEnd_ = start + count - 1;
-  return rangeEnd_;
+namespace {
+
+// Scratch space for reads that pick columns out of a source; one per thread, so reads need no lock.
+std::vector<float>& RawBuffer() {
+  thread_local std::vector<float> raw;
+  return raw;
 }
 
-int64_t TLargeFile::Seek(int origin, int64_t offset) {
-  std::lock_guard lock(readMutex_);
-  if (origin == 0) {
-    readPos_ = rangeStart_ + offset;
-  } else if (origin == 2) {
-    readPos_ = rangeEnd_ - offset;
-  }
-  readPos_ = std::max(std::min(readPos_, rangeEnd_), rangeStart_);
-  return readPos_ - rangeStart_;
-}
+}  // namespace
 
-int64_t TLargeFile::Read(TChannelMask mask, float* buffer, int64_t frames) {
-  std::lock_guard lock(readMutex_);
-  if (readPos_ + frames - 1 > rangeEnd_) frames = rangeEnd_ - readPos_ + 1;
-  if (frames <= 0) return 0;
-  const int64_t got = ReadAtLocked(mask, buffer, frames, readPos_);
-  readPos_ += got;
-  return got;
-}
-
-int64_t TLargeFile::ReadBackward(TChannelMask mask, float* buffer, int64_t frames) {
-  std::lock_guard lock(readMutex_);
-  // An empty window (count 0) clamps the position one past its end: there is nothing to read.
-  if (readPos_ > rangeEnd_) return 0;
-  if (readPos_ - rangeStart_ < frames - 1) frames = readPos_ - rangeStart_ + 1;
-  if (frames <= 0) return 0;
-  const int64_t got = ReadAtLocked(mask, buffer, frames, readPos_ - frames + 1);
-  readPos_ -= got;
-  return got;
-}
-
-int64_t TLargeFile::ReadAt(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
-  std::lock_guard lock(readMutex_);
-  return ReadAtLocked(mask, buffer, frames, pos);
-}
-
-int64_t TLargeFile::ReadAtLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
+int64_t TLargeFile::ReadAt(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) const {
   int64_t total = 0;
   while (total < frames) {
-    const int64_t got = ReadChunkLocked(mask, buffer + total * channels_, frames - total, pos + total);
+    const int64_t got = ReadChunk(mask, buffer + total * channels_, frames - total, pos + total);
     if (got <= 0) break;
     total += got;
   }
   return total;
-}
-
-int64_t TLargeFile::ReadChunk(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
-  std::lock_guard lock(readMutex_);
-  return ReadChunkLocked(mask, buffer, frames, pos);
 }
 
 int64_t TLargeFile::FindSegment(int ch, int64_t pos) const {
@@ -277,11 +240,12 @@ int64_t TLargeFile::FindSegment(int ch, int64_t pos) const {
   return pos < starts[index] + segment.length ? index : -1;
 }
 
-int64_t TLargeFile::ReadChunkLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) {
+int64_t TLargeFile::ReadChunk(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) const {
   if (frames <= 0) return 0;
   if (pos >= length_ || pos < 0) return 0;
 
-  requestCount_ = 0;
+  TReadRequest requests[kMaxChannels];
+  int requestCount = 0;
   for (int c = 0; c < channels_; ++c) {
     if (!ChannelSelected(mask, c)) continue;
     const int64_t index = FindSegment(c, pos);
@@ -291,13 +255,13 @@ int64_t TLargeFile::ReadChunkLocked(TChannelMask mask, float* buffer, int64_t fr
     const int64_t sourceFrame = segment.start + offset;
     const int64_t available = segment.length - offset;
     TReadRequest* request = nullptr;
-    for (int r = 0; r < requestCount_; ++r) {
-      if (requests_[r].source == segment.source.get() && requests_[r].sourceFrame == sourceFrame) {
-        request = &requests_[r];
+    for (int r = 0; r < requestCount; ++r) {
+      if (requests[r].source == segment.source.get() && requests[r].sourceFrame == sourceFrame) {
+        request = &requests[r];
       }
     }
     if (request == nullptr) {
-      request = &requests_[requestCount_++];
+      request = &requests[requestCount++];
       *request = TReadRequest{segment.source.get(), sourceFrame, available, 0, 0, {0, 0}, {0, 0}};
     }
     request->available = std::min(request->available, available);
@@ -309,11 +273,11 @@ int64_t TLargeFile::ReadChunkLocked(TChannelMask mask, float* buffer, int64_t fr
   // frames of each output channel that hold real samples; the rest is zeroed at the end
   int64_t written[kMaxChannels] = {0, 0};
   int64_t last = 0;
-  if (requestCount_ > 0) {
-    int64_t n = requests_[0].available;
-    for (int r = 1; r < requestCount_; ++r) n = std::min(n, requests_[r].available);
-    for (int r = 0; r < requestCount_; ++r) requests_[r].count = n;
-    for (int r = 0; r < requestCount_; ++r) last = ExecuteRequest(requests_[r], buffer, frames, written);
+  if (requestCount > 0) {
+    int64_t n = requests[0].available;
+    for (int r = 1; r < requestCount; ++r) n = std::min(n, requests[r].available);
+    for (int r = 0; r < requestCount; ++r) requests[r].count = n;
+    for (int r = 0; r < requestCount; ++r) last = ExecuteRequest(requests[r], buffer, frames, written);
   }
 
   for (int c = 0; c < channels_; ++c) {
@@ -325,7 +289,7 @@ int64_t TLargeFile::ReadChunkLocked(TChannelMask mask, float* buffer, int64_t fr
 }
 
 int64_t TLargeFile::ExecuteRequest(const TReadRequest& request, float* buffer, int64_t frames,
-                                   int64_t* written) {
+                                   int64_t* written) const {
   const int64_t wanted = std::min(frames, request.count);
   const TSampleSource& source = *request.source;
   if (source.Kind() != TSourceKind::File) return wanted;
@@ -342,14 +306,15 @@ int64_t TLargeFile::ExecuteRequest(const TReadRequest& request, float* buffer, i
       // The source's columns are this store's channels: read straight into the caller's buffer.
       got = source.ReadFrames(buffer, request.sourceFrame, wanted);
     } else {
+      std::vector<float>& raw = RawBuffer();
       const size_t needed = static_cast<size_t>(wanted) * stride;
-      if (raw_.size() < needed) raw_.resize(needed);
-      got = source.ReadFrames(raw_.data(), request.sourceFrame, wanted);
+      if (raw.size() < needed) raw.resize(needed);
+      got = source.ReadFrames(raw.data(), request.sourceFrame, wanted);
       for (int p = 0; p < request.pairCount; ++p) {
         const int32_t column = request.columns[p];
         const int target = request.targets[p];
         if (column < 0 || column >= stride) continue;  // no such column: the channel reads as silence
-        const float* in = raw_.data() + column;
+        const float* in = raw.data() + column;
         float* out = buffer + target;
         for (int64_t f = 0; f < got; ++f, in += stride, out += channels_) *out = *in;
       }
@@ -366,11 +331,11 @@ int64_t TLargeFile::ExecuteRequest(const TReadRequest& request, float* buffer, i
 
 // ---------------------------------------------------------------- random access
 
-int64_t TLargeFile::FillWindow(int64_t frame) {
+int64_t TLargeFile::FillWindow(int64_t frame) const {
   if (cache_.empty()) cache_.resize(kCacheBytes / sizeof(float));
   const int64_t frameBytes = static_cast<int64_t>(channels_) * 4;
   const int64_t capacity = static_cast<int64_t>(kCacheBytes) / frameBytes;
-  const int64_t got = ReadChunkLocked(kAllChannels, cache_.data(), capacity, frame);
+  const int64_t got = ReadChunk(kAllChannels, cache_.data(), capacity, frame);
   if (got <= 0) {
     cacheFirst_ = cacheLast_ = -1;
     return 0;
@@ -380,8 +345,8 @@ int64_t TLargeFile::FillWindow(int64_t frame) {
   return got;
 }
 
-float TLargeFile::getraw(int64_t index) {
-  std::lock_guard lock(readMutex_);
+float TLargeFile::getraw(int64_t index) const {
+  std::lock_guard lock(drawMutex_);
   if (index < 0) return 0.0f;
   if (cacheFirst_ < 0 || index < cacheFirst_ || index > cacheLast_) {
     if (FillWindow(index / (static_cast<int64_t>(channels_) * 4)) == 0) return 0.0f;
@@ -389,8 +354,9 @@ float TLargeFile::getraw(int64_t index) {
   return cache_[static_cast<size_t>((index - cacheFirst_) / 4)];
 }
 
-void TLargeFile::ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima, int64_t bytePos) {
-  std::lock_guard lock(readMutex_);
+void TLargeFile::ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima,
+                           int64_t bytePos) const {
+  std::lock_guard lock(drawMutex_);
   if (bytePos < 0 || count < 0) return;
   step = std::max<int64_t>(step, 1);
   const int64_t frameBytes = static_cast<int64_t>(channels_) * 4;

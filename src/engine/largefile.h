@@ -9,10 +9,11 @@
 //   never copy samples, so a store is immutable once it is complete and any number of versions share sources.
 // - Reading buffers hold frames * Channels() floats, interleaved; channels whose mask bit is clear read as 0.
 //
-// Threads: one thread builds a store. Once complete, a store may be read from several threads (the view
-// paints while a worker reads): every read serialises on the store's own lock, which guards the read
-// position, the request table, the raw buffer and the sample cache. Stores that share a source need no common
-// lock.
+// Threads: one thread builds a store. Once complete, a store is never changed and may be read from any number
+// of threads at once (the view paints while a worker saves and the player plays): ReadAt and ReadChunk keep no
+// state, and each sequential reader (TStoreReader) has its own position. Only the drawing window behind
+// getraw and ScanPeaks is shared, and the store's own lock guards it. Stores that share a source need no
+// common lock.
 #pragma once
 
 #include <cstdint>
@@ -116,30 +117,21 @@ class TLargeFile {
   // Selected channels: silence before start and from end on, the audio of [start, end) kept; same length.
   void BuildKeepRange(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
 
-  // ---- sequential reading ----
-  // Window [start, start + count - 1]; returns its inclusive end.
-  int64_t SetRange(int64_t count, int64_t start);
-  // origin 0: range start + offset; origin 2: range end - offset; clamped into the window. Returns the
-  // position relative to range start.
-  int64_t Seek(int origin, int64_t offset);
-  // Reads forward from the read position, never past range end; advances. Returns frames read.
-  int64_t Read(TChannelMask mask, float* buffer, int64_t frames);
-  // Reads the block that ends at the read position (in forward order) and moves the position back before it.
-  int64_t ReadBackward(TChannelMask mask, float* buffer, int64_t frames);
+  // ---- reading; const and safe from any thread ----
   // Reads up to `frames` frames at pos, stopping early at the end or on a short file read. Returns frames
   // read.
-  int64_t ReadAt(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
+  int64_t ReadAt(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) const;
   // Reads at pos up to the nearest segment boundary of any selected channel. The whole buffer of `frames`
   // frames is written: what was not read is zero. Returns 0 outside [0, Length()).
-  int64_t ReadChunk(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
+  int64_t ReadChunk(TChannelMask mask, float* buffer, int64_t frames, int64_t pos) const;
 
   // ---- random access for drawing ----
   // The sample at byte offset index (frame * channels * 4 + channel * 4) of the interleaved stream, served
   // from a 0x20000-byte window; 0 outside the store.
-  float getraw(int64_t index);
+  float getraw(int64_t index) const;
   // From the frame at byte offset bytePos, visits frame offsets 0, step, 2 * step, ... up to and including
   // count and widens maxima[c] / minima[c] (caller-initialised) with every visited sample. Stops at the end.
-  void ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima, int64_t bytePos);
+  void ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima, int64_t bytePos) const;
 
  private:
   struct TReadRequest {
@@ -154,33 +146,20 @@ class TLargeFile {
 
   // Index of the segment of channel ch that holds frame pos, or -1.
   int64_t FindSegment(int ch, int64_t pos) const;
-  int64_t ReadChunkLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
-  int64_t ReadAtLocked(TChannelMask mask, float* buffer, int64_t frames, int64_t pos);
-  int64_t ExecuteRequest(const TReadRequest& request, float* buffer, int64_t frames, int64_t* written);
-  // Refills the sample window from `frame`; returns the frames it now holds.
-  int64_t FillWindow(int64_t frame);
+  int64_t ExecuteRequest(const TReadRequest& request, float* buffer, int64_t frames, int64_t* written) const;
+  // Refills the drawing window from `frame`; returns the frames it now holds. Called with drawMutex_ held.
+  int64_t FillWindow(int64_t frame) const;
   // Selected channels: head + the whole source + tail from end; the column is the channel's ordinal among the
   // selected ones (packed) or its own index.
   void BuildWithSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
                        int64_t start, bool packedColumns);
 
-  // sequential-read window
-  int64_t readPos_ = 0;
-  int64_t rangeStart_ = 0;
-  int64_t rangeEnd_ = -1;
-
-  // request table of the chunk being read
-  TReadRequest requests_[kMaxChannels];
-  int requestCount_ = 0;
-
-  // Random-access window over the interleaved stream, byte positions; -1 when empty. The window and the raw
-  // buffer are allocated on first use: most versions of a document are never read before they are dropped,
-  // and allocating them up front would make every edit pay for 256 KiB it does not need.
-  std::vector<float> cache_;
-  int64_t cacheFirst_ = -1;
-  int64_t cacheLast_ = -1;
-
-  std::vector<float> raw_;
+  // The drawing window over the interleaved stream, byte positions; -1 when empty. Allocated on first use:
+  // most versions of a document are never drawn before they are dropped, and allocating it up front would
+  // make every edit pay for 128 KiB it does not need. Guarded by drawMutex_.
+  mutable std::vector<float> cache_;
+  mutable int64_t cacheFirst_ = -1;
+  mutable int64_t cacheLast_ = -1;
 
   int64_t dataSize_ = 0;
   int32_t channels_;
@@ -192,7 +171,7 @@ class TLargeFile {
   int64_t channelLength_[kMaxChannels] = {0, 0};
   std::string snapshotFile_;
 
-  std::mutex readMutex_;
+  mutable std::mutex drawMutex_;
 };
 
 }  // namespace sonvale

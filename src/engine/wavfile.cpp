@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "decibels.h"
+#include "peaks.h"
 #include "utime.h"
 
 namespace sonvale {
@@ -28,10 +29,10 @@ Twavefile::~Twavefile() {
 
 void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16_t channels) {
   FileName = fileName;
-  Store = std::make_unique<TLargeFile>(channels, sampleRate);
-  Store->UpdateLength();
-  Overview = std::make_unique<TFilter>(channels);
-  SyncFormat(*Store);
+  store_ = std::make_unique<TLargeFile>(channels, sampleRate);
+  store_->UpdateLength();
+  overview_ = std::make_unique<TFilter>(channels);
+  SyncFormat(*store_);
   Bits = 32;
   ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
   PeakDb = -90.0;
@@ -55,17 +56,36 @@ void Twavefile::AdoptFrom(Twavefile& other) {
   if (FOnReady) FOnReady(*this, true);
 }
 
+void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLargeFile> store,
+                             std::unique_ptr<TFilter> overview) {
+  if (!overview) overview = ScanOverview(*store);
+  FileName = fileName;
+  store_ = std::move(store);
+  overview_ = std::move(overview);
+  SyncFormat(*store_);
+  float peaks[2];
+  PeaksOf(*store_, *overview_, peaks);
+  SetPeaks(peaks);
+  Bits = 32;
+  Tags = {};
+  Modified = true;
+  Saved = false;
+  LoadFailed = false;
+  Ready = true;
+  FChannelMask = kAllChannels;
+  if (FOnLoaded) FOnLoaded(*this, true);
+  if (FOnReady) FOnReady(*this, true);
+}
+
 void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {
   FileName = fileName;
-  Store = std::make_unique<TLargeFile>(other.Channels, other.SampleRate);
-  Store->BuildExtract(kAllChannels, *other.Store, other.Length, 0);
-  Store->UpdateLength();
-  SyncFormat(*Store);
-  Overview = std::make_unique<TFilter>(other.Channels);
-  Overview->CopyOf(*other.Overview);
-  std::copy(std::begin(other.ChannelPeaks), std::end(other.ChannelPeaks), ChannelPeaks);
-  Peak = other.Peak;
-  PeakDb = other.PeakDb;
+  store_ = std::make_unique<TLargeFile>(other.Channels, other.SampleRate);
+  store_->BuildExtract(kAllChannels, *other.store_, other.Length, 0);
+  store_->UpdateLength();
+  SyncFormat(*store_);
+  overview_ = std::make_unique<TFilter>(other.Channels);
+  overview_->CopyOf(*other.overview_);
+  SetPeaks(other.ChannelPeaks);
   AdoptFrom(other);
 }
 
@@ -73,13 +93,15 @@ void Twavefile::NewFromRange(const std::string& fileName, Twavefile& other, int6
                              TChannelMask mask) {
   const int channels = std::max(SelectedChannelCount(mask, other.Channels), 1);
   FileName = fileName;
-  Store = std::make_unique<TLargeFile>(channels, other.SampleRate);
-  Store->BuildExtract(mask, *other.Store, end, start);
-  Store->UpdateLength();
-  SyncFormat(*Store);
-  Overview = std::make_unique<TFilter>(channels);
-  Overview->SliceOf(mask, *other.Overview, end, start);
-  UpdatePeaks();
+  store_ = std::make_unique<TLargeFile>(channels, other.SampleRate);
+  store_->BuildExtract(mask, *other.store_, end, start);
+  store_->UpdateLength();
+  SyncFormat(*store_);
+  overview_ = std::make_unique<TFilter>(channels);
+  overview_->SliceOf(mask, *other.overview_, end, start);
+  float peaks[2];
+  PeaksOf(*store_, *overview_, peaks);
+  SetPeaks(peaks);
   AdoptFrom(other);
 }
 
@@ -159,67 +181,121 @@ CThread::TWorker Twavefile::WorkerFor(int32_t code) {
 
 void Twavefile::RunOperation() {
   if (Busy) return;
+  CThread::TWorker worker = WorkerFor(op_.code);
+  if (!worker) return;
   Busy = true;
+  Ready = false;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
   startTime_ = CounterNow();
-  CThread::TWorker worker = WorkerFor(OperationCode);
-  if (!worker) {
-    Busy = false;
-    return;
-  }
-  // The view belongs to the user-interface thread: what a snapshot records of it is taken now.
+  op_.mask = FChannelMask;
+  // The view belongs to the user-interface thread: what the undo history records of it is taken now.
   viewAtStart_ = CaptureView();
-  snapshotTaken_ = false;
+  outcome_ = TOutcome{};
+  outcome_.restoreSelection = op_.restoreSelection;
+  outcome_.selStart = op_.rangeStart;
+  outcome_.selEnd = op_.rangeEnd;
   thread_ = std::make_unique<CThread>(std::move(worker), host_);
   thread_->ReturnValue = 1;
   thread_->OnTerminate = [this](CThread& thread) { OperationDone(thread); };
   Canceled = false;
-  host_.RunModal(*thread_, Caption);
+  host_.RunModal(*thread_, op_.caption);
   thread_.reset();
+}
+
+void Twavefile::Cancel(CThread& thread) {
+  Canceled = true;
+  thread.ReturnValue = 0;
+}
+
+bool Twavefile::ReadBlocks(CThread& thread, TStoreReader& reader, TChannelMask mask, bool backward,
+                           std::vector<float>& block, TPassProgress& progress, const TBlockConsumer& use) {
+  const int64_t blockFrames = static_cast<int64_t>(block.size()) / reader.Store().Channels();
+  for (;;) {
+    const int64_t frames = backward ? reader.ReadBackward(mask, block.data(), blockFrames)
+                                    : reader.Read(mask, block.data(), blockFrames);
+    if (frames <= 0) return true;
+    if (thread.Terminated()) {
+      Cancel(thread);
+      return false;
+    }
+    progress.done += frames;
+    PostProgress(static_cast<int>(
+        std::min<int64_t>(progress.done * 1000 / std::max<int64_t>(progress.total, 1), 1000)));
+    if (!use(block.data(), frames)) return true;
+  }
 }
 
 void Twavefile::OperationDone(CThread& thread) {
   LastElapsedMs = CounterElapsedMs(startTime_);
   host_.CloseProgress();
   Busy = false;
-  if (thread.ReturnValue == 1) {
-    Ready = true;
-    switch (OperationCode) {
-      case kOpLoad:
-        if (FOnLoaded) FOnLoaded(*this, true);
-        break;
-      case kOpSave:
-        if (!rangeSave_) {
-          Saved = true;
-          Modified = false;
-        }
-        break;
-      case kOpAnalysis:
-        if (effect_) effect_->AnalysisDone();
-        break;
-      default:
-        View().SetSelection(RestoreSelection, RangeStart, RangeEnd);
-        break;
-    }
-  } else {
-    switch (OperationCode) {
-      case kOpLoad:
-        if (FOnLoaded) FOnLoaded(*this, false);
-        break;
-      case kOpSave:
-        if (!rangeSave_) Saved = false;
-        break;
-      default:
-        if (snapshotTaken_) Revert();
-        // The document is back to its previous version, or was never changed: it stays usable.
-        Ready = true;
-        break;
-    }
+  const bool ok = thread.ReturnValue == 1;
+  // A document whose file did not load has no content to show or edit.
+  Ready = ok || op_.code != kOpLoad;
+  switch (op_.code) {
+    case kOpLoad:
+      if (ok) {
+        store_ = std::move(outcome_.store);
+        overview_ = std::move(outcome_.overview);
+        SyncFormat(*store_);
+        SetPeaks(outcome_.channelPeaks);
+        Tags = std::move(outcome_.tags);
+        Bits = outcome_.bits;
+        FChannelMask = kAllChannels;
+      } else {
+        LoadFailed = true;
+      }
+      if (FOnLoaded) FOnLoaded(*this, ok);
+      break;
+    case kOpSave:
+      if (!rangeSave_) {
+        Saved = ok;
+        if (ok) Modified = false;
+      }
+      break;
+    case kOpAnalysis:
+      if (ok && effect_) effect_->AnalysisDone();
+      break;
+    default:
+      // A failed or cancelled operation changed nothing: what it built is dropped with the outcome.
+      if (ok) {
+        if (outcome_.clipboard) ClipboardStore = std::move(outcome_.clipboard);
+        if (outcome_.store) InstallOutcome();
+        View().SetSelection(outcome_.restoreSelection, outcome_.selStart, outcome_.selEnd);
+      }
+      break;
   }
+  outcome_ = TOutcome{};
   effect_.reset();
-  ReverseRead = false;
   if (FOnReady) FOnReady(*this, true);
   PostProgress(0);
+}
+
+void Twavefile::InstallOutcome() {
+  SaveStateToStore(viewAtStart_);
+  undo_.Push(std::move(store_));
+  redo_.Clear();
+  store_ = std::move(outcome_.store);
+  overview_ = std::move(outcome_.overview);
+  playReader_.reset();
+  SyncFormat(*store_);
+  SetPeaks(outcome_.channelPeaks);
+  Modified = true;
+  FireAction();
+}
+
+std::unique_ptr<TFilter> Twavefile::BeginVersion() {
+  overview_->SaveToFile(store_->SnapshotFileName());
+  auto copy = std::make_unique<TFilter>(overview_->Channels());
+  copy->CopyOf(*overview_);
+  return copy;
+}
+
+void Twavefile::FinishVersion(std::unique_ptr<TLargeFile> store, std::unique_ptr<TFilter> overview) {
+  store->UpdateLength();
+  PeaksOf(*store, *overview, outcome_.channelPeaks);
+  outcome_.store = std::move(store);
+  outcome_.overview = std::move(overview);
 }
 
 void Twavefile::PostProgress(int value) {
@@ -228,13 +304,14 @@ void Twavefile::PostProgress(int value) {
 }
 
 void Twavefile::PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart) {
-  RangeStart = 0;
-  RangeEnd = Length;
-  OperationCode = kOpEffectPass;
-  RestoreSelection = hasSelection;
+  op_.rangeStart = 0;
+  op_.rangeEnd = Length;
+  op_.code = kOpEffectPass;
+  op_.restoreSelection = hasSelection;
+  op_.reverseRead = false;
   if (hasSelection) {
-    RangeStart = selStart;
-    RangeEnd = selEnd + 1;
+    op_.rangeStart = selStart;
+    op_.rangeEnd = selEnd + 1;
   }
 }
 
@@ -248,24 +325,9 @@ void Twavefile::SyncFormat(const TLargeFile& store) {
   Duration = SampleRate > 0 ? static_cast<double>(Length) / SampleRate : 0.0;
 }
 
-void Twavefile::UpdatePeaks() {
-  ChannelPeaks[0] = ChannelPeaks[1] = 0.0f;
-  if (Overview == nullptr || Overview->BlockCount() < 2) {
-    // Too short for the overview to say anything reliable: look at every sample.
-    std::vector<float> block(static_cast<size_t>(kBlockFrames) * Channels);
-    for (int64_t pos = 0; Store && pos < Length;) {
-      const int64_t got =
-          Store->ReadAt(kAllChannels, block.data(), std::min(kBlockFrames, Length - pos), pos);
-      if (got <= 0) break;
-      for (int64_t i = 0; i < got * Channels; ++i) {
-        float& peak = ChannelPeaks[i % Channels];
-        peak = std::max(peak, std::fabs(block[static_cast<size_t>(i)]));
-      }
-      pos += got;
-    }
-  } else {
-    Overview->PeaksFromBlocks(ChannelPeaks);
-  }
+void Twavefile::SetPeaks(const float channelPeaks[2]) {
+  ChannelPeaks[0] = channelPeaks[0];
+  ChannelPeaks[1] = channelPeaks[1];
   Peak = std::max(ChannelPeaks[0], ChannelPeaks[1]);
   PeakDb = static_cast<double>(LinearToDb(Peak));
 }
@@ -273,11 +335,13 @@ void Twavefile::UpdatePeaks() {
 // ---------------------------------------------------------------- playback feed
 
 void Twavefile::SetPlayRange(int64_t count, int64_t start) {
-  Store->SetRange(count, start);
+  playReader_ = std::make_unique<TStoreReader>(*store_);
+  playReader_->SetRange(count, start);
 }
 
 void Twavefile::RewindPlay() {
-  Store->Seek(0, 0);
+  if (!playReader_) playReader_ = std::make_unique<TStoreReader>(*store_);
+  playReader_->Seek(TSeekOrigin::RangeStart, 0);
   playOutAt_ = playOutLeft_ = 0;
 }
 
@@ -296,7 +360,8 @@ int64_t Twavefile::FillPlayBuffer(float* buffer, int64_t frames) {
       if (n == 0) playOutLeft_ = 0;  // a partial frame cannot be played
       continue;
     }
-    const int64_t got = Store->Read(FChannelMask, playIn_.data(), kBlockFrames);
+    if (!playReader_) break;
+    const int64_t got = playReader_->Read(FChannelMask, playIn_.data(), kBlockFrames);
     if (got <= 0) break;
     int64_t produced = got;
     if (FOnPlayProcess) {

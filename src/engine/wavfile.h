@@ -3,9 +3,16 @@
 // It owns the current sample store, the peak overview, the undo and redo stacks, the format and the tags, and
 // runs every long operation as a pair: a start method on the user-interface thread (checks, dialogs,
 // parameters, caption, operation code) and a worker on a CThread that builds the new version. Ranges are
-// [start, end) in frames unless stated; the view's selection end is inclusive. The start methods,
-// OperationDone, the events and the playback feed run on the user-interface thread; workers run on the
-// operation's thread while Ready is clear and Busy is set.
+// [start, end) in frames unless stated; the view's selection end is inclusive.
+//
+// Threads. Every member belongs to the user-interface thread, with one exception: while an operation runs
+// (Busy set, Ready clear) its worker reads the current version (Store(), Overview()), the format fields, the
+// channel mask and the operation's parameters, none of which change until the operation is done, and writes
+// only the operation's outcome and its own locals; it reaches the user-interface thread only through the host
+// (PostProgress, PostToUi). The worker builds the next version privately (store, overview, peaks) and hands
+// it over in the outcome; OperationDone, on the user-interface thread, installs it (undo push, store,
+// overview, peaks, events). So the current version is whole and unchanging at every moment, and painting,
+// ScanPeaks, the player and any other reader may read it at any time without waiting for a worker.
 #pragma once
 
 #include <atomic>
@@ -25,6 +32,7 @@
 #include "effect.h"
 #include "encmanager.h"
 #include "largefile.h"
+#include "storereader.h"
 #include "undostack.h"
 #include "waveformat.h"
 
@@ -48,6 +56,17 @@ enum TOperationCode : int32_t {
   kOpAnalysis = 202,
 };
 
+// Paste modes: where the clipboard goes.
+enum class TPasteMode : int32_t {
+  Insert = 1,     // at the start of the range
+  Replace = 2,    // in place of [start, end)
+  Overwrite = 3,  // over as many frames as the clipboard holds, from start
+  Mix = 4         // added to the document from start
+};
+
+// Which ends of the range Trim Silence trims.
+enum class TTrimMode : int32_t { Leading = 1, Trailing = 2, Both = 3 };
+
 class Twavefile : private TWriterCallbacks {
  public:
   using TReadyEvent = std::function<void(Twavefile&, bool)>;
@@ -67,8 +86,10 @@ class Twavefile : private TWriterCallbacks {
   Twavefile& operator=(const Twavefile&) = delete;
 
   // ---- content and format (copies of the store's values, see SyncFormat) ----
-  std::unique_ptr<TLargeFile> Store;
-  std::unique_ptr<TFilter> Overview;
+  // The current version and its overview; nullptr before the document has content. Readable from any thread
+  // (see Threads above); replaced only by the user-interface thread.
+  const TLargeFile* Store() const { return store_.get(); }
+  const TFilter* Overview() const { return overview_.get(); }
   int32_t SampleRate = 44100;
   uint16_t Channels = 1;
   int32_t Bits = 32;
@@ -92,20 +113,6 @@ class Twavefile : private TWriterCallbacks {
   std::atomic<bool> PlaybackFinished{true};
   TChannelMask FChannelMask = kAllChannels;
 
-  // ---- operation parameters, written by start methods and read by workers ----
-  int32_t OperationCode = 0;
-  int64_t RangeStart = 0;
-  int64_t RangeEnd = 0;         // exclusive
-  int64_t OperationLength = 0;  // silence to insert
-  int64_t PasteMode = 1;        // 1 insert, 2 replace, 3 overwrite, 4 mix
-  bool RestoreSelection = false;
-  bool ReverseRead = false;
-  int32_t TargetRate = 44100;
-  uint16_t TargetChannels = 1;
-  float TrimThreshold = 0.0f;
-  int64_t KeepFrames = 0;
-  int32_t TrimMode = 3;
-  std::string Caption;
   // Milliseconds the last operation took.
   int64_t LastElapsedMs = 0;
 
@@ -125,6 +132,10 @@ class Twavefile : private TWriterCallbacks {
 
   // ---- creation ----
   void NewEmpty(const std::string& fileName, int32_t sampleRate, uint16_t channels);
+  // A new document of `store` (complete, UpdateLength done) and its overview; without one the overview is
+  // built by reading the store.
+  void NewFromStore(const std::string& fileName, std::unique_ptr<TLargeFile> store,
+                    std::unique_ptr<TFilter> overview = nullptr);
   void NewFromDocument(const std::string& fileName, Twavefile& other);
   // [start, end) of the selected channels of other; the new document has as many channels as are selected.
   void NewFromRange(const std::string& fileName, Twavefile& other, int64_t end, int64_t start,
@@ -138,18 +149,12 @@ class Twavefile : private TWriterCallbacks {
   // ---- operations ----
   // Decodes the file into this document (operation 2). Ignored while busy.
   void LoadFile(const std::string& fileName);
-  void RunOperation();
+  // Progress of the running operation in per mille; repeated values are not sent again. Any thread.
   void PostProgress(int value);
-  // An effect pass over the selection, or over everything without one.
-  void PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart);
 
   // ---- undo and redo (user-interface thread) ----
   void Undo();
   void Redo();
-  // Drops the partly built version of a failed or cancelled operation and brings back the one before it.
-  void Revert();
-  void SaveStateToStore();
-  void RestoreStateFromStore();
 
   // ---- edits: start methods (user-interface thread); selection ends are inclusive ----
   void DeleteSelection(int64_t selEnd, int64_t selStart);
@@ -159,8 +164,7 @@ class Twavefile : private TWriterCallbacks {
   void SwapChannels(bool hasSelection, int64_t selEnd, int64_t selStart);
   void Copy(int64_t selEnd, int64_t selStart);
   void Cut(int64_t selEnd, int64_t selStart);
-  // mode 1 insert at start, 2 replace [start, end), 3 overwrite, 4 mix at start.
-  void Paste(int64_t mode, int64_t end, int64_t start);
+  void Paste(TPasteMode mode, int64_t end, int64_t start);
 
   // ---- effects ----
   enum class TEffectRun { Pass, TwoPass, Analysis };
@@ -180,11 +184,7 @@ class Twavefile : private TWriterCallbacks {
   // Writes [start, end) to another file; the document keeps its name, options, Modified and Saved flags.
   bool SaveRange(const std::string& fileName, int64_t end, int64_t start);
 
-  // ---- format bookkeeping ----
-  void SyncFormat(const TLargeFile& store);
-  void UpdatePeaks();
-
-  // ---- playback feed ----
+  // ---- playback feed (user-interface thread) ----
   void SetPlayRange(int64_t count, int64_t start);
   void RewindPlay();
   // Fills `buffer` with up to `frames` frames (Channels per frame) of the play range, the channels outside
@@ -202,16 +202,77 @@ class Twavefile : private TWriterCallbacks {
     float vZoom;
   };
 
-  // The worker side of undo: the current version goes onto the undo stack (it stays readable through the
-  // returned reference until the undo stack lets go of it) and the redo stack is emptied.
-  TLargeFile& TakeSnapshot();
+  // What a start method sets up for its worker; unchanged while the worker runs.
+  struct TOperation {
+    TOperationCode code = kOpLoad;
+    int64_t rangeStart = 0;
+    int64_t rangeEnd = 0;  // exclusive
+    int64_t length = 0;    // silence to insert
+    TPasteMode pasteMode = TPasteMode::Insert;
+    bool restoreSelection = false;
+    bool reverseRead = false;
+    int32_t targetRate = 44100;
+    uint16_t targetChannels = 1;
+    float trimThreshold = 0.0f;
+    int64_t keepFrames = 0;
+    TTrimMode trimMode = TTrimMode::Both;
+    TChannelMask mask = kAllChannels;  // the channel mask when the operation started
+    std::string caption;
+  };
+
+  // What a worker hands back to OperationDone.
+  struct TOutcome {
+    // The next version and its overview and peaks; no store when the operation made no new version.
+    std::unique_ptr<TLargeFile> store;
+    std::unique_ptr<TFilter> overview;
+    float channelPeaks[2] = {0.0f, 0.0f};
+    // The new content of the internal clipboard (copy, cut).
+    std::unique_ptr<TLargeFile> clipboard;
+    // The selection to show afterwards: [selStart, selEnd] (end inclusive) when restoreSelection.
+    bool restoreSelection = false;
+    int64_t selStart = 0;
+    int64_t selEnd = 0;
+    // load
+    TTags tags;
+    int32_t bits = 32;
+  };
+
+  // Progress of a pass over `total` frames, carried across the reads of one operation.
+  struct TPassProgress {
+    int64_t done = 0;
+    int64_t total = 1;
+  };
+  // Called with each block read; false stops the pass early (not a cancel).
+  using TBlockConsumer = std::function<bool(const float* block, int64_t frames)>;
+
   TViewSnapshot CaptureView();
+  void SaveStateToStore(const TViewSnapshot& view);
+  void RestoreStateFromStore();
   // Makes a version from a stack the current one, with its overview, peaks and view state.
   void ShowVersion(std::unique_ptr<TLargeFile> store);
   bool CheckChannels();
   void FireAction();
-  // Replaces the store by a finished new version and brings length and peaks up to date.
-  void Install(std::unique_ptr<TLargeFile> store, bool updatePeaks = true);
+  void SyncFormat(const TLargeFile& store);
+  void SetPeaks(const float channelPeaks[2]);
+  // Runs the operation set up in op_ behind the host's progress display.
+  void RunOperation();
+  // An effect pass over the selection, or over everything without one.
+  void PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart);
+
+  // ---- worker side ----
+  // Writes the current overview into the current store's snapshot file, so that the store can go onto the
+  // undo stack when the next version is installed; returns a private copy of the overview to edit.
+  std::unique_ptr<TFilter> BeginVersion();
+  // Hands the finished next version to OperationDone, with its peaks worked out here, off the UI thread.
+  void FinishVersion(std::unique_ptr<TLargeFile> store, std::unique_ptr<TFilter> overview);
+  // Reads the reader's window block by block (backwards when `backward`) into `block`, hands each block to
+  // `use`, posts progress and stops when the operation is cancelled. Returns false when cancelled.
+  bool ReadBlocks(CThread& thread, TStoreReader& reader, TChannelMask mask, bool backward,
+                  std::vector<float>& block, TPassProgress& progress, const TBlockConsumer& use);
+  // Marks the operation cancelled (no message).
+  void Cancel(CThread& thread);
+  // On the user-interface thread: makes the outcome's version current; the old one goes onto the undo stack.
+  void InstallOutcome();
 
   void DeleteWorker(CThread& thread);
   void TrimWorker(CThread& thread);
@@ -221,9 +282,9 @@ class Twavefile : private TWriterCallbacks {
   void CopyWorker(CThread& thread);
   void CutWorker(CThread& thread);
   void PasteWorker(CThread& thread);
-  // The clipboard converted to `channels` channels at the document's rate (mixed onto the document for mode
-  // 4), with its overview; false when cancelled.
-  bool ConvertClipboard(CThread& thread, const TLargeFile& old, std::unique_ptr<TLargeFile>& pasted,
+  // The clipboard converted to `channels` channels at the document's rate (mixed onto the document for
+  // Mix), with its overview; false when cancelled.
+  bool ConvertClipboard(CThread& thread, const TLargeFile& clip, std::unique_ptr<TLargeFile>& pasted,
                         TFilter& overview);
   void EffectPassWorker(CThread& thread);
   bool AnalysisPass(CThread& thread);
@@ -249,9 +310,13 @@ class Twavefile : private TWriterCallbacks {
   TUndoStack undo_;
   TUndoStack redo_;
 
+  std::unique_ptr<TLargeFile> store_;
+  std::unique_ptr<TFilter> overview_;
+
+  TOperation op_;
+  TOutcome outcome_;
   std::unique_ptr<CThread> thread_;
   std::unique_ptr<TEffect> effect_;
-  bool snapshotTaken_ = false;
   TViewSnapshot viewAtStart_{};
   int64_t startTime_ = 0;
   std::atomic<int> lastProgress_{0};
@@ -267,7 +332,8 @@ class Twavefile : private TWriterCallbacks {
   int64_t splitCount_ = 0;
   bool splitEqualParts_ = false;
 
-  // playback feed
+  // playback feed: its own reader over the current version
+  std::unique_ptr<TStoreReader> playReader_;
   std::vector<float> playIn_;
   std::vector<float> playOut_;
   size_t playOutAt_ = 0;

@@ -11,8 +11,8 @@ namespace sonvale {
 namespace {
 
 // What the clipboard must become before it can be pasted as it is.
-bool PastesDirectly(const TLargeFile& clip, int32_t rate, int64_t mode, int selected) {
-  return clip.SampleRate() == rate && mode != 4 && clip.Channels() == selected;
+bool PastesDirectly(const TLargeFile& clip, int32_t rate, TPasteMode mode, int selected) {
+  return clip.SampleRate() == rate && mode != TPasteMode::Mix && clip.Channels() == selected;
 }
 
 }  // namespace
@@ -27,32 +27,32 @@ bool Twavefile::CheckChannels() {
 
 void Twavefile::DeleteSelection(int64_t selEnd, int64_t selStart) {
   if (!CheckChannels() || Length <= 0) return;
-  RangeStart = selStart;
-  RangeEnd = selEnd + 1;
+  op_.rangeStart = selStart;
+  op_.rangeEnd = selEnd + 1;
   // A cursor inside or after the deleted audio moves to just before it.
   if (View().CursorPos() >= selStart) View().SetCursorPos(std::max<int64_t>(selStart - 1, 0));
-  Caption = "Deleting selected...";
-  OperationCode = kOpDelete;
+  op_.caption = "Deleting selected...";
+  op_.code = kOpDelete;
   RunOperation();
 }
 
 void Twavefile::Trim(int64_t selEnd, int64_t selStart) {
   if (!CheckChannels() || Length <= 0) return;
-  RangeStart = selStart;
-  RangeEnd = selEnd + 1;
-  RestoreSelection = true;
-  Caption = "Trimming selected...";
-  OperationCode = kOpTrim;
+  op_.rangeStart = selStart;
+  op_.rangeEnd = selEnd + 1;
+  op_.restoreSelection = true;
+  op_.caption = "Trimming selected...";
+  op_.code = kOpTrim;
   RunOperation();
 }
 
 void Twavefile::Mute(bool hasSelection, int64_t selEnd, int64_t selStart) {
   if (!CheckChannels() || Length <= 0) return;
-  RangeStart = hasSelection ? selStart : 0;
-  RangeEnd = hasSelection ? selEnd + 1 : Length;
-  RestoreSelection = hasSelection;
-  Caption = "Muting selected...";
-  OperationCode = kOpMute;
+  op_.rangeStart = hasSelection ? selStart : 0;
+  op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
+  op_.restoreSelection = hasSelection;
+  op_.caption = "Muting selected...";
+  op_.code = kOpMute;
   RunOperation();
 }
 
@@ -69,10 +69,10 @@ void Twavefile::InsertSilence(int64_t cursor) {
   }
   const int64_t n = std::llrint(frames);
   if (n <= 0) return;
-  RangeStart = RangeEnd = cursor;
-  OperationLength = n;
-  Caption = "Inserting a Pause...";
-  OperationCode = kOpInsertSilence;
+  op_.rangeStart = op_.rangeEnd = cursor;
+  op_.length = n;
+  op_.caption = "Inserting a Pause...";
+  op_.code = kOpInsertSilence;
   RunOperation();
 }
 
@@ -83,159 +83,143 @@ void Twavefile::SwapChannels(bool hasSelection, int64_t selEnd, int64_t selStart
     return;
   }
   if (Length <= 0) return;
-  RangeStart = hasSelection ? selStart : 0;
-  RangeEnd = hasSelection ? selEnd + 1 : Length;
-  RestoreSelection = hasSelection;
-  Caption = "Swapping channels...";
-  OperationCode = kOpSwap;
+  op_.rangeStart = hasSelection ? selStart : 0;
+  op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
+  op_.restoreSelection = hasSelection;
+  op_.caption = "Swapping channels...";
+  op_.code = kOpSwap;
   RunOperation();
 }
 
 void Twavefile::Copy(int64_t selEnd, int64_t selStart) {
   if (!CheckChannels() || Length <= 0) return;
-  RangeStart = selStart;
-  RangeEnd = selEnd + 1;
-  RestoreSelection = true;
-  Caption = "Copying selected...";
-  OperationCode = kOpCopy;
+  op_.rangeStart = selStart;
+  op_.rangeEnd = selEnd + 1;
+  op_.restoreSelection = true;
+  op_.caption = "Copying selected...";
+  op_.code = kOpCopy;
   RunOperation();
 }
 
 void Twavefile::Cut(int64_t selEnd, int64_t selStart) {
   if (!CheckChannels() || Length <= 0) return;
-  RangeStart = selStart;
-  RangeEnd = selEnd + 1;
-  Caption = "Cutting selected...";
-  OperationCode = kOpCut;
+  op_.rangeStart = selStart;
+  op_.rangeEnd = selEnd + 1;
+  op_.caption = "Cutting selected...";
+  op_.code = kOpCut;
   RunOperation();
 }
 
-void Twavefile::Paste(int64_t mode, int64_t end, int64_t start) {
+void Twavefile::Paste(TPasteMode mode, int64_t end, int64_t start) {
   if (!CheckChannels()) return;
   if (!ClipboardStore) return;  // nothing to paste changes nothing
-  RangeStart = start;
-  RangeEnd = end;
-  PasteMode = mode;
-  RestoreSelection = true;
-  Caption = "Pasting from internal clipboard...";
-  OperationCode = kOpPaste;
+  op_.rangeStart = start;
+  op_.rangeEnd = end;
+  op_.pasteMode = mode;
+  op_.restoreSelection = true;
+  op_.caption = "Pasting from internal clipboard...";
+  op_.code = kOpPaste;
   RunOperation();
 }
 
 // ---------------------------------------------------------------- workers
 
 void Twavefile::DeleteWorker(CThread&) {
-  Ready = false;
-  const int64_t length = Length;
-  TLargeFile& old = TakeSnapshot();
+  const TChannelMask mask = op_.mask;
+  auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildDelete(FChannelMask, old, RangeEnd, RangeStart);
-  Overview->ReplaceRange(FChannelMask, TFilter(std::max(SelectedChannelCount(FChannelMask, Channels), 1)), 0,
-                         length, RangeEnd, RangeStart);
-  Install(std::move(next));
-  RestoreSelection = false;
-  RangeEnd = std::max<int64_t>(RangeStart - 1, 0);
-  Ready = true;
-  FireAction();
+  next->BuildDelete(mask, *store_, op_.rangeEnd, op_.rangeStart);
+  overview->ReplaceRange(mask, TFilter(std::max(SelectedChannelCount(mask, Channels), 1)), 0, Length,
+                         op_.rangeEnd, op_.rangeStart);
+  FinishVersion(std::move(next), std::move(overview));
+  outcome_.restoreSelection = false;
+  outcome_.selStart = op_.rangeStart;
+  outcome_.selEnd = std::max<int64_t>(op_.rangeStart - 1, 0);
 }
 
 void Twavefile::TrimWorker(CThread&) {
-  Ready = false;
-  TLargeFile& old = TakeSnapshot();
-  std::unique_ptr<TLargeFile> next;
-  const int64_t start = RangeStart;
-  const int64_t end = RangeEnd;
-  if (AllChannelsSelected(FChannelMask, Channels)) {
-    next = std::make_unique<TLargeFile>(Channels, SampleRate);
-    next->BuildExtract(FChannelMask, old, end, start);
-    RangeStart = 0;
-    RangeEnd = end - start;
+  const TChannelMask mask = op_.mask;
+  const int64_t start = op_.rangeStart;
+  const int64_t end = op_.rangeEnd;
+  auto overview = BeginVersion();
+  auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
+  if (AllChannelsSelected(mask, Channels)) {
+    next->BuildExtract(mask, *store_, end, start);
+    outcome_.selStart = 0;
+    outcome_.selEnd = end - start;
   } else {
-    next = std::make_unique<TLargeFile>(Channels, SampleRate);
-    next->BuildKeepRange(FChannelMask, old, end, start);
+    next->BuildKeepRange(mask, *store_, end, start);
   }
-  Overview->KeepRange(FChannelMask, end, start);
-  Install(std::move(next));
-  RestoreSelection = true;
-  Ready = true;
-  FireAction();
+  overview->KeepRange(mask, end, start);
+  FinishVersion(std::move(next), std::move(overview));
+  outcome_.restoreSelection = true;
 }
 
 void Twavefile::MuteWorker(CThread&) {
-  Ready = false;
-  TLargeFile& old = TakeSnapshot();
+  const TChannelMask mask = op_.mask;
+  auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildInsertSource(FChannelMask, old, TLargeFile::CreateSilenceSource(RangeEnd - RangeStart), RangeEnd,
-                          RangeStart);
-  Overview->ZeroRange(FChannelMask, RangeEnd, RangeStart);
-  Install(std::move(next));
-  Ready = true;
-  FireAction();
+  next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.rangeEnd - op_.rangeStart),
+                          op_.rangeEnd, op_.rangeStart);
+  overview->ZeroRange(mask, op_.rangeEnd, op_.rangeStart);
+  FinishVersion(std::move(next), std::move(overview));
 }
 
 void Twavefile::InsertSilenceWorker(CThread&) {
-  Ready = false;
-  const int64_t length = Length;
-  TLargeFile& old = TakeSnapshot();
+  const TChannelMask mask = op_.mask;
+  auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildInsertSource(FChannelMask, old, TLargeFile::CreateSilenceSource(OperationLength), RangeStart,
-                          RangeStart);
-  Overview->InsertZeros(FChannelMask, OperationLength, length, RangeStart);
-  Install(std::move(next), /*updatePeaks=*/false);
-  RestoreSelection = true;
-  RangeEnd = RangeStart + OperationLength;
-  Ready = true;
-  FireAction();
+  next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.length), op_.rangeStart,
+                          op_.rangeStart);
+  overview->InsertZeros(mask, op_.length, Length, op_.rangeStart);
+  FinishVersion(std::move(next), std::move(overview));
+  outcome_.restoreSelection = true;
+  outcome_.selEnd = op_.rangeStart + op_.length;
 }
 
 void Twavefile::SwapWorker(CThread&) {
-  Ready = false;
-  TLargeFile& old = TakeSnapshot();
+  const TChannelMask mask = op_.mask;
+  auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildSwap(FChannelMask, old, RangeEnd, RangeStart);
-  Overview->SwapBlocks(FChannelMask, RangeEnd, RangeStart);
-  Install(std::move(next));
-  Ready = true;
-  FireAction();
+  next->BuildSwap(mask, *store_, op_.rangeEnd, op_.rangeStart);
+  overview->SwapBlocks(mask, op_.rangeEnd, op_.rangeStart);
+  FinishVersion(std::move(next), std::move(overview));
 }
 
 void Twavefile::CopyWorker(CThread&) {
-  Ready = false;
-  ClipboardStore.reset();
-  const int selected = SelectedChannelCount(FChannelMask, Channels);
+  const TChannelMask mask = op_.mask;
+  const int selected = SelectedChannelCount(mask, Channels);
   auto clip = std::make_unique<TLargeFile>(selected, SampleRate);
-  clip->BuildExtract(FChannelMask, *Store, RangeEnd, RangeStart);
+  clip->BuildExtract(mask, *store_, op_.rangeEnd, op_.rangeStart);
   clip->UpdateLength();
   TFilter slice(selected);
-  slice.SliceOf(FChannelMask, *Overview, RangeEnd, RangeStart);
+  slice.SliceOf(mask, *overview_, op_.rangeEnd, op_.rangeStart);
   slice.SaveToFile(clip->SnapshotFileName());
-  RangeEnd -= 1;
-  ClipboardStore = std::move(clip);
-  Ready = true;
+  outcome_.clipboard = std::move(clip);
+  outcome_.selEnd = op_.rangeEnd - 1;
 }
 
 void Twavefile::CutWorker(CThread& thread) {
   CopyWorker(thread);
-  RangeEnd += 1;
   DeleteWorker(thread);
 }
 
-bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& old, std::unique_ptr<TLargeFile>& pasted,
+bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& clip, std::unique_ptr<TLargeFile>& pasted,
                                  TFilter& overview) {
-  TLargeFile& clip = *ClipboardStore;
-  const int selected = SelectedChannelCount(FChannelMask, Channels);
+  const TChannelMask mask = op_.mask;
+  const int selected = SelectedChannelCount(mask, Channels);
   TSourceRef source = TSampleSource::CreateFile(selected);
   std::unique_ptr<TLargeFile> reference;
-  if (PasteMode == 4) {
+  if (op_.pasteMode == TPasteMode::Mix) {
     reference = std::make_unique<TLargeFile>(selected, SampleRate);
-    reference->BuildSelectChannels(FChannelMask, old);
+    reference->BuildSelectChannels(mask, *store_);
     reference->UpdateLength();
   }
   TResample converter(*this, clip.SampleRate(), selected, SampleRate, clip.Channels());
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * clip.Channels());
   std::vector<float> out(static_cast<size_t>(converter.MaxOutputFrames()) * selected);
   std::vector<float> mix;
-  int64_t mixPosition = RangeStart;
+  int64_t mixPosition = op_.rangeStart;
 
   // Adds the document's audio under the pasted audio, clamped to full scale, while the document lasts.
   auto mixInto = [&](float* samples, int64_t frames) {
@@ -256,20 +240,14 @@ bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& old, std::un
     source->Append(out.data(), frames);
   };
 
-  const int64_t clipLength = clip.Length();
-  clip.SetRange(clipLength, 0);
-  clip.Seek(0, 0);
-  int64_t done = 0;
-  for (int64_t frames; (frames = clip.Read(kAllChannels, in.data(), kBlockFrames)) > 0;) {
-    if (thread.Terminated()) {
-      Canceled = true;
-      thread.ReturnValue = 0;
-      return false;
-    }
-    done += frames;
-    PostProgress(static_cast<int>(done * 1000 / std::max<int64_t>(clipLength, 1)));
-    emit(converter.Process(in.data(), out.data(), frames));
-  }
+  TStoreReader reader(clip);
+  TPassProgress progress{0, clip.Length()};
+  const bool finished = ReadBlocks(thread, reader, kAllChannels, false, in, progress,
+                                   [&](const float* block, int64_t frames) {
+                                     emit(converter.Process(block, out.data(), frames));
+                                     return true;
+                                   });
+  if (!finished) return false;
   emit(converter.Flush(out.data()));
   overview.Finish();
   pasted = std::make_unique<TLargeFile>(selected, SampleRate);
@@ -279,34 +257,33 @@ bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& old, std::un
 }
 
 void Twavefile::PasteWorker(CThread& thread) {
-  if (!ClipboardStore) return;
-  Ready = false;
-  const int64_t length = Length;
-  TLargeFile& old = TakeSnapshot();
-  const int selected = SelectedChannelCount(FChannelMask, Channels);
+  // The clipboard is only replaced on the user-interface thread, and not while this document is busy.
+  const TLargeFile* clip = ClipboardStore.get();
+  if (clip == nullptr) return;
+  const TChannelMask mask = op_.mask;
+  const int selected = SelectedChannelCount(mask, Channels);
   TFilter pastedOverview(selected);
   std::unique_ptr<TLargeFile> converted;
-  const TLargeFile* pasted = ClipboardStore.get();
-  if (PastesDirectly(*ClipboardStore, SampleRate, PasteMode, selected)) {
-    pastedOverview.LoadFromFile(selected, ClipboardStore->SnapshotFileName());
+  const TLargeFile* pasted = clip;
+  if (PastesDirectly(*clip, SampleRate, op_.pasteMode, selected)) {
+    pastedOverview.LoadFromFile(selected, clip->SnapshotFileName());
   } else {
-    if (!ConvertClipboard(thread, old, converted, pastedOverview)) return;
+    if (!ConvertClipboard(thread, *clip, converted, pastedOverview)) return;
     pasted = converted.get();
   }
   const int64_t pastedLength = pasted->Length();
-  int64_t start = RangeStart;
-  int64_t end = RangeEnd;
-  if (PasteMode == 1) end = start;
-  if (PasteMode == 3 || PasteMode == 4) end = start + pastedLength;
-  Overview->ReplaceRange(FChannelMask, pastedOverview, pastedLength, length, end, start);
+  const int64_t start = op_.rangeStart;
+  int64_t end = op_.rangeEnd;
+  if (op_.pasteMode == TPasteMode::Insert) end = start;
+  if (op_.pasteMode == TPasteMode::Overwrite || op_.pasteMode == TPasteMode::Mix) end = start + pastedLength;
+  auto overview = BeginVersion();
+  overview->ReplaceRange(mask, pastedOverview, pastedLength, Length, end, start);
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildPaste(FChannelMask, old, *pasted, end, start);
-  Install(std::move(next));
-  RangeEnd = start + pastedLength;
-  RestoreSelection = true;
+  next->BuildPaste(mask, *store_, *pasted, end, start);
+  FinishVersion(std::move(next), std::move(overview));
+  outcome_.selEnd = start + pastedLength;
+  outcome_.restoreSelection = true;
   PostProgress(0);
-  Ready = true;
-  FireAction();
 }
 
 }  // namespace sonvale

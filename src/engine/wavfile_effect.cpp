@@ -23,25 +23,25 @@ bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, boo
   if (!CheckChannels()) return false;
   if (run == TEffectRun::TwoPass) {
     // The measuring effects see the whole document while their dialog is open.
-    RangeStart = 0;
-    RangeEnd = Length;
-    TargetRate = SampleRate;
-    TargetChannels = Channels;
+    op_.rangeStart = 0;
+    op_.rangeEnd = Length;
+    op_.targetRate = SampleRate;
+    op_.targetChannels = Channels;
   } else {
     PrepareRange(hasSelection, selEnd, selStart);
-    TargetRate = SampleRate;
-    TargetChannels = Channels;
+    op_.targetRate = SampleRate;
+    op_.targetChannels = Channels;
   }
   if (!effect->Setup(hasSelection) || Length <= 0) return false;
   if (run == TEffectRun::TwoPass) {
-    RangeStart = hasSelection ? selStart : 0;
-    RangeEnd = hasSelection ? selEnd + 1 : Length;
-    RestoreSelection = hasSelection;
+    op_.rangeStart = hasSelection ? selStart : 0;
+    op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
+    op_.restoreSelection = hasSelection;
   }
   effect_ = std::move(effect);
-  ReverseRead = reverseRead;
-  Caption = caption;
-  OperationCode =
+  op_.reverseRead = reverseRead;
+  op_.caption = caption;
+  op_.code =
       run == TEffectRun::Pass ? kOpEffectPass : (run == TEffectRun::TwoPass ? kOpTwoPassEffect : kOpAnalysis);
   RunOperation();
   return true;
@@ -52,11 +52,11 @@ void Twavefile::ConvertFormat() {
   TFormatChoice choice;
   if (!host_.AskConvertFormat(choice)) return;
   FChannelMask = kAllChannels;
-  TargetRate = choice.sampleRate;
-  TargetChannels = static_cast<uint16_t>(choice.channels);
+  op_.targetRate = choice.sampleRate;
+  op_.targetChannels = static_cast<uint16_t>(choice.channels);
   if (Length <= 0) return;
-  effect_ = std::make_unique<TResample>(*this, SampleRate, TargetChannels, TargetRate, Channels);
-  Caption = "Converting Format...";
+  effect_ = std::make_unique<TResample>(*this, SampleRate, op_.targetChannels, op_.targetRate, Channels);
+  op_.caption = "Converting Format...";
   RunOperation();
 }
 
@@ -65,33 +65,31 @@ void Twavefile::TrimSilence(bool hasSelection, int64_t selEnd, int64_t selStart)
   if (View().CursorPos() >= selStart) View().SetCursorPos(std::max<int64_t>(selStart - 1, 0));
   TTrimSilenceRequest request;
   if (!host_.AskTrimSilence(request)) return;
-  KeepFrames = SampleRate == 0 ? 1
+  op_.keepFrames = SampleRate == 0 ? 1
                                : std::llrint(static_cast<double>(TimeTextToMs(request.keepText)) / 1000.0 *
                                              static_cast<double>(SampleRate));
-  TrimThreshold = DbToPower(static_cast<long double>(request.thresholdPosition) / 100.0L);
-  TrimMode = request.mode;
-  RangeStart = hasSelection ? selStart : 0;
-  RangeEnd = hasSelection ? selEnd + 1 : Length;
-  RestoreSelection = hasSelection;
+  op_.trimThreshold = DbToPower(static_cast<long double>(request.thresholdPosition) / 100.0L);
+  op_.trimMode = static_cast<TTrimMode>(request.mode);
+  op_.rangeStart = hasSelection ? selStart : 0;
+  op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
+  op_.restoreSelection = hasSelection;
   if (Length <= 0) return;
-  Caption = "Trimming the Silence...";
-  OperationCode = kOpTrimSilence;
+  op_.caption = "Trimming the Silence...";
+  op_.code = kOpTrimSilence;
   RunOperation();
 }
 
 // ---------------------------------------------------------------- workers
 
 void Twavefile::EffectPassWorker(CThread& thread) {
-  Ready = false;
-  const int64_t length = Length;
-  TLargeFile& old = TakeSnapshot();
-  const int targetChannels = TargetChannels;
+  const TChannelMask mask = op_.mask;
+  const int targetChannels = op_.targetChannels;
+  const int64_t start = op_.rangeStart;
+  const int64_t end = op_.rangeEnd;
+  const int64_t total = end - start;
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * Channels);
   std::vector<float> out(static_cast<size_t>(kBlockFrames * kOutputBlocks) * targetChannels);
   TSourceRef source = TSampleSource::CreateFile(targetChannels);
-  const int64_t start = RangeStart;
-  const int64_t end = RangeEnd;
-  const int64_t total = end - start;
   auto builder = std::make_unique<TFilter>(TFilter::CreateSized(targetChannels, total * targetChannels));
   auto emit = [&](int64_t frames) {
     if (frames <= 0) return;
@@ -99,63 +97,48 @@ void Twavefile::EffectPassWorker(CThread& thread) {
     builder->Feed(out.data(), frames * targetChannels);
   };
 
-  TLargeFile& reader = old;
+  TStoreReader reader(*store_);
   reader.SetRange(total, start);
-  reader.Seek(ReverseRead ? 2 : 0, 0);
-  int64_t done = 0;
-  for (;;) {
-    const int64_t frames = ReverseRead ? reader.ReadBackward(FChannelMask, in.data(), kBlockFrames)
-                                       : reader.Read(FChannelMask, in.data(), kBlockFrames);
-    if (frames <= 0) break;
-    if (thread.Terminated()) {
-      Canceled = true;
-      thread.ReturnValue = 0;
-      return;
-    }
-    done += frames;
-    PostProgress(static_cast<int>(done * 1000 / std::max<int64_t>(total, 1)));
-    emit(effect_->Process(in.data(), out.data(), frames));
-  }
+  reader.Seek(op_.reverseRead ? TSeekOrigin::RangeEnd : TSeekOrigin::RangeStart, 0);
+  TPassProgress progress{0, total};
+  const bool finished = ReadBlocks(thread, reader, mask, op_.reverseRead, in, progress,
+                                   [&](const float* block, int64_t frames) {
+                                     emit(effect_->Process(block, out.data(), frames));
+                                     return true;
+                                   });
+  if (!finished) return;
   emit(effect_->Flush(out.data()));
   builder->Finish();
 
-  auto next = std::make_unique<TLargeFile>(targetChannels, TargetRate);
+  auto overview = BeginVersion();
+  auto next = std::make_unique<TLargeFile>(targetChannels, op_.targetRate);
   const int64_t produced = source->Length();
   if (targetChannels == Channels) {
-    Overview->ReplaceRange(FChannelMask, *builder, produced, length, end, start,
-                           TOverviewMapping::SameChannel);
-    next->BuildReplaceRange(FChannelMask, old, source, end, start);
+    overview->ReplaceRange(mask, *builder, produced, Length, end, start, TOverviewMapping::SameChannel);
+    next->BuildReplaceRange(mask, *store_, source, end, start);
   } else {
-    Overview = std::move(builder);
+    overview = std::move(builder);
     if (produced > 0) next->AppendSourceToAll(source);
   }
-  Install(std::move(next));
-  ReverseRead = false;
+  FinishVersion(std::move(next), std::move(overview));
   PostProgress(0);
-  RangeEnd = start + produced - 1;
-  Ready = true;
-  FireAction();
+  outcome_.selEnd = start + produced - 1;
 }
 
 bool Twavefile::AnalysisPass(CThread& thread) {
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * Channels);
-  const int64_t total = RangeEnd - RangeStart;
-  Store->SetRange(total, RangeStart);
-  Store->Seek(0, 0);
-  int64_t done = 0;
-  for (int64_t frames; (frames = Store->Read(FChannelMask, in.data(), kBlockFrames)) > 0;) {
-    if (thread.Terminated()) {
-      Canceled = true;
-      thread.ReturnValue = 0;
-      return false;
-    }
-    done += frames;
-    PostProgress(static_cast<int>(done * 1000 / std::max<int64_t>(total, 1)));
-    effect_->Analyze(in.data(), frames);
-  }
-  ReverseRead = false;
+  const int64_t total = op_.rangeEnd - op_.rangeStart;
+  TStoreReader reader(*store_);
+  reader.SetRange(total, op_.rangeStart);
+  reader.Seek(TSeekOrigin::RangeStart, 0);
+  TPassProgress progress{0, total};
+  const bool finished = ReadBlocks(thread, reader, op_.mask, false, in, progress,
+                                   [&](const float* block, int64_t frames) {
+                                     effect_->Analyze(block, frames);
+                                     return true;
+                                   });
   PostProgress(0);
-  return true;
+  return finished;
 }
 
 void Twavefile::AnalysisWorker(CThread& thread) {
@@ -169,8 +152,9 @@ void Twavefile::TwoPassWorker(CThread& thread) {
 }
 
 void Twavefile::TrimSilenceWorker(CThread& thread) {
+  const TChannelMask mask = op_.mask;
   const int channels = Channels;
-  const float threshold = TrimThreshold;
+  const float threshold = op_.trimThreshold;
   auto silent = [&](const float* frame) {
     for (int c = 0; c < channels; ++c) {
       if (std::fabs(frame[c]) > threshold) return false;
@@ -178,66 +162,55 @@ void Twavefile::TrimSilenceWorker(CThread& thread) {
     return true;
   };
   std::vector<float> block(static_cast<size_t>(kBlockFrames) * channels);
-  const int64_t start = RangeStart;
-  const int64_t end = RangeEnd;
-  const int64_t total = end - start;
-  int64_t done = 0;
+  const int64_t start = op_.rangeStart;
+  const int64_t end = op_.rangeEnd;
+  TPassProgress progress{0, end - start};
+  TStoreReader reader(*store_);
   // Counts silent frames from one end of [from, to) inward, up to the first frame that is not silent.
   auto countSilence = [&](int64_t from, int64_t to, bool fromEnd, int64_t& count) {
     count = 0;
-    Store->SetRange(to - from, from);
-    Store->Seek(fromEnd ? 2 : 0, 0);
-    for (;;) {
-      const int64_t frames = fromEnd ? Store->ReadBackward(FChannelMask, block.data(), kBlockFrames)
-                                     : Store->Read(FChannelMask, block.data(), kBlockFrames);
-      if (frames <= 0) return true;
-      if (thread.Terminated()) {
-        Canceled = true;
-        thread.ReturnValue = 0;
-        return false;
-      }
-      done += frames;
-      PostProgress(static_cast<int>(std::min<int64_t>(done * 1000 / std::max<int64_t>(total, 1), 1000)));
-      for (int64_t i = 0; i < frames; ++i) {
-        const int64_t f = fromEnd ? frames - 1 - i : i;
-        if (!silent(block.data() + f * channels)) return true;
+    reader.SetRange(to - from, from);
+    reader.Seek(fromEnd ? TSeekOrigin::RangeEnd : TSeekOrigin::RangeStart, 0);
+    return ReadBlocks(thread, reader, mask, fromEnd, block, progress, [&](const float* frames, int64_t n) {
+      for (int64_t i = 0; i < n; ++i) {
+        const int64_t f = fromEnd ? n - 1 - i : i;
+        if (!silent(frames + f * channels)) return false;
         ++count;
       }
-    }
+      return true;
+    });
   };
 
   int64_t removedTail = 0;
   int64_t removedHead = 0;
   int64_t count = 0;
-  if (TrimMode == 2 || TrimMode == 3) {
+  const bool trimsTail = op_.trimMode == TTrimMode::Trailing || op_.trimMode == TTrimMode::Both;
+  const bool trimsHead = op_.trimMode == TTrimMode::Leading || op_.trimMode == TTrimMode::Both;
+  if (trimsTail) {
     if (!countSilence(start, end, true, count)) return;
-    removedTail = std::max<int64_t>(count - KeepFrames, 0);
+    removedTail = std::max<int64_t>(count - op_.keepFrames, 0);
   }
   const int64_t newEnd = end - removedTail;
-  if (TrimMode == 1 || TrimMode == 3) {
+  if (trimsHead) {
     if (!countSilence(start, newEnd, false, count)) return;
-    removedHead = std::max<int64_t>(count - KeepFrames, 0);
+    removedHead = std::max<int64_t>(count - op_.keepFrames, 0);
   }
   const int64_t newStart = start + removedHead;
 
-  Ready = false;
-  const int64_t length = Length;
-  TLargeFile& old = TakeSnapshot();
-  const int selected = SelectedChannelCount(FChannelMask, channels);
+  auto overview = BeginVersion();
+  const int selected = SelectedChannelCount(mask, channels);
   TLargeFile kept(selected, SampleRate);
-  kept.BuildExtract(FChannelMask, old, newEnd, newStart);
+  kept.BuildExtract(mask, *store_, newEnd, newStart);
   kept.UpdateLength();
   auto next = std::make_unique<TLargeFile>(channels, SampleRate);
-  next->BuildPaste(FChannelMask, old, kept, end, start);
+  next->BuildPaste(mask, *store_, kept, end, start);
   const TFilter nothing(selected);
-  Overview->ReplaceRange(FChannelMask, nothing, 0, length, end, newEnd);
-  const int64_t lengthAfterTail = AllChannelsSelected(FChannelMask, channels) ? length - removedTail : length;
-  Overview->ReplaceRange(FChannelMask, nothing, 0, lengthAfterTail, newStart, start);
-  Install(std::move(next));
-  RangeEnd = std::max<int64_t>(end - removedTail - removedHead, 0);
+  overview->ReplaceRange(mask, nothing, 0, Length, end, newEnd);
+  const int64_t lengthAfterTail = AllChannelsSelected(mask, channels) ? Length - removedTail : Length;
+  overview->ReplaceRange(mask, nothing, 0, lengthAfterTail, newStart, start);
+  FinishVersion(std::move(next), std::move(overview));
+  outcome_.selEnd = std::max<int64_t>(end - removedTail - removedHead, 0);
   PostProgress(0);
-  Ready = true;
-  FireAction();
 }
 
 }  // namespace sonvale

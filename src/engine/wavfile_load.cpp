@@ -10,8 +10,8 @@ void Twavefile::LoadFile(const std::string& fileName) {
   if (Busy) return;
   // The user's file is only read: its permissions and attributes stay as they are.
   FileName = fileName;
-  Caption = "Loading Audio File...";
-  OperationCode = kOpLoad;
+  op_.caption = "Loading Audio File...";
+  op_.code = kOpLoad;
   RunOperation();
 }
 
@@ -56,29 +56,19 @@ void Twavefile::LoadWorker(CThread& thread) {
       host_.PostToUi(
           [this, error] { host_.ShowMessage(TMessageKind::Warning, "File Loading Error!", error); });
     }
-    LoadFailed = true;
     source.reset();  // deletes the partial temporary file
     thread.ReturnValue = 0;
     return;
   }
 
-  Tags = decoder.Tags();
-  Bits = decoder.Bits();
-  Store = std::make_unique<TLargeFile>(channels, decoder.SampleRate());
-  if (source->Length() > 0) Store->AppendSourceToAll(source);
+  outcome_.tags = decoder.Tags();
+  outcome_.bits = decoder.Bits();
+  auto store = std::make_unique<TLargeFile>(channels, decoder.SampleRate());
+  if (source->Length() > 0) store->AppendSourceToAll(source);
   source.reset();
-  Store->UpdateLength();
-  SyncFormat(*Store);
   // Finishing also trims the overview to what was really decoded, when the file's length was an estimate.
   overview->Finish();
-  Overview = std::move(overview);
-  if (Length > 0) {
-    Overview->GetPeaks(ChannelPeaks, Peak, PeakDb);
-  } else {
-    ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
-    PeakDb = -90.0;
-  }
-  FChannelMask = kAllChannels;
+  FinishVersion(std::move(store), std::move(overview));
 }
 
 }  // namespace sonvale

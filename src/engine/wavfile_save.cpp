@@ -63,8 +63,8 @@ constexpr int64_t kWavLimitBytes = 4294967296LL;
 }  // namespace
 
 bool Twavefile::Save() {
-  RangeStart = 0;
-  RangeEnd = Length;
+  op_.rangeStart = 0;
+  op_.rangeEnd = Length;
   return StartSave(FileName, /*rangeSave=*/false);
 }
 
@@ -84,8 +84,8 @@ bool Twavefile::SaveAs(const std::string& fileName) {
 bool Twavefile::SaveRange(const std::string& fileName, int64_t end, int64_t start) {
   TSettingsBlock kept = std::move(encoderSettings_);
   encoderSettings_.clear();
-  RangeStart = start;
-  RangeEnd = end;
+  op_.rangeStart = start;
+  op_.rangeEnd = end;
   const bool started = StartSave(fileName, /*rangeSave=*/true);
   encoderSettings_ = std::move(kept);
   return started;
@@ -130,8 +130,8 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
     writer_.reset();
     return false;
   }
-  Caption = "Saving Audio File: " + BaseNameOf(FileName);
-  OperationCode = kOpSave;
+  op_.caption = "Saving Audio File: " + BaseNameOf(FileName);
+  op_.code = kOpSave;
   RunOperation();
   return true;
 }
@@ -141,11 +141,12 @@ void Twavefile::SaveWorker(CThread& thread) {
   bool completed = false;
   try {
     std::vector<float> buffer(static_cast<size_t>(kBlockFrames) * Channels);
-    const int64_t total = RangeEnd - RangeStart;
-    SetPlayRange(total, RangeStart);
-    RewindPlay();
+    const int64_t total = op_.rangeEnd - op_.rangeStart;
+    TStoreReader reader(*store_);
+    reader.SetRange(total, op_.rangeStart);
+    reader.Seek(TSeekOrigin::RangeStart, 0);
     int64_t written = 0;
-    for (int64_t frames; (frames = Store->Read(kAllChannels, buffer.data(), kBlockFrames)) > 0;) {
+    for (int64_t frames; (frames = reader.Read(kAllChannels, buffer.data(), kBlockFrames)) > 0;) {
       if (thread.Terminated()) {
         Canceled = true;
         thread.ReturnValue = 0;

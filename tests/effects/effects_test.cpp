@@ -50,10 +50,10 @@ TEST_F(EffectsTest, NormalizationTakesTheLoudestChannelUnlessIndependent) {
       e.percent = 95;
       e.independent = c.independent;
     });
-    const std::vector<float> before = ReadAll(*document->Store);
+    const std::vector<float> before = ReadAll(*document->Store());
     ASSERT_TRUE(Normalize(*document, {}));
     EXPECT_EQ(host_.captions.back(), "Normalizing Audio File...");
-    const std::vector<float> after = ReadAll(*document->Store);
+    const std::vector<float> after = ReadAll(*document->Store());
     for (size_t i = 0; i < after.size(); i += 97) {
       ASSERT_NEAR(after[i], before[i] * (i % 2 ? c.right : c.left), 1e-5) << i;
     }
@@ -66,12 +66,12 @@ TEST_F(EffectsTest, NormalizationEdgeCases) {
   auto dc = MakeDocument(std::vector<float>(2000, 0.3f), 1);
   Answer<TNormalize>([](TNormalize& e) { e.removeDc = true; });
   ASSERT_TRUE(Normalize(*dc, {}));
-  for (float s : ReadAll(*dc->Store)) ASSERT_EQ(s, 0.0f);
+  for (float s : ReadAll(*dc->Store())) ASSERT_EQ(s, 0.0f);
   // samples beyond full scale: the peak is the maximum, reached exactly
   auto hot = MakeDocument(std::vector<float>(2000, 1.5f), 1);
   Answer<TNormalize>([](TNormalize& e) { e.percent = 95; });
   ASSERT_TRUE(Normalize(*hot, {}));
-  EXPECT_NEAR(ReadAll(*hot->Store)[100], 0.95f, 1e-6);
+  EXPECT_NEAR(ReadAll(*hot->Store())[100], 0.95f, 1e-6);
   // a silent document: nothing runs
   auto silent = MakeDocument(std::vector<float>(2000, 0.0f), 1);
   EXPECT_FALSE(Normalize(*silent, {}));
@@ -82,7 +82,7 @@ TEST_F(EffectsTest, VolumeDoublesWithoutClipping) {
   auto document = MakeDocument(std::vector<float>{0.25f, -0.75f, 0.5f, 1.0f}, 1);
   Answer<TAmplify>([](TAmplify& e) { e.percent = 200; });
   ASSERT_TRUE(ChangeVolume(*document, {}));
-  EXPECT_EQ(ReadAll(*document->Store), (std::vector<float>{0.5f, -1.5f, 1.0f, 2.0f}));
+  EXPECT_EQ(ReadAll(*document->Store()), (std::vector<float>{0.5f, -1.5f, 1.0f, 2.0f}));
 }
 
 TEST_F(EffectsTest, LoudnessNormalizationMeetsItsTargetAsFfmpegMeasuresIt) {
@@ -121,13 +121,13 @@ TEST_F(EffectsTest, FadesRiseAndFallAcrossTheRangeOnTheSelectedChannel) {
   document->FChannelMask = 0x0001;
   Answer<TFade>([](TFade& e) { e.curve = 0; });
   ASSERT_TRUE(FadeIn(*document, {}));
-  std::vector<float> after = ReadAll(*document->Store);
+  std::vector<float> after = ReadAll(*document->Store());
   EXPECT_EQ(after[0], 0.0f);
   EXPECT_NEAR(after[2 * 44099], 0.5f, 1e-4);
   EXPECT_EQ(after[1], 0.5f);  // the other channel is as it was
   document->FChannelMask = kAllChannels;
   ASSERT_TRUE(FadeOut(*document, {true, 1000, 1999}));
-  after = ReadAll(*document->Store);
+  after = ReadAll(*document->Store());
   EXPECT_NEAR(after[2 * 1000 + 1], 0.5f, 1e-6);
   EXPECT_NEAR(after[2 * 1999 + 1], 0.5f / 1000, 1e-6);
   EXPECT_EQ(after[2 * 2000 + 1], 0.5f);
@@ -137,23 +137,23 @@ TEST_F(EffectsTest, SmoothReverseAndInvert) {
   auto alternating = MakeDocument(std::vector<float>{1, 0, 1, 0}, 1);
   Answer<TSmooth>([](TSmooth& e) { e.length = 2; });
   ASSERT_TRUE(Smooth(*alternating, {}));
-  EXPECT_EQ(ReadAll(*alternating->Store), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(ReadAll(*alternating->Store()), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
 
   auto constant = MakeDocument(std::vector<float>(2 * 6, 1.0f), 2);
   Answer<TSmooth>([](TSmooth& e) { e.length = 4; });
   ASSERT_TRUE(Smooth(*constant, {}));
-  const std::vector<float> smoothed = ReadAll(*constant->Store);
+  const std::vector<float> smoothed = ReadAll(*constant->Store());
   EXPECT_EQ(smoothed, (std::vector<float>{0.25f, 0.25f, 0.5f, 0.5f, 0.75f, 0.75f, 1, 1, 1, 1, 1, 1}));
 
   std::vector<float> ramp(10000);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 10000.0f;
   auto document = MakeDocument(ramp, 1);
   ASSERT_TRUE(Reverse(*document, {}));
-  const std::vector<float> reversed = ReadAll(*document->Store);
+  const std::vector<float> reversed = ReadAll(*document->Store());
   for (size_t i = 0; i < ramp.size(); ++i) ASSERT_EQ(reversed[i], ramp[ramp.size() - 1 - i]);
   ASSERT_TRUE(Invert(*document, {}));
   ASSERT_TRUE(Invert(*document, {}));
-  EXPECT_EQ(ReadAll(*document->Store), reversed);
+  EXPECT_EQ(ReadAll(*document->Store()), reversed);
 }
 
 TEST_F(EffectsTest, BypassedEffectsLeaveTheAudioUnchanged) {
@@ -172,7 +172,7 @@ TEST_F(EffectsTest, BypassedEffectsLeaveTheAudioUnchanged) {
   ASSERT_TRUE(Compressor(*document, {}));
   Answer<TDeclickerFilter>([](TDeclickerFilter& e) { e.Bypass = true; });
   ASSERT_TRUE(Declick(*document, {}));
-  EXPECT_EQ(ReadAll(*document->Store), audio);
+  EXPECT_EQ(ReadAll(*document->Store()), audio);
   EXPECT_EQ(document->UndoStack().Count(), 5);
 }
 
@@ -180,7 +180,7 @@ TEST_F(EffectsTest, TheDeclickerKeepsTheRangeLength) {
   auto document = MakeDocument(Sine(440, 0.3, 50000), 1);
   ASSERT_TRUE(Declick(*document, {true, 1000, 50999 - 1000}));
   EXPECT_EQ(document->Length, 50000);
-  const std::vector<float> after = ReadAll(*document->Store);
+  const std::vector<float> after = ReadAll(*document->Store());
   const std::vector<float> clean = Sine(440, 0.3, 50000);
   for (size_t i = 0; i < after.size(); i += 10) ASSERT_NEAR(after[i], clean[i], 1e-4) << i;
 }
@@ -195,7 +195,7 @@ TEST_F(EffectsTest, TheFilterAppliesWhatItsResponseShows) {
   });
   ASSERT_TRUE(ApplyFilter(*document, {}));
   float peak = 0;
-  const std::vector<float> after = ReadAll(*document->Store);
+  const std::vector<float> after = ReadAll(*document->Store());
   for (size_t i = 22050; i < after.size(); ++i) peak = std::max(peak, std::fabs(after[i]));
   EXPECT_NEAR(20 * std::log10(peak / 0.25), 6.0, 0.05);
   TRBJFilter probe(*document);

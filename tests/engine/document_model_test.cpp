@@ -68,13 +68,13 @@ class DocumentModelTest : public DocumentTest {
   void Check(Twavefile& document, const Channels& model) {
     ASSERT_TRUE(document.Ready);
     ASSERT_EQ(document.Length, LengthOf(model));
-    ASSERT_EQ(ReadAll(*document.Store), Interleave(model));
+    ASSERT_EQ(ReadAll(*document.Store()), Interleave(model));
     TFilter rebuilt(2);
     const std::vector<float> samples = Interleave(model);
     rebuilt.Feed(samples.data(), static_cast<int64_t>(samples.size()));
     rebuilt.Finish();
     for (int c = 0; c < 2; ++c) {
-      const auto& have = document.Overview->Entries()[c];
+      const auto& have = document.Overview()->Entries()[c];
       const auto& want = rebuilt.Entries()[c];
       ASSERT_EQ(have.size(), want.size()) << "channel " << c;
       for (size_t b = 0; b < want.size(); ++b) {
@@ -185,7 +185,7 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
             }
           }
         }
-        document->Paste(mode, end, start);
+        document->Paste(static_cast<TPasteMode>(mode), end, start);
         const int64_t to = mode == 1 ? start : (mode == 2 ? end : start + clipLength);
         int j = 0;
         for (int c : Selected(mask)) Splice(next[c], start, to, pasted[j++]);

@@ -35,18 +35,18 @@ TEST_F(DocumentTest, DuplicatesAndRangesShareTheAudio) {
 
   Twavefile copy(host_, encoders_);
   copy.NewFromDocument("Untitled-2", *original);
-  EXPECT_EQ(ReadAll(*copy.Store), stereo);
-  EXPECT_EQ(copy.Store->Segments(0)[0].source.get(), original->Store->Segments(0)[0].source.get());
+  EXPECT_EQ(ReadAll(*copy.Store()), stereo);
+  EXPECT_EQ(copy.Store()->Segments(0)[0].source.get(), original->Store()->Segments(0)[0].source.get());
   EXPECT_EQ(copy.Tags.title, "Original");
   EXPECT_EQ(copy.Bits, 32);
-  EXPECT_EQ(copy.Overview->BlockCount(), 3);
+  EXPECT_EQ(copy.Overview()->BlockCount(), 3);
   EXPECT_EQ(copy.Peak, original->Peak);
 
   Twavefile right(host_, encoders_);
   right.NewFromRange("Untitled-3", *original, 2500, 500, 0x0002);
   ASSERT_EQ(right.Channels, 1);
   ASSERT_EQ(right.Length, 2000);
-  const std::vector<float> mono = ReadAll(*right.Store);
+  const std::vector<float> mono = ReadAll(*right.Store());
   EXPECT_EQ(mono.front(), stereo[2 * 500 + 1]);
   EXPECT_EQ(mono.back(), stereo[2 * 2499 + 1]);
 
@@ -54,7 +54,7 @@ TEST_F(DocumentTest, DuplicatesAndRangesShareTheAudio) {
   // original.
   Twavefile aligned(host_, encoders_);
   aligned.NewFromRange("Untitled-4", *original, 2048, 1024, 0x0002);
-  EXPECT_EQ(aligned.Overview->BlockCount(), 1);
+  EXPECT_EQ(aligned.Overview()->BlockCount(), 1);
   EXPECT_FLOAT_EQ(aligned.Peak, stereo[2 * 2047 + 1]);
 }
 
@@ -92,7 +92,7 @@ TEST_F(DocumentTest, SplitPartsCoverTheWholeDocument) {
       part.NewFromSplitPart("Untitled-" + std::to_string(i), *document, i);
       EXPECT_EQ(part.Length, c.lengths[i]) << c.name << " part " << i;
       float first = -1;
-      part.Store->ReadAt(kAllChannels, &first, 1, 0);
+      part.Store()->ReadAt(kAllChannels, &first, 1, 0);
       EXPECT_EQ(first, static_cast<float>(expectedStart)) << c.name << " part " << i;
       expectedStart += part.Length;
     }

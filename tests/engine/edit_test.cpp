@@ -26,7 +26,7 @@ class EditTest : public DocumentTest {
   }
   static float At(Twavefile& d, int64_t frame, int ch) {
     float frameData[2] = {0, 0};
-    d.Store->ReadAt(kAllChannels, frameData, 1, frame);
+    d.Store()->ReadAt(kAllChannels, frameData, 1, frame);
     return frameData[ch];
   }
   static std::tuple<bool, int64_t, int64_t> Selection(Twavefile& d) {
@@ -103,7 +103,7 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
     EXPECT_EQ(document->Length, c.length);
     EXPECT_EQ(Selection(*document), c.selection);
     EXPECT_EQ(document->UndoStack().Count(), 1);
-    EXPECT_EQ(document->Overview->BlockCount(), (c.length + 1023) / 1024);
+    EXPECT_EQ(document->Overview()->BlockCount(), (c.length + 1023) / 1024);
     if (c.check) c.check(*document);
   }
 }
@@ -168,17 +168,17 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
 
   // the same rate and one selected channel: the clipboard's segments are used as they are
   auto mono = Numbered(500, 1);
-  mono->Paste(1, 0, 0);
+  mono->Paste(TPasteMode::Insert, 0, 0);
   EXPECT_EQ(mono->Length, 1500);
-  EXPECT_EQ(mono->Store->Segments(0)[0].source.get(), clipSource);
+  EXPECT_EQ(mono->Store()->Segments(0)[0].source.get(), clipSource);
   EXPECT_EQ(At(*mono, 0, 0), -1000 / 100000.0f);
   EXPECT_EQ(Selection(*mono), std::make_tuple(true, int64_t{0}, int64_t{1000}));
 
   // two selected channels: converted to two, each carrying the copied channel
   auto other = Numbered(500);
-  other->Paste(1, 500, 500);
+  other->Paste(TPasteMode::Insert, 500, 500);
   EXPECT_EQ(other->Length, 1500);
-  EXPECT_NE(other->Store->Segments(0)[1].source.get(), clipSource);
+  EXPECT_NE(other->Store()->Segments(0)[1].source.get(), clipSource);
   EXPECT_EQ(At(*other, 600, 0), -1100 / 100000.0f);
   EXPECT_EQ(At(*other, 600, 1), -1100 / 100000.0f);
 }
@@ -188,17 +188,18 @@ TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
   source->Copy(999, 0);  // the clip: frames 0..999 of a numbered document
   struct Case {
     const char* name;
-    int64_t mode, end, start;
+    TPasteMode mode;
+    int64_t end, start;
     int64_t length;
     int64_t clipAt;     // where the clip's first frame lands
     int64_t keptFrame;  // a frame of the original that must stay where it was (-1: none)
   };
   const Case cases[] = {
-      {"insert at the cursor", 1, 300, 300, 2200, 300, 299},
-      {"at the beginning", 1, 0, 0, 2200, 0, -1},
-      {"at the end", 1, 1200, 1200, 2200, 1200, 1199},
-      {"replace [100, 199)", 2, 199, 100, 2101, 100, -1},
-      {"overwrite 300 frames before the end", 3, 900, 900, 1900, 900, 899},
+      {"insert at the cursor", TPasteMode::Insert, 300, 300, 2200, 300, 299},
+      {"at the beginning", TPasteMode::Insert, 0, 0, 2200, 0, -1},
+      {"at the end", TPasteMode::Insert, 1200, 1200, 2200, 1200, 1199},
+      {"replace [100, 199)", TPasteMode::Replace, 199, 100, 2101, 100, -1},
+      {"overwrite 300 frames before the end", TPasteMode::Overwrite, 900, 900, 1900, 900, 899},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +217,7 @@ TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
   // replace keeps the frame at the selection end
   std::vector<float> samples(2 * 1200, 0.5f);
   auto document = MakeDocument(samples, 2);
-  document->Paste(2, 199, 100);
+  document->Paste(TPasteMode::Replace, 199, 100);
   EXPECT_EQ(At(*document, 1100, 0), 0.5f);
   EXPECT_EQ(At(*document, 1099, 0), 999 / 100000.0f);
 }
@@ -226,7 +227,7 @@ TEST_F(EditTest, PasteMixAddsAndClampsAndAlwaysConverts) {
   loud->Copy(999, 0);
   auto quiet = MakeDocument(std::vector<float>(2 * 1500, 0.5f), 2);
   const size_t sourcesBefore = TempFiles().size();
-  quiet->Paste(4, 1000, 1000);  // the last 500 frames of the document, then 500 beyond its end
+  quiet->Paste(TPasteMode::Mix, 1000, 1000);  // the last 500 frames of the document, then 500 beyond its end
   EXPECT_GT(TempFiles().size(), sourcesBefore);  // a converted source was written
   EXPECT_EQ(quiet->Length, 2000);
   EXPECT_EQ(At(*quiet, 999, 0), 0.5f);
@@ -240,7 +241,7 @@ TEST_F(EditTest, PasteOfAnotherRateIsResampled) {
   auto cd = Numbered(44100, 1, 44100);
   cd->Copy(44099, 0);
   auto dat = MakeDocument(std::vector<float>(48000, 0.0f), 1, 48000);
-  dat->Paste(1, 0, 0);
+  dat->Paste(TPasteMode::Insert, 0, 0);
   EXPECT_NEAR(static_cast<double>(dat->Length), 96000.0, 2.0);
   EXPECT_EQ(dat->SampleRate, 48000);
 }

@@ -85,13 +85,13 @@ class EffectTest : public DocumentTest {
 
 TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
   auto document = Ramp(10000);
-  const std::vector<float> before = ReadAll(*document->Store);
-  const Tindexdata overviewBefore = document->Overview->Entries();
+  const std::vector<float> before = ReadAll(*document->Store());
+  const Tindexdata overviewBefore = document->Overview()->Entries();
   document->FChannelMask = 0x0001;
   ASSERT_TRUE(document->ApplyEffect(std::make_unique<TNegate>(*document), Twavefile::TEffectRun::Pass, true,
                                     5119, 4096, "Inverting Audio File..."));
   EXPECT_EQ(host_.captions.back(), "Inverting Audio File...");
-  const std::vector<float> after = ReadAll(*document->Store);
+  const std::vector<float> after = ReadAll(*document->Store());
   for (int64_t f = 0; f < 10000; ++f) {
     const bool inside = f >= 4096 && f <= 5119;
     ASSERT_EQ(after[2 * f], inside ? -before[2 * f] : before[2 * f]) << f;
@@ -100,7 +100,7 @@ TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
   // overview: block 4 of channel 0 is new, every other entry is as it was
   for (int c = 0; c < 2; ++c) {
     for (size_t b = 0; b < overviewBefore[c].size(); ++b) {
-      const auto& now = document->Overview->Entries()[c][b];
+      const auto& now = document->Overview()->Entries()[c][b];
       if (c == 0 && b == 4) {
         EXPECT_EQ(now.max, -before[2 * 4096]);
       } else {
@@ -115,14 +115,13 @@ TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
 
 TEST_F(EffectTest, ReverseReadingGivesTheExactReverseOfTheRange) {
   auto document = Ramp(10000);
-  const std::vector<float> before = ReadAll(*document->Store);
+  const std::vector<float> before = ReadAll(*document->Store());
   ASSERT_TRUE(document->ApplyEffect(std::make_unique<TReverseBlock>(*document), Twavefile::TEffectRun::Pass,
                                     true, 8999, 1000, "Reversing Audio File...", /*reverseRead=*/true));
-  const std::vector<float> after = ReadAll(*document->Store);
+  const std::vector<float> after = ReadAll(*document->Store());
   for (int64_t f = 1000; f < 9000; ++f) ASSERT_EQ(after[2 * f], before[2 * (9999 - f)]) << f;
   EXPECT_EQ(after[2 * 999], before[2 * 999]);
   EXPECT_EQ(after[2 * 9000], before[2 * 9000]);
-  EXPECT_FALSE(document->ReverseRead);
 }
 
 TEST_F(EffectTest, ALongerOutputIsSplicedInAndLeftSelected) {
@@ -133,7 +132,7 @@ TEST_F(EffectTest, ALongerOutputIsSplicedInAndLeftSelected) {
   EXPECT_EQ(document->View().SelStart(), 1000);
   EXPECT_EQ(document->View().SelEnd(), 1000 + 2001 - 1);
   float frame[2];
-  document->Store->ReadAt(kAllChannels, frame, 1, 3000);
+  document->Store()->ReadAt(kAllChannels, frame, 1, 3000);
   EXPECT_EQ(frame[0], 0.25f);  // the flushed frame closes the processed range
 }
 
@@ -210,20 +209,20 @@ TEST_F(EffectTest, TrimSilenceRemovesAllButWhatToKeep) {
 
 TEST_F(EffectTest, ConversionChangesRateAndChannelsAndUndoBringsThemBack) {
   auto document = Ramp(44100);
-  const Tindexdata overview = document->Overview->Entries();
+  const Tindexdata overview = document->Overview()->Entries();
   host_.format = {48000, 2};
   document->ConvertFormat();
   EXPECT_EQ(document->SampleRate, 48000);
   EXPECT_NEAR(static_cast<double>(document->Length), 48000.0, 2.0);
-  EXPECT_EQ(document->Overview->BlockCount(), (document->Length + 1023) / 1024);
+  EXPECT_EQ(document->Overview()->BlockCount(), (document->Length + 1023) / 1024);
   EXPECT_FALSE(document->View().HasSelection());
 
   host_.format = {48000, 1};
   document->ConvertFormat();
   EXPECT_EQ(document->Channels, 1);
-  EXPECT_EQ(document->Overview->Channels(), 1);
+  EXPECT_EQ(document->Overview()->Channels(), 1);
   float mono;
-  document->Store->ReadAt(kAllChannels, &mono, 1, 24000);
+  document->Store()->ReadAt(kAllChannels, &mono, 1, 24000);
   EXPECT_NEAR(mono, (0.25f * 24000 / 48000) - 0.125f, 1e-3);  // the average of the two channels
 
   document->Undo();
@@ -231,8 +230,8 @@ TEST_F(EffectTest, ConversionChangesRateAndChannelsAndUndoBringsThemBack) {
   EXPECT_EQ(document->SampleRate, 44100);
   EXPECT_EQ(document->Channels, 2);
   EXPECT_EQ(document->Length, 44100);
-  EXPECT_EQ(document->Overview->Entries()[0].size(), overview[0].size());
-  EXPECT_EQ(document->Overview->Entries()[0][20].max, overview[0][20].max);
+  EXPECT_EQ(document->Overview()->Entries()[0].size(), overview[0].size());
+  EXPECT_EQ(document->Overview()->Entries()[0][20].max, overview[0][20].max);
 
   // the same format still converts and records a step
   host_.format = {44100, 2};

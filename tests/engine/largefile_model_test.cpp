@@ -9,6 +9,7 @@
 
 #include "cache.h"
 #include "largefile.h"
+#include "storereader.h"
 #include "storefixture.h"
 
 namespace sonvale {
@@ -259,19 +260,20 @@ class StoreModel {
     // Sequential reads forward and backward through a random window, in random block sizes
     const int64_t windowStart = Uniform(0, length);
     const int64_t windowCount = Uniform(0, length - windowStart);
-    store.SetRange(windowCount, windowStart);
-    store.Seek(0, 0);
+    TStoreReader reader(store);
+    reader.SetRange(windowCount, windowStart);
+    reader.Seek(TSeekOrigin::RangeStart, 0);
     std::vector<float> forward;
     std::vector<float> block(static_cast<size_t>(3000 * channels));
-    for (int64_t got; (got = store.Read(kAllChannels, block.data(), Uniform(1, 3000))) > 0;) {
+    for (int64_t got; (got = reader.Read(kAllChannels, block.data(), Uniform(1, 3000))) > 0;) {
       forward.insert(forward.end(), block.begin(), block.begin() + got * channels);
     }
     const std::vector<float> window(expected.begin() + windowStart * channels,
                                     expected.begin() + (windowStart + windowCount) * channels);
     ASSERT_EQ(forward, window);
-    store.Seek(2, 0);
+    reader.Seek(TSeekOrigin::RangeEnd, 0);
     std::vector<float> backward;
-    for (int64_t got; (got = store.ReadBackward(kAllChannels, block.data(), Uniform(1, 3000))) > 0;) {
+    for (int64_t got; (got = reader.ReadBackward(kAllChannels, block.data(), Uniform(1, 3000))) > 0;) {
       backward.insert(backward.begin(), block.begin(), block.begin() + got * channels);
     }
     ASSERT_EQ(backward, window);

@@ -1,4 +1,5 @@
 #include "largefile.h"
+#include "storereader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -200,25 +201,41 @@ TEST_F(LargeFileTest, SilenceReadsAsZerosWithoutAnyFile) {
 
 TEST_F(LargeFileTest, SequentialWindowReadsForwardAndBackward) {
   auto store = MonoStoreOfSegments({70, 30, 100});
-  EXPECT_EQ(store->SetRange(150, 20), 169);
-  EXPECT_EQ(store->Seek(2, 0), 149);
+  TStoreReader reader(*store);
+  EXPECT_EQ(reader.SetRange(150, 20), 169);
+  EXPECT_EQ(reader.Seek(TSeekOrigin::RangeEnd, 0), 149);
 
   std::vector<float> block(64);
   std::vector<float> backwards;
   int64_t got;
-  while ((got = store->ReadBackward(kAllChannels, block.data(), 64)) > 0) {
+  while ((got = reader.ReadBackward(kAllChannels, block.data(), 64)) > 0) {
     EXPECT_EQ(block[got - 1], static_cast<float>(20 + 150 - 1 - backwards.size()));
     backwards.insert(backwards.begin(), block.begin(), block.begin() + got);
   }
   ASSERT_EQ(backwards.size(), 150u);
   for (size_t i = 0; i < backwards.size(); ++i) ASSERT_EQ(backwards[i], static_cast<float>(20 + i));
 
-  EXPECT_EQ(store->Seek(0, 140), 140);
-  EXPECT_EQ(store->Read(kAllChannels, block.data(), 64), 10);  // never passes the range end
+  EXPECT_EQ(reader.Seek(TSeekOrigin::RangeStart, 140), 140);
+  EXPECT_EQ(reader.Read(kAllChannels, block.data(), 64), 10);  // never passes the range end
   EXPECT_EQ(block[0], 160.0f);
-  EXPECT_EQ(store->Read(kAllChannels, block.data(), 64), 0);
-  EXPECT_EQ(store->Seek(0, 1000), 149);  // clamped into the window
-  EXPECT_EQ(store->Seek(2, 1000), 0);
+  EXPECT_EQ(reader.Read(kAllChannels, block.data(), 64), 0);
+  EXPECT_EQ(reader.Seek(TSeekOrigin::RangeStart, 1000), 149);  // clamped into the window
+  EXPECT_EQ(reader.Seek(TSeekOrigin::RangeEnd, 1000), 0);
+}
+
+TEST_F(LargeFileTest, ReadersOfOneStoreKeepTheirOwnPlaces) {
+  auto store = MonoStoreOfSegments({70, 30, 100});
+  TStoreReader forward(*store);
+  TStoreReader backward(*store);
+  backward.Seek(TSeekOrigin::RangeEnd, 0);
+  std::vector<float> block(16);
+  // Interleaved reads in opposite directions: neither moves the other.
+  for (int64_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(forward.Read(kAllChannels, block.data(), 16), 16);
+    EXPECT_EQ(block[0], static_cast<float>(i * 16));
+    ASSERT_EQ(backward.ReadBackward(kAllChannels, block.data(), 16), 16);
+    EXPECT_EQ(block[15], static_cast<float>(199 - i * 16));
+  }
 }
 
 TEST_F(LargeFileTest, RandomAccessAndPeakScanFollowTheStore) {
@@ -302,11 +319,10 @@ TEST_F(LargeFileTest, ConcurrentReadersOfOneStoreSeeTheirOwnData) {
   int64_t wrongRead = 0;
   std::vector<float> block(2 * 4096);
   for (int pass = 0; pass < 20; ++pass) {
-    store.SetRange(store.Length(), 0);
-    store.Seek(0, 0);
+    TStoreReader reader(store);
     int64_t frame = 0;
     int64_t got;
-    while ((got = store.Read(kAllChannels, block.data(), 4096)) > 0) {
+    while ((got = reader.Read(kAllChannels, block.data(), 4096)) > 0) {
       for (int64_t i = 0; i < got * 2; ++i) wrongRead += block[i] != interleaved[frame * 2 + i];
       frame += got;
     }

@@ -132,7 +132,7 @@ TEST_F(LoadTest, EveryFormatDecodesLikeFfmpeg) {
     EXPECT_EQ(document->Channels, c.channels);
     EXPECT_EQ(document->Bits, c.bits);
 
-    const std::vector<float> ours = ReadAll(*document->Store);
+    const std::vector<float> ours = ReadAll(*document->Store());
     std::vector<float> reference = FfmpegFloats(path);
     ASSERT_FALSE(reference.empty());
     if (reference.size() != ours.size()) {
@@ -150,7 +150,7 @@ TEST_F(LoadTest, EveryFormatDecodesLikeFfmpeg) {
       worst = std::max(worst, std::fabs(double(ours[i]) - reference[i]));
     EXPECT_LE(worst, 1e-6);
     EXPECT_EQ(document->Length, static_cast<int64_t>(ours.size()) / c.channels);
-    EXPECT_EQ(document->Overview->BlockCount(), (document->Length + 1023) / 1024);
+    EXPECT_EQ(document->Overview()->BlockCount(), (document->Length + 1023) / 1024);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(LoadTest, SixChannelsMixDownWithTheTable) {
   ASSERT_EQ(document->Channels, 2);
   EXPECT_EQ(document->Length, 800);
   float frame[2];
-  ASSERT_EQ(document->Store->ReadAt(kAllChannels, frame, 1, 400), 1);
+  ASSERT_EQ(document->Store()->ReadAt(kAllChannels, frame, 1, 400), 1);
   const float left = 0.1f * 0.529f + 0.3f * 0.3741f + 0.4f * 0.3741f + 0.5f * 0.4582f + 0.6f * 0.2645f;
   const float right = 0.2f * 0.529f + 0.3f * 0.3741f + 0.4f * 0.3741f + 0.5f * 0.2645f + 0.6f * 0.4582f;
   EXPECT_NEAR(frame[0], left, 1e-6);
@@ -238,10 +238,10 @@ TEST_F(LoadTest, LoadedStereoIsOneSourceWithOverviewAndPeaks) {
   EXPECT_EQ(document->Length, 88200);
   EXPECT_EQ(document->DataSize, 88200 * 8);
   EXPECT_DOUBLE_EQ(document->Duration, 2.0);
-  ASSERT_EQ(document->Store->Segments(0).size(), 1u);
-  ASSERT_EQ(document->Store->Segments(1).size(), 1u);
-  EXPECT_EQ(document->Store->Segments(0)[0].source.get(), document->Store->Segments(1)[0].source.get());
-  EXPECT_EQ(document->Store->Segments(0)[0].source->Stride(), 2);
+  ASSERT_EQ(document->Store()->Segments(0).size(), 1u);
+  ASSERT_EQ(document->Store()->Segments(1).size(), 1u);
+  EXPECT_EQ(document->Store()->Segments(0)[0].source.get(), document->Store()->Segments(1)[0].source.get());
+  EXPECT_EQ(document->Store()->Segments(0)[0].source->Stride(), 2);
   EXPECT_NEAR(document->ChannelPeaks[0], 0.5f, 1e-3);
   EXPECT_NEAR(document->ChannelPeaks[1], 0.25f, 1e-3);
   EXPECT_NEAR(document->PeakDb, 20 * std::log10(0.5), 1e-2);

@@ -87,11 +87,13 @@ TEST_F(SaveTest, SaveAsWritesTheChosenCodecAndMarksTheDocumentSaved) {
 
 TEST_F(SaveTest, SizeAndRateWarningsStopBeforeAnyFileIsTouched) {
   // Just over 4 GiB of float data, made of silence so that nothing is written to disk.
-  auto huge = MakeDocument({}, 2);
-  huge->Store = std::make_unique<TLargeFile>(2, 44100);
-  huge->Store->AppendSourceToAll(TLargeFile::CreateSilenceSource(536870913));
-  huge->Store->UpdateLength();
-  huge->SyncFormat(*huge->Store);
+  auto store = std::make_unique<TLargeFile>(2, 44100);
+  store->AppendSourceToAll(TLargeFile::CreateSilenceSource(536870913));
+  store->UpdateLength();
+  auto overview = std::make_unique<TFilter>(2);
+  overview->InsertZeros(kAllChannels, store->Length(), 0, 0);
+  auto huge = std::make_unique<Twavefile>(host_, encoders_);
+  huge->NewFromStore(folder_ + "/untitled.wav", std::move(store), std::move(overview));
   EXPECT_FALSE(huge->SaveAs(out_ + "huge.WAV"));
   ASSERT_EQ(host_.messages.size(), 1u);
   EXPECT_EQ(host_.messages[0].caption, "Warning");

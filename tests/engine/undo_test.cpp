@@ -99,7 +99,7 @@ TEST_F(UndoTest, UndoRestoresSelectionViewAndPeaksButNotTheCursor) {
 
 TEST_F(UndoTest, TheOverviewComesBackFromTheSnapshotFileNotFromTheAudio) {
   auto document = Document(4096);
-  const std::string snapshot = document->Store->SnapshotFileName();
+  const std::string snapshot = document->Store()->SnapshotFileName();
   document->DeleteSelection(1023, 0);
   // Write a recognisable overview into the old version's snapshot file, as if it had been saved so.
   TFilter marked(2);
@@ -108,8 +108,8 @@ TEST_F(UndoTest, TheOverviewComesBackFromTheSnapshotFileNotFromTheAudio) {
   marked.Finish();
   marked.SaveToFile(snapshot);
   document->Undo();
-  ASSERT_EQ(document->Overview->BlockCount(), 4);
-  EXPECT_EQ(document->Overview->Entries()[1][3].max, 0.125f);
+  ASSERT_EQ(document->Overview()->BlockCount(), 4);
+  EXPECT_EQ(document->Overview()->Entries()[1][3].max, 0.125f);
 }
 
 TEST_F(UndoTest, ACancelledEditIsRevertedAndTheDocumentStaysUsable) {
@@ -126,7 +126,7 @@ TEST_F(UndoTest, ACancelledEditIsRevertedAndTheDocumentStaysUsable) {
   EXPECT_EQ(document->SampleRate, 44100);
   EXPECT_EQ(document->Length, 3000000 - 100);
   EXPECT_EQ(document->UndoStack().Count(), 1);
-  EXPECT_EQ(document->Overview->BlockCount(), (document->Length + 1023) / 1024);
+  EXPECT_EQ(document->Overview()->BlockCount(), (document->Length + 1023) / 1024);
   document->Undo();
   EXPECT_EQ(document->Length, 3000000);
   // only the versions still referred to keep files: the cancelled conversion's source is gone

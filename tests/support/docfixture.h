@@ -23,17 +23,13 @@ class DocumentTest : public TempFolderTest {
   std::unique_ptr<Twavefile> MakeDocument(const std::vector<float>& interleaved, uint16_t channels,
                                           int32_t rate = 44100) {
     auto document = std::make_unique<Twavefile>(host_, encoders_);
-    document->NewEmpty(folder_ + "/untitled.wav", rate, channels);
     auto store = std::make_unique<TLargeFile>(channels, rate);
     if (!interleaved.empty()) store->AppendSourceToAll(MakeSource(interleaved, channels));
     store->UpdateLength();
     auto overview = std::make_unique<TFilter>(channels);
     overview->Feed(interleaved.data(), static_cast<int64_t>(interleaved.size()));
     overview->Finish();
-    document->Store = std::move(store);
-    document->Overview = std::move(overview);
-    document->SyncFormat(*document->Store);
-    document->UpdatePeaks();
+    document->NewFromStore(folder_ + "/untitled.wav", std::move(store), std::move(overview));
     return document;
   }
 

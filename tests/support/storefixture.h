@@ -52,7 +52,7 @@ inline std::vector<float> Ramp(int64_t frames, int32_t stride, float first) {
 }
 
 // Reads the whole store through ReadAt with every channel.
-inline std::vector<float> ReadAll(TLargeFile& store) {
+inline std::vector<float> ReadAll(const TLargeFile& store) {
   std::vector<float> out(static_cast<size_t>(store.Length() * store.Channels()));
   const int64_t got = store.ReadAt(kAllChannels, out.data(), store.Length(), 0);
   EXPECT_EQ(got, store.Length());
