@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench check-tsan clean
 
 all: build
 
@@ -28,5 +28,16 @@ test: build
 bench: build
 	@bash bench/run-all.sh $(BUILD_DIR)
 
+# The engine, player and command-line tests under ThreadSanitizer, in a build folder of their own.
+TSAN_DIR ?= build-tsan
+check-tsan: deps
+	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVALE_SANITIZE=thread \
+	    -DSONVALE_BUILD_BENCH=OFF; \
+	fi
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target sonvale_engine_tests sonvale_audio_tests sonvale_cli_tests sonvale-cli
+	cd $(TSAN_DIR) && export TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" && \
+	  ./tests/engine/sonvale_engine_tests && ./tests/audio/sonvale_audio_tests && ./tests/cli/sonvale_cli_tests
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR)

@@ -95,7 +95,7 @@ double EditSeconds(const TLargeFile& src, int reps) {
   for (int i = 0; i < reps; ++i) {
     times.push_back(Seconds([&] {
       auto next = std::make_unique<TLargeFile>(2, kRate);
-      next->BuildDelete(kAllChannels, src, end, start);
+      next->BuildDelete(kAllChannels, src, TFrameRange{start, end});
       next->UpdateLength();
       versions.push_back(std::move(next));
     }));

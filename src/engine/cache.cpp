@@ -170,7 +170,8 @@ void TFilter::CopyOf(const TFilter& other) {
   peakDb_ = other.peakDb_;
 }
 
-void TFilter::SliceOf(TChannelMask mask, const TFilter& other, int64_t end, int64_t start) {
+void TFilter::SliceOf(TChannelMask mask, const TFilter& other, TFrameRange range) {
+  auto [start, end] = range;
   const int64_t first = std::max<int64_t>(start, 0) / kBlockFrames;
   const int64_t last = std::min(first + CeilDiv(end - start, kBlockFrames), other.BlockCount());
   Tindexdata slice;
@@ -224,7 +225,8 @@ void TFilter::LoadFromFile(int32_t channels, const std::string& name) {
 // ---------------------------------------------------------------- keeping in step with edits
 
 void TFilter::ReplaceRange(TChannelMask mask, const TFilter& inserted, int64_t newLength, int64_t docLength,
-                           int64_t end, int64_t start, TOverviewMapping mapping) {
+                           TFrameRange range, TOverviewMapping mapping) {
+  auto [start, end] = range;
   end = std::min(end, docLength);
   const int64_t old = BlockCount();
   const int64_t target = CeilDiv(docLength - end + start + newLength, kBlockFrames);
@@ -275,7 +277,8 @@ void TFilter::ReplaceRange(TChannelMask mask, const TFilter& inserted, int64_t n
   count_ = capacity_ = BlockCount();
 }
 
-void TFilter::KeepRange(TChannelMask mask, int64_t end, int64_t start) {
+void TFilter::KeepRange(TChannelMask mask, TFrameRange range) {
+  auto [start, end] = range;
   const int64_t first = std::max<int64_t>(start, 0) / kBlockFrames;
   if (AllChannelsSelected(mask, channels_)) {
     const int64_t last = std::min(first + CeilDiv(end - start, kBlockFrames), BlockCount());
@@ -293,7 +296,8 @@ void TFilter::KeepRange(TChannelMask mask, int64_t end, int64_t start) {
   count_ = capacity_ = BlockCount();
 }
 
-void TFilter::ZeroRange(TChannelMask mask, int64_t end, int64_t start) {
+void TFilter::ZeroRange(TChannelMask mask, TFrameRange range) {
+  auto [start, end] = range;
   for (int c = 0; c < channels_; ++c) {
     if (ChannelSelected(mask, c)) ZeroBlocks(c, start / kBlockFrames, CeilDiv(end, kBlockFrames));
   }
@@ -314,7 +318,8 @@ void TFilter::InsertZeros(TChannelMask mask, int64_t n, int64_t docLength, int64
   count_ = capacity_ = BlockCount();
 }
 
-void TFilter::SwapBlocks(TChannelMask mask, int64_t end, int64_t start) {
+void TFilter::SwapBlocks(TChannelMask mask, TFrameRange range) {
+  auto [start, end] = range;
   int first = -1;
   int second = -1;
   for (int c = 0; c < channels_; ++c) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "channelmask.h"
+#include "framerange.h"
 
 namespace sonvale {
 
@@ -60,7 +61,7 @@ class TFilter {
   void CopyOf(const TFilter& other);
   // Blocks [start div 1024, start div 1024 + ceil((end - start) / 1024)) of the selected channels of other,
   // packed into this overview's channels.
-  void SliceOf(TChannelMask mask, const TFilter& other, int64_t end, int64_t start);
+  void SliceOf(TChannelMask mask, const TFilter& other, TFrameRange range);
   // Throws EStreamError when the file cannot be created or written.
   void SaveToFile(const std::string& name) const;
   // Throws EStreamError when the file cannot be opened or read.
@@ -70,16 +71,16 @@ class TFilter {
   // Removes the blocks of [start, end) from the selected channels and puts the entries of `inserted` (the
   // overview of newLength frames) in their place; docLength is the document length before the edit.
   void ReplaceRange(TChannelMask mask, const TFilter& inserted, int64_t newLength, int64_t docLength,
-                    int64_t end, int64_t start, TOverviewMapping mapping = TOverviewMapping::Packed);
+                    TFrameRange range, TOverviewMapping mapping = TOverviewMapping::Packed);
   // Trim: with every channel selected keeps only the blocks of [start, end); otherwise zeroes the selected
   // channels outside them.
-  void KeepRange(TChannelMask mask, int64_t end, int64_t start);
+  void KeepRange(TChannelMask mask, TFrameRange range);
   // Mute: zeroes blocks [start div 1024, ceil(end / 1024)) of the selected channels.
-  void ZeroRange(TChannelMask mask, int64_t end, int64_t start);
+  void ZeroRange(TChannelMask mask, TFrameRange range);
   // Insert n frames of silence at start into a document of docLength frames.
   void InsertZeros(TChannelMask mask, int64_t n, int64_t docLength, int64_t start);
   // Exchanges blocks [start div 1024, end div 1024) of the first two selected channels.
-  void SwapBlocks(TChannelMask mask, int64_t end, int64_t start);
+  void SwapBlocks(TChannelMask mask, TFrameRange range);
 
  private:
   void FinishBlock(const float* samples, int64_t fill);

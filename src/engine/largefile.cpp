@@ -59,14 +59,15 @@ void TLargeFile::CopyChannel(const TLargeFile& src, int srcCh, int dstCh) {
 }
 
 void TLargeFile::CopyHead(int ch, const TLargeFile& src, int64_t pos) {
-  CopyRange(ch, src, ch, pos, 0);
+  CopyRange(ch, src, ch, TFrameRange{0, pos});
 }
 
 void TLargeFile::CopyTail(int ch, const TLargeFile& src, int64_t pos) {
-  CopyRange(ch, src, ch, src.ChannelLength(ch), pos);
+  CopyRange(ch, src, ch, TFrameRange{pos, src.ChannelLength(ch)});
 }
 
-void TLargeFile::CopyRange(int srcCh, const TLargeFile& src, int dstCh, int64_t end, int64_t start) {
+void TLargeFile::CopyRange(int srcCh, const TLargeFile& src, int dstCh, TFrameRange range) {
+  auto [start, end] = range;
   start = std::max<int64_t>(start, 0);
   end = std::min(end, src.ChannelLength(srcCh));
   if (start >= end) return;
@@ -100,7 +101,8 @@ void TLargeFile::EqualizeLengths() {
 
 // ---------------------------------------------------------------- building operations
 
-void TLargeFile::BuildDelete(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+void TLargeFile::BuildDelete(TChannelMask mask, const TLargeFile& src, TFrameRange range) {
+  auto [start, end] = range;
   for (int c = 0; c < channels_ && c < src.channels_; ++c) {
     if (ChannelSelected(mask, c)) {
       CopyHead(c, src, start);
@@ -112,8 +114,9 @@ void TLargeFile::BuildDelete(TChannelMask mask, const TLargeFile& src, int64_t e
   EqualizeLengths();
 }
 
-void TLargeFile::BuildWithSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
-                                 int64_t start, bool packedColumns) {
+void TLargeFile::BuildWithSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
+                                 TFrameRange range, bool packedColumns) {
+  auto [start, end] = range;
   int ordinal = 0;
   for (int c = 0; c < channels_ && c < src.channels_; ++c) {
     if (ChannelSelected(mask, c)) {
@@ -128,16 +131,19 @@ void TLargeFile::BuildWithSource(TChannelMask mask, const TLargeFile& src, const
 }
 
 void TLargeFile::BuildInsertSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
-                                   int64_t end, int64_t start) {
-  BuildWithSource(mask, src, source, end, start, /*packedColumns=*/true);
+                                   TFrameRange range) {
+  auto [start, end] = range;
+  BuildWithSource(mask, src, source, TFrameRange{start, end}, /*packedColumns=*/true);
 }
 
 void TLargeFile::BuildReplaceRange(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
-                                   int64_t end, int64_t start) {
-  BuildWithSource(mask, src, source, end, start, /*packedColumns=*/false);
+                                   TFrameRange range) {
+  auto [start, end] = range;
+  BuildWithSource(mask, src, source, TFrameRange{start, end}, /*packedColumns=*/false);
 }
 
-void TLargeFile::BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+void TLargeFile::BuildSwap(TChannelMask mask, const TLargeFile& src, TFrameRange range) {
+  auto [start, end] = range;
   int first = -1;
   int second = -1;
   for (int c = 0; c < channels_ && c < src.channels_; ++c) {
@@ -152,7 +158,7 @@ void TLargeFile::BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end
     if (second >= 0 && (c == first || c == second)) {
       const int other = c == first ? second : first;
       CopyHead(c, src, start);
-      CopyRange(other, src, c, end, start);
+      CopyRange(other, src, c, TFrameRange{start, end});
       CopyTail(c, src, end);
     } else {
       CopyChannel(src, c, c);
@@ -161,8 +167,9 @@ void TLargeFile::BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end
   EqualizeLengths();
 }
 
-void TLargeFile::BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip, int64_t end,
-                            int64_t start) {
+void TLargeFile::BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip,
+                            TFrameRange range) {
+  auto [start, end] = range;
   int ordinal = 0;
   for (int c = 0; c < channels_ && c < src.channels_; ++c) {
     if (ChannelSelected(mask, c)) {
@@ -176,10 +183,11 @@ void TLargeFile::BuildPaste(TChannelMask mask, const TLargeFile& src, const TLar
   EqualizeLengths();
 }
 
-void TLargeFile::BuildExtract(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+void TLargeFile::BuildExtract(TChannelMask mask, const TLargeFile& src, TFrameRange range) {
+  auto [start, end] = range;
   int target = 0;
   for (int c = 0; c < src.channels_ && target < channels_; ++c) {
-    if (ChannelSelected(mask, c)) CopyRange(c, src, target++, end, start);
+    if (ChannelSelected(mask, c)) CopyRange(c, src, target++, TFrameRange{start, end});
   }
 }
 
@@ -191,7 +199,8 @@ void TLargeFile::BuildSelectChannels(TChannelMask mask, const TLargeFile& src) {
   EqualizeLengths();
 }
 
-void TLargeFile::BuildKeepRange(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start) {
+void TLargeFile::BuildKeepRange(TChannelMask mask, const TLargeFile& src, TFrameRange range) {
+  auto [start, end] = range;
   const int64_t srcLength = src.Length();
   start = std::clamp<int64_t>(start, 0, srcLength);
   end = std::clamp<int64_t>(end, start, srcLength);
@@ -200,7 +209,7 @@ void TLargeFile::BuildKeepRange(TChannelMask mask, const TLargeFile& src, int64_
   for (int c = 0; c < channels_ && c < src.channels_; ++c) {
     if (ChannelSelected(mask, c)) {
       AppendSource(c, before, 0);
-      CopyRange(c, src, c, end, start);
+      CopyRange(c, src, c, TFrameRange{start, end});
       AppendSource(c, after, 0);
     } else {
       CopyChannel(src, c, c);
@@ -354,8 +363,7 @@ float TLargeFile::getraw(int64_t index) const {
   return cache_[static_cast<size_t>((index - cacheFirst_) / 4)];
 }
 
-void TLargeFile::ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima,
-                           int64_t bytePos) const {
+void TLargeFile::ScanPeaks(int64_t count, int64_t step, float* maxima, float* minima, int64_t bytePos) const {
   std::lock_guard lock(drawMutex_);
   if (bytePos < 0 || count < 0) return;
   step = std::max<int64_t>(step, 1);

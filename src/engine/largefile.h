@@ -10,8 +10,8 @@
 // - Reading buffers hold frames * Channels() floats, interleaved; channels whose mask bit is clear read as 0.
 //
 // Threads: one thread builds a store. Once complete, a store is never changed and may be read from any number
-// of threads at once (the view paints while a worker saves and the player plays): ReadAt and ReadChunk keep no
-// state, and each sequential reader (TStoreReader) has its own position. Only the drawing window behind
+// of threads at once (the view paints while a worker saves and the player plays): ReadAt and ReadChunk keep
+// no state, and each sequential reader (TStoreReader) has its own position. Only the drawing window behind
 // getraw and ScanPeaks is shared, and the store's own lock guards it. Stores that share a source need no
 // common lock.
 #pragma once
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "channelmask.h"
+#include "framerange.h"
 #include "samplesource.h"
 
 namespace sonvale {
@@ -92,30 +93,29 @@ class TLargeFile {
   // Frames [pos, end of channel) of src channel ch; nothing when pos is at or past the end.
   void CopyTail(int ch, const TLargeFile& src, int64_t pos);
   // Frames [start, end) of src channel srcCh, clipped to the channel.
-  void CopyRange(int srcCh, const TLargeFile& src, int dstCh, int64_t end, int64_t start);
+  void CopyRange(int srcCh, const TLargeFile& src, int dstCh, TFrameRange range);
   // Pads every shortest channel with silence up to the longest channel's length.
   void EqualizeLengths();
 
   // ---- building operations: called on a new empty store; unselected channels are copied whole ----
-  void BuildDelete(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+  void BuildDelete(TChannelMask mask, const TLargeFile& src, TFrameRange range);
   // Selected channel c: head + the whole source (column = ordinal of c among the selected) + tail from end.
-  void BuildInsertSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
-                         int64_t start);
+  void BuildInsertSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
+                         TFrameRange range);
   // Selected channel c: head + the whole source, column c + tail from end.
-  void BuildReplaceRange(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
-                         int64_t start);
+  void BuildReplaceRange(TChannelMask mask, const TLargeFile& src, const TSourceRef& source,
+                         TFrameRange range);
   // Exchanges [start, end) between the first two selected channels.
-  void BuildSwap(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+  void BuildSwap(TChannelMask mask, const TLargeFile& src, TFrameRange range);
   // Selected channel c: head + channel k of clip (k = ordinal of c among the selected, at most clip's last
   // channel) + tail from end.
-  void BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip, int64_t end,
-                  int64_t start);
+  void BuildPaste(TChannelMask mask, const TLargeFile& src, const TLargeFile& clip, TFrameRange range);
   // [start, end) of each selected channel, packed into this store's channels in order. No padding.
-  void BuildExtract(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+  void BuildExtract(TChannelMask mask, const TLargeFile& src, TFrameRange range);
   // Every selected channel whole, packed.
   void BuildSelectChannels(TChannelMask mask, const TLargeFile& src);
   // Selected channels: silence before start and from end on, the audio of [start, end) kept; same length.
-  void BuildKeepRange(TChannelMask mask, const TLargeFile& src, int64_t end, int64_t start);
+  void BuildKeepRange(TChannelMask mask, const TLargeFile& src, TFrameRange range);
 
   // ---- reading; const and safe from any thread ----
   // Reads up to `frames` frames at pos, stopping early at the end or on a short file read. Returns frames
@@ -151,8 +151,8 @@ class TLargeFile {
   int64_t FillWindow(int64_t frame) const;
   // Selected channels: head + the whole source + tail from end; the column is the channel's ordinal among the
   // selected ones (packed) or its own index.
-  void BuildWithSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, int64_t end,
-                       int64_t start, bool packedColumns);
+  void BuildWithSource(TChannelMask mask, const TLargeFile& src, const TSourceRef& source, TFrameRange range,
+                       bool packedColumns);
 
   // The drawing window over the interleaved stream, byte positions; -1 when empty. Allocated on first use:
   // most versions of a document are never drawn before they are dropped, and allocating it up front would

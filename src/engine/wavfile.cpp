@@ -80,7 +80,7 @@ void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLarge
 void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {
   FileName = fileName;
   store_ = std::make_unique<TLargeFile>(other.Channels, other.SampleRate);
-  store_->BuildExtract(kAllChannels, *other.store_, other.Length, 0);
+  store_->BuildExtract(kAllChannels, *other.store_, TFrameRange{0, other.Length});
   store_->UpdateLength();
   SyncFormat(*store_);
   overview_ = std::make_unique<TFilter>(other.Channels);
@@ -94,11 +94,11 @@ void Twavefile::NewFromRange(const std::string& fileName, Twavefile& other, int6
   const int channels = std::max(SelectedChannelCount(mask, other.Channels), 1);
   FileName = fileName;
   store_ = std::make_unique<TLargeFile>(channels, other.SampleRate);
-  store_->BuildExtract(mask, *other.store_, end, start);
+  store_->BuildExtract(mask, *other.store_, TFrameRange{start, end});
   store_->UpdateLength();
   SyncFormat(*store_);
   overview_ = std::make_unique<TFilter>(channels);
-  overview_->SliceOf(mask, *other.overview_, end, start);
+  overview_->SliceOf(mask, *other.overview_, TFrameRange{start, end});
   float peaks[2];
   PeaksOf(*store_, *overview_, peaks);
   SetPeaks(peaks);

@@ -128,9 +128,9 @@ void Twavefile::DeleteWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildDelete(mask, *store_, op_.rangeEnd, op_.rangeStart);
+  next->BuildDelete(mask, *store_, TFrameRange{op_.rangeStart, op_.rangeEnd});
   overview->ReplaceRange(mask, TFilter(std::max(SelectedChannelCount(mask, Channels), 1)), 0, Length,
-                         op_.rangeEnd, op_.rangeStart);
+                         TFrameRange{op_.rangeStart, op_.rangeEnd});
   FinishVersion(std::move(next), std::move(overview));
   outcome_.restoreSelection = false;
   outcome_.selStart = op_.rangeStart;
@@ -144,13 +144,13 @@ void Twavefile::TrimWorker(CThread&) {
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   if (AllChannelsSelected(mask, Channels)) {
-    next->BuildExtract(mask, *store_, end, start);
+    next->BuildExtract(mask, *store_, TFrameRange{start, end});
     outcome_.selStart = 0;
     outcome_.selEnd = end - start;
   } else {
-    next->BuildKeepRange(mask, *store_, end, start);
+    next->BuildKeepRange(mask, *store_, TFrameRange{start, end});
   }
-  overview->KeepRange(mask, end, start);
+  overview->KeepRange(mask, TFrameRange{start, end});
   FinishVersion(std::move(next), std::move(overview));
   outcome_.restoreSelection = true;
 }
@@ -160,8 +160,8 @@ void Twavefile::MuteWorker(CThread&) {
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.rangeEnd - op_.rangeStart),
-                          op_.rangeEnd, op_.rangeStart);
-  overview->ZeroRange(mask, op_.rangeEnd, op_.rangeStart);
+                          TFrameRange{op_.rangeStart, op_.rangeEnd});
+  overview->ZeroRange(mask, TFrameRange{op_.rangeStart, op_.rangeEnd});
   FinishVersion(std::move(next), std::move(overview));
 }
 
@@ -169,8 +169,8 @@ void Twavefile::InsertSilenceWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.length), op_.rangeStart,
-                          op_.rangeStart);
+  next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.length),
+                          TFrameRange{op_.rangeStart, op_.rangeStart});
   overview->InsertZeros(mask, op_.length, Length, op_.rangeStart);
   FinishVersion(std::move(next), std::move(overview));
   outcome_.restoreSelection = true;
@@ -181,8 +181,8 @@ void Twavefile::SwapWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildSwap(mask, *store_, op_.rangeEnd, op_.rangeStart);
-  overview->SwapBlocks(mask, op_.rangeEnd, op_.rangeStart);
+  next->BuildSwap(mask, *store_, TFrameRange{op_.rangeStart, op_.rangeEnd});
+  overview->SwapBlocks(mask, TFrameRange{op_.rangeStart, op_.rangeEnd});
   FinishVersion(std::move(next), std::move(overview));
 }
 
@@ -190,10 +190,10 @@ void Twavefile::CopyWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   const int selected = SelectedChannelCount(mask, Channels);
   auto clip = std::make_unique<TLargeFile>(selected, SampleRate);
-  clip->BuildExtract(mask, *store_, op_.rangeEnd, op_.rangeStart);
+  clip->BuildExtract(mask, *store_, TFrameRange{op_.rangeStart, op_.rangeEnd});
   clip->UpdateLength();
   TFilter slice(selected);
-  slice.SliceOf(mask, *overview_, op_.rangeEnd, op_.rangeStart);
+  slice.SliceOf(mask, *overview_, TFrameRange{op_.rangeStart, op_.rangeEnd});
   slice.SaveToFile(clip->SnapshotFileName());
   outcome_.clipboard = std::move(clip);
   outcome_.selEnd = op_.rangeEnd - 1;
@@ -242,11 +242,11 @@ bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& clip, std::u
 
   TStoreReader reader(clip);
   TPassProgress progress{0, clip.Length()};
-  const bool finished = ReadBlocks(thread, reader, kAllChannels, false, in, progress,
-                                   [&](const float* block, int64_t frames) {
-                                     emit(converter.Process(block, out.data(), frames));
-                                     return true;
-                                   });
+  const bool finished =
+      ReadBlocks(thread, reader, kAllChannels, false, in, progress, [&](const float* block, int64_t frames) {
+        emit(converter.Process(block, out.data(), frames));
+        return true;
+      });
   if (!finished) return false;
   emit(converter.Flush(out.data()));
   overview.Finish();
@@ -277,9 +277,9 @@ void Twavefile::PasteWorker(CThread& thread) {
   if (op_.pasteMode == TPasteMode::Insert) end = start;
   if (op_.pasteMode == TPasteMode::Overwrite || op_.pasteMode == TPasteMode::Mix) end = start + pastedLength;
   auto overview = BeginVersion();
-  overview->ReplaceRange(mask, pastedOverview, pastedLength, Length, end, start);
+  overview->ReplaceRange(mask, pastedOverview, pastedLength, Length, TFrameRange{start, end});
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildPaste(mask, *store_, *pasted, end, start);
+  next->BuildPaste(mask, *store_, *pasted, TFrameRange{start, end});
   FinishVersion(std::move(next), std::move(overview));
   outcome_.selEnd = start + pastedLength;
   outcome_.restoreSelection = true;

@@ -66,8 +66,8 @@ void Twavefile::TrimSilence(bool hasSelection, int64_t selEnd, int64_t selStart)
   TTrimSilenceRequest request;
   if (!host_.AskTrimSilence(request)) return;
   op_.keepFrames = SampleRate == 0 ? 1
-                               : std::llrint(static_cast<double>(TimeTextToMs(request.keepText)) / 1000.0 *
-                                             static_cast<double>(SampleRate));
+                                   : std::llrint(static_cast<double>(TimeTextToMs(request.keepText)) /
+                                                 1000.0 * static_cast<double>(SampleRate));
   op_.trimThreshold = DbToPower(static_cast<long double>(request.thresholdPosition) / 100.0L);
   op_.trimMode = static_cast<TTrimMode>(request.mode);
   op_.rangeStart = hasSelection ? selStart : 0;
@@ -114,8 +114,9 @@ void Twavefile::EffectPassWorker(CThread& thread) {
   auto next = std::make_unique<TLargeFile>(targetChannels, op_.targetRate);
   const int64_t produced = source->Length();
   if (targetChannels == Channels) {
-    overview->ReplaceRange(mask, *builder, produced, Length, end, start, TOverviewMapping::SameChannel);
-    next->BuildReplaceRange(mask, *store_, source, end, start);
+    overview->ReplaceRange(mask, *builder, produced, Length, TFrameRange{start, end},
+                           TOverviewMapping::SameChannel);
+    next->BuildReplaceRange(mask, *store_, source, TFrameRange{start, end});
   } else {
     overview = std::move(builder);
     if (produced > 0) next->AppendSourceToAll(source);
@@ -132,11 +133,11 @@ bool Twavefile::AnalysisPass(CThread& thread) {
   reader.SetRange(total, op_.rangeStart);
   reader.Seek(TSeekOrigin::RangeStart, 0);
   TPassProgress progress{0, total};
-  const bool finished = ReadBlocks(thread, reader, op_.mask, false, in, progress,
-                                   [&](const float* block, int64_t frames) {
-                                     effect_->Analyze(block, frames);
-                                     return true;
-                                   });
+  const bool finished =
+      ReadBlocks(thread, reader, op_.mask, false, in, progress, [&](const float* block, int64_t frames) {
+        effect_->Analyze(block, frames);
+        return true;
+      });
   PostProgress(0);
   return finished;
 }
@@ -200,14 +201,14 @@ void Twavefile::TrimSilenceWorker(CThread& thread) {
   auto overview = BeginVersion();
   const int selected = SelectedChannelCount(mask, channels);
   TLargeFile kept(selected, SampleRate);
-  kept.BuildExtract(mask, *store_, newEnd, newStart);
+  kept.BuildExtract(mask, *store_, TFrameRange{newStart, newEnd});
   kept.UpdateLength();
   auto next = std::make_unique<TLargeFile>(channels, SampleRate);
-  next->BuildPaste(mask, *store_, kept, end, start);
+  next->BuildPaste(mask, *store_, kept, TFrameRange{start, end});
   const TFilter nothing(selected);
-  overview->ReplaceRange(mask, nothing, 0, Length, end, newEnd);
+  overview->ReplaceRange(mask, nothing, 0, Length, TFrameRange{newEnd, end});
   const int64_t lengthAfterTail = AllChannelsSelected(mask, channels) ? Length - removedTail : Length;
-  overview->ReplaceRange(mask, nothing, 0, lengthAfterTail, newStart, start);
+  overview->ReplaceRange(mask, nothing, 0, lengthAfterTail, TFrameRange{start, newStart});
   FinishVersion(std::move(next), std::move(overview));
   outcome_.selEnd = std::max<int64_t>(end - removedTail - removedHead, 0);
   PostProgress(0);

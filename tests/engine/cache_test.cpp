@@ -128,7 +128,9 @@ TEST(Overview, EditsMoveBlocksLikeTheStoreMovesFrames) {
   const Case cases[] = {
       {"delete [0, 2048) of 4096 frames",
        4,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, TFilter(1), 0, 4096, 2048, 0); },
+       [](TFilter& f) {
+         f.ReplaceRange(kAllChannels, TFilter(1), 0, 4096, TFrameRange{0, 2048});
+       },
        {3, 4}},
       {"insert 1024 zeros at 1024 of 2048",
        2,
@@ -136,20 +138,33 @@ TEST(Overview, EditsMoveBlocksLikeTheStoreMovesFrames) {
        {1, 0, 2}},
       {"paste two blocks over block 1 of 3",
        3,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, NumberedBlocks(2), 2048, 3072, 2048, 1024); },
+       [](TFilter& f) {
+         f.ReplaceRange(kAllChannels, NumberedBlocks(2), 2048, 3072, TFrameRange{1024, 2048});
+       },
        {1, 1, 2, 3}},
       {"paste one block over blocks 1-2 of 4",
        4,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, NumberedBlocks(1), 1024, 4096, 3072, 1024); },
+       [](TFilter& f) {
+         f.ReplaceRange(kAllChannels, NumberedBlocks(1), 1024, 4096, TFrameRange{1024, 3072});
+       },
        {1, 1, 4}},
       {"an end past the document is cut to it",
        3,
-       [](TFilter& f) { f.ReplaceRange(kAllChannels, TFilter(1), 0, 3072, 9999, 2048); },
+       [](TFilter& f) {
+         f.ReplaceRange(kAllChannels, TFilter(1), 0, 3072, TFrameRange{2048, 9999});
+       },
        {1, 2}},
-      {"trim keeps blocks 1-2 of 4", 4, [](TFilter& f) { f.KeepRange(kAllChannels, 3072, 1024); }, {2, 3}},
+      {"trim keeps blocks 1-2 of 4",
+       4,
+       [](TFilter& f) {
+         f.KeepRange(kAllChannels, TFrameRange{1024, 3072});
+       },
+       {2, 3}},
       {"mute 1000..1025 zeroes both touched blocks",
        4,
-       [](TFilter& f) { f.ZeroRange(kAllChannels, 1025, 1000); },
+       [](TFilter& f) {
+         f.ZeroRange(kAllChannels, TFrameRange{1000, 1025});
+       },
        {0, 0, 3, 4}},
   };
   for (const Case& c : cases) {
@@ -174,32 +189,34 @@ TFilter TwoChannels(int blocks, int first0, int first1) {
 
 TEST(Overview, EditsOfOneChannelKeepTheOtherAndPadWithZeros) {
   TFilter shrunk = TwoChannels(4, 1, 11);
-  shrunk.ReplaceRange(0x0001, TFilter(1), 0, 4096, 2048, 1024);  // delete block 1 of channel 0
+  shrunk.ReplaceRange(0x0001, TFilter(1), 0, 4096, TFrameRange{1024, 2048});  // delete block 1 of channel 0
   EXPECT_EQ(BlockNumbers(shrunk, 0), (std::vector<int>{1, 3, 4, 0}));
   EXPECT_EQ(BlockNumbers(shrunk, 1), (std::vector<int>{11, 12, 13, 14}));
 
   TFilter grown = TwoChannels(4, 1, 11);
-  grown.ReplaceRange(0x0002, NumberedBlocks(1), 1024, 4096, 0, 0);  // insert one block at 0 of channel 1
+  grown.ReplaceRange(0x0002, NumberedBlocks(1), 1024, 4096,
+                     TFrameRange{0, 0});  // insert one block at 0 of channel 1
   EXPECT_EQ(BlockNumbers(grown, 0), (std::vector<int>{1, 2, 3, 4, 0}));
   EXPECT_EQ(BlockNumbers(grown, 1), (std::vector<int>{1, 11, 12, 13, 14}));
 
   TFilter effect = TwoChannels(4, 1, 11);
-  effect.ReplaceRange(0x0002, TwoChannels(1, 5, 15), 1024, 4096, 2048, 1024, TOverviewMapping::SameChannel);
+  effect.ReplaceRange(0x0002, TwoChannels(1, 5, 15), 1024, 4096, TFrameRange{1024, 2048},
+                      TOverviewMapping::SameChannel);
   EXPECT_EQ(BlockNumbers(effect, 0), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(BlockNumbers(effect, 1), (std::vector<int>{11, 15, 13, 14}));
 
   TFilter swapped = TwoChannels(4, 1, 11);
-  swapped.SwapBlocks(kAllChannels, 3072, 1024);
+  swapped.SwapBlocks(kAllChannels, TFrameRange{1024, 3072});
   EXPECT_EQ(BlockNumbers(swapped, 0), (std::vector<int>{1, 12, 13, 4}));
   EXPECT_EQ(BlockNumbers(swapped, 1), (std::vector<int>{11, 2, 3, 14}));
 
   TFilter kept = TwoChannels(4, 1, 11);
-  kept.KeepRange(0x0002, 3072, 1024);
+  kept.KeepRange(0x0002, TFrameRange{1024, 3072});
   EXPECT_EQ(BlockNumbers(kept, 0), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(BlockNumbers(kept, 1), (std::vector<int>{0, 12, 13, 0}));
 
   TFilter slice(1);
-  slice.SliceOf(0x0002, TwoChannels(4, 1, 11), 3000, 1100);
+  slice.SliceOf(0x0002, TwoChannels(4, 1, 11), TFrameRange{1100, 3000});
   EXPECT_EQ(slice.Channels(), 1);
   EXPECT_EQ(BlockNumbers(slice), (std::vector<int>{12, 13}));
 }

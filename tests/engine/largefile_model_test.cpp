@@ -9,8 +9,8 @@
 
 #include "cache.h"
 #include "largefile.h"
-#include "storereader.h"
 #include "storefixture.h"
+#include "storereader.h"
 
 namespace sonvale {
 namespace {
@@ -109,47 +109,48 @@ class StoreModel {
     Channels model = current_.model;
     switch (kind) {
       case 0: {  // delete
-        next->BuildDelete(mask, *current_.store, end, start);
+        next->BuildDelete(mask, *current_.store, TFrameRange{start, end});
         for (int c : SelectedOf(mask, channels)) model[c] = Splice(model[c], start, end, {});
-        overview_.ReplaceRange(mask, TFilter(selected), 0, length, end, start);
+        overview_.ReplaceRange(mask, TFilter(selected), 0, length, TFrameRange{start, end});
         break;
       }
       case 1: {  // insert silence (end = start) or mute (silence over [start, end))
         if (Uniform(0, 1) == 0) end = start;
         const int64_t n = end > start ? end - start : Granule() * Uniform(0, 4);
-        next->BuildInsertSource(mask, *current_.store, TLargeFile::CreateSilenceSource(n), end, start);
+        next->BuildInsertSource(mask, *current_.store, TLargeFile::CreateSilenceSource(n),
+                                TFrameRange{start, end});
         for (int c : SelectedOf(mask, channels))
           model[c] = Splice(model[c], start, end, std::vector<float>(n));
         if (end == start) {
           overview_.InsertZeros(mask, n, length, start);
         } else {
-          overview_.ZeroRange(mask, end, start);
+          overview_.ZeroRange(mask, TFrameRange{start, end});
         }
         break;
       }
       case 2: {  // insert new audio in place of [start, end), columns taken in order
         const Channels audio =
             RandomAudio(std::max(selected, static_cast<int>(Uniform(1, 2))), Granule() * Uniform(0, 4));
-        next->BuildInsertSource(mask, *current_.store, FileSource(audio), end, start);
+        next->BuildInsertSource(mask, *current_.store, FileSource(audio), TFrameRange{start, end});
         int k = 0;
         for (int c : SelectedOf(mask, channels)) model[c] = Splice(model[c], start, end, audio[k++]);
-        overview_.ReplaceRange(mask, OverviewOf(audio), LengthOf(audio), length, end, start);
+        overview_.ReplaceRange(mask, OverviewOf(audio), LengthOf(audio), length, TFrameRange{start, end});
         break;
       }
       case 3: {  // an effect's result: column c goes to channel c
         const Channels audio = RandomAudio(channels, Granule() * Uniform(0, 4));
-        next->BuildReplaceRange(mask, *current_.store, FileSource(audio), end, start);
+        next->BuildReplaceRange(mask, *current_.store, FileSource(audio), TFrameRange{start, end});
         for (int c : SelectedOf(mask, channels)) model[c] = Splice(model[c], start, end, audio[c]);
-        overview_.ReplaceRange(mask, OverviewOf(audio), LengthOf(audio), length, end, start,
+        overview_.ReplaceRange(mask, OverviewOf(audio), LengthOf(audio), length, TFrameRange{start, end},
                                TOverviewMapping::SameChannel);
         break;
       }
       case 4: {  // swap the two channels over [start, end)
         if (channels < 2) return;
         mask = 0x0003;
-        next->BuildSwap(mask, *current_.store, end, start);
+        next->BuildSwap(mask, *current_.store, TFrameRange{start, end});
         for (int64_t f = start; f < end; ++f) std::swap(model[0][f], model[1][f]);
-        overview_.SwapBlocks(mask, end, start);
+        overview_.SwapBlocks(mask, TFrameRange{start, end});
         break;
       }
       case 5: {  // paste a clip cut from an older version, or from this one
@@ -163,33 +164,34 @@ class StoreModel {
         const int64_t clipEnd = Position(clipStart, fromLength);
         const int clipChannels = SelectedChannelCount(clipMask, fromChannels);
         TLargeFile clip(clipChannels, 44100);
-        clip.BuildExtract(clipMask, *from.store, clipEnd, clipStart);
+        clip.BuildExtract(clipMask, *from.store, TFrameRange{clipStart, clipEnd});
         clip.UpdateLength();
         Channels clipModel;
         for (int c : SelectedOf(clipMask, fromChannels))
           clipModel.push_back(Slice(from.model[c], clipStart, clipEnd));
         ExpectReadsAs(clip, clipModel);
 
-        next->BuildPaste(mask, *current_.store, clip, end, start);
+        next->BuildPaste(mask, *current_.store, clip, TFrameRange{start, end});
         int k = 0;
         for (int c : SelectedOf(mask, channels)) {
           model[c] = Splice(model[c], start, end, clipModel[std::min(k++, clipChannels - 1)]);
         }
-        overview_.ReplaceRange(mask, OverviewOf(clipModel), LengthOf(clipModel), length, end, start);
+        overview_.ReplaceRange(mask, OverviewOf(clipModel), LengthOf(clipModel), length,
+                               TFrameRange{start, end});
         break;
       }
       case 6: {  // trim to [start, end): all channels keep only the range, some keep it between silence
         if (AllChannelsSelected(mask, channels)) {
-          next->BuildExtract(mask, *current_.store, end, start);
+          next->BuildExtract(mask, *current_.store, TFrameRange{start, end});
           for (auto& ch : model) ch = Slice(ch, start, end);
         } else {
-          next->BuildKeepRange(mask, *current_.store, end, start);
+          next->BuildKeepRange(mask, *current_.store, TFrameRange{start, end});
           for (int c : SelectedOf(mask, channels)) {
             model[c] = Splice(std::vector<float>(start), start, start, Slice(model[c], start, end));
             model[c].resize(static_cast<size_t>(length), 0.0f);
           }
         }
-        overview_.KeepRange(mask, end, start);
+        overview_.KeepRange(mask, TFrameRange{start, end});
         break;
       }
       case 7: {  // the selected channels, whole, as a store of their own

@@ -67,7 +67,7 @@ TEST_F(LargeFileTest, SourceFileIsDeletedWithTheLastStoreThatRefersToIt) {
     first->UpdateLength();
   }
   auto second = std::make_unique<TLargeFile>(1, 44100);
-  second->BuildDelete(kAllChannels, *first, 60, 40);
+  second->BuildDelete(kAllChannels, *first, TFrameRange{40, 60});
   second->UpdateLength();
   EXPECT_EQ(first->Segments(0)[0].source->References(), 3);  // one segment in first, head and tail in second
 
@@ -122,7 +122,7 @@ TEST_F(LargeFileTest, DeletingFromOneChannelPadsItWithSilence) {
   src.UpdateLength();
 
   TLargeFile dst(2, 44100);
-  dst.BuildDelete(0x0001, src, 300, 100);
+  dst.BuildDelete(0x0001, src, TFrameRange{100, 300});
   dst.UpdateLength();
   ASSERT_EQ(dst.Length(), 1000);
   ASSERT_EQ(dst.ChannelLength(0), 1000);

@@ -87,7 +87,7 @@ TEST_F(UndoStackTest, SharedSourcesOutliveTheVersionsThatFallOff) {
   stack.SetLimit(1);
   auto original = Version(1.0f);
   auto edited = std::make_unique<TLargeFile>(1, 44100);
-  edited->BuildDelete(kAllChannels, *original, 0, 0);  // shares original's source
+  edited->BuildDelete(kAllChannels, *original, TFrameRange{0, 0});  // shares original's source
   edited->UpdateLength();
   stack.Push(std::move(original));
   stack.Push(std::move(edited));  // original falls off
