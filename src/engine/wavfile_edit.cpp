@@ -231,7 +231,7 @@ bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& old, std::un
     reference->BuildSelectChannels(FChannelMask, old);
     reference->UpdateLength();
   }
-  TResample converter(*this, clip.SampleRate(), selected, SampleRate, clip.Channels());
+  TResample converter(EffectContext(), clip.SampleRate(), selected, SampleRate, clip.Channels());
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * clip.Channels());
   std::vector<float> out(static_cast<size_t>(converter.MaxOutputFrames()) * selected);
   std::vector<float> mix;

@@ -55,7 +55,7 @@ void Twavefile::ConvertFormat() {
   TargetRate = choice.sampleRate;
   TargetChannels = static_cast<uint16_t>(choice.channels);
   if (Length <= 0) return;
-  effect_ = std::make_unique<TResample>(*this, SampleRate, TargetChannels, TargetRate, Channels);
+  effect_ = std::make_unique<TResample>(EffectContext(), SampleRate, TargetChannels, TargetRate, Channels);
   Caption = "Converting Format...";
   RunOperation();
 }
