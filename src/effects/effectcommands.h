@@ -20,7 +20,8 @@ struct TSelection {
   int64_t end = 0;  // inclusive
 };
 
-// The commands that change the audio through an effect.
+// The commands that change the audio through an effect. Declick stays last so that the check
+// below sees a command missing from kEffectCommands, the list the front ends and their tests walk.
 enum class TEffectCommand {
   Normalize,
   LoudnessNormalize,
@@ -45,6 +46,7 @@ inline constexpr std::array kEffectCommands = {
     TEffectCommand::Equalize,     TEffectCommand::Smooth,
     TEffectCommand::NoiseGate,    TEffectCommand::Limiter,
     TEffectCommand::Compressor,   TEffectCommand::Declick};
+static_assert(kEffectCommands.size() == static_cast<size_t>(TEffectCommand::Declick) + 1);
 
 // A new effect of the command, with its dialog's defaults, for a document of `context` and a range of
 // `rangeLength` frames (the span of a fade). The caller owns it.
