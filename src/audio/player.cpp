@@ -1,3 +1,4 @@
+// TPlayer: plays a range of a document through a looping sound buffer refilled block by block.
 #include "player.h"
 
 #include <cmath>
@@ -7,6 +8,14 @@
 #include "wavfile.h"
 
 namespace sonvale {
+namespace {
+
+// The buffer's notifications, in the order Play sets them: one after each of the first blocks of the ring
+// (indices 0 to 14), one at the ring's last byte, and the one the buffer gives when it stops.
+constexpr uint32_t kBlockNotifications = 15;
+constexpr int kStopNotification = kBlockNotifications + 1;
+
+}  // namespace
 
 int32_t VolumeFromBar(int position) {
   position = std::max(1, std::min(position, 10000));
@@ -19,11 +28,11 @@ TPlayer::TPlayer(int device, TDocumentHost& host)
 }
 
 TPlayer::~TPlayer() {
-  Halt(3);
+  Halt(THaltMode::ReleaseBuffer);
 }
 
 void TPlayer::Reopen(int device) {
-  Halt(3);
+  Halt(THaltMode::ReleaseBuffer);
   device_.reset();
   device_ = std::make_unique<TSoundDevice>(device);
 }
@@ -65,11 +74,11 @@ void TPlayer::Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t 
 }
 
 void TPlayer::Play() {
-  if (playing_) Halt(0);
+  if (playing_) Halt(THaltMode::Rewind);
   if (document_ != nullptr) document_->PlaybackFinished = false;
   if (prepared_ && buffer_) {
     std::vector<uint32_t> offsets;
-    for (uint32_t k = 1; k <= 15; ++k) offsets.push_back(blockSize_ * k);
+    for (uint32_t k = 1; k <= kBlockNotifications; ++k) offsets.push_back(blockSize_ * k);
     offsets.push_back(ringSize_ - 1);
     offsets.push_back(TSoundBuffer::kStopPosition);
     buffer_->SetNotifications(offsets, [this](int index) { OnNotify(index); });
@@ -162,12 +171,12 @@ void TPlayer::ComputeLevels(uint32_t bytes) {
 void TPlayer::OnNotify(int index) {
   if (paused_) return;
   if (finished_ || document_ == nullptr || !document_->Ready || !playing_) {
-    Halt(0);
+    Halt(THaltMode::Rewind);
     return;
   }
   const uint32_t pc = buffer_->GetPlayCursor();
   const uint32_t delta = pc >= lastPlayCursor_ ? pc - lastPlayCursor_ : ringSize_ - lastPlayCursor_ + pc;
-  if (index != 16) {
+  if (index != kStopNotification) {
     if (pc >= lastPlayCursor_) {
       std::memcpy(scratch_.data(), mirror_.data() + lastPlayCursor_, delta);
     } else {
@@ -179,9 +188,9 @@ void TPlayer::OnNotify(int index) {
   playedBytes_ += delta;
   if (playedBytes_ > totalBytes_ && loop_ && totalBytes_ > 0) playedBytes_ %= totalBytes_;
   lastPlayCursor_ = pc;
-  if (index == 16) {
+  if (index == kStopNotification) {
     finished_ = true;
-    Halt(0);
+    Halt(THaltMode::Rewind);
     return;
   }
   ComputeLevels(delta);
@@ -203,12 +212,12 @@ void TPlayer::OnNotify(int index) {
   if (OnPosition) OnPosition(playedBytes_ / (format_.nChannels * 4));
 }
 
-void TPlayer::Halt(int mode) {
+void TPlayer::Halt(THaltMode mode) {
   if (playing_) {
     playing_ = false;
     if (buffer_) buffer_->StopBuffer();
   }
-  if ((mode & 1) != 0) {
+  if (mode == THaltMode::ReleaseBuffer) {
     if (prepared_) {
       buffer_.reset();  // ends its notifications first
       prepared_ = false;

@@ -33,7 +33,7 @@ class TPlayer {
   // reference to the document: it must outlive the player, as a window's document outlives its view.
   void Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t start, int64_t count, bool loop);
   void Play();
-  void Stop() { Halt(1); }
+  void Stop() { Halt(THaltMode::ReleaseBuffer); }
   void PauseToggle();
   // Meter values per channel: Trunc(level in dB x 127 / 90 + 128); 0 dB gives 128, -90 dB gives 1.
   void GetLevels(int values[2]) const;
@@ -52,7 +52,10 @@ class TPlayer {
   void OnNotify(int index);
   uint32_t Fill(uint32_t size);
   void Silence(uint8_t* region, uint32_t offset, uint32_t bytes);
-  void Halt(int mode);
+  // What stopping leaves behind: the buffer kept with the range rewound to be refilled from its start (the
+  // end of a play, a restart), or the buffer released (Stop, a new device, the player's end).
+  enum class THaltMode { Rewind, ReleaseBuffer };
+  void Halt(THaltMode mode);
   void ComputeLevels(uint32_t bytes);
 
   TDocumentHost& host_;

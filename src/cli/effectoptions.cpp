@@ -1,7 +1,12 @@
+// The effect operations of the command line: the answer of each effect kind, and the table of operations.
 #include "effectoptions.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
+#include <typeinfo>
 
 #include "cliargs.h"
 #include "dynamicseffects.h"
@@ -9,6 +14,7 @@
 #include "fade.h"
 #include "fadeeffect.h"
 #include "filtereffects.h"
+#include "freqanalyzer.h"
 #include "repaireffects.h"
 #include "volumeeffects.h"
 #include "wavfile.h"
@@ -48,136 +54,154 @@ int Curve(const std::string& option, const std::string& text) {
   throw EUsage(option + ": the curve is 0 to 15 or one of " + names);
 }
 
-template <class Effect>
-std::function<void(TEffect&)> For(std::function<void(Effect&)> set) {
-  return [set](TEffect& effect) {
-    if (auto* typed = dynamic_cast<Effect*>(&effect)) set(*typed);
-  };
+// What sets `set`'s values on an effect of Kind, the class this answer is registered for.
+template <class Kind>
+TEffectSetter For(std::function<void(Kind&)> set) {
+  return [set](TEffect& effect) { set(AsKind<Kind>(effect)); };
 }
 
-using TArgsList = std::vector<std::string>;
+template <class Kind>
+void Answer(TKindRegistry<TEffect, TEffectAnswer>& answers, int arity,
+            std::function<TEffectSetter(const std::string& option, const TArgsList& values)> read) {
+  answers.Add<Kind>({arity, std::move(read)});
+}
+
+TKindRegistry<TEffect, TEffectAnswer> MakeAnswers() {
+  TKindRegistry<TEffect, TEffectAnswer> answers;
+  Answer<TNormalize>(answers, 1, [](const std::string& option, const TArgsList& a) {
+    const int percent = static_cast<int>(Number(option, "the volume (%)", a[0], 1, 100));
+    const bool dc = std::find(a.begin() + 1, a.end(), "--dc") != a.end();
+    const bool independent = std::find(a.begin() + 1, a.end(), "--independent") != a.end();
+    return For<TNormalize>([=](TNormalize& e) {
+      e.percent = percent;
+      e.removeDc = dc;
+      e.independent = independent;
+    });
+  });
+  Answer<TAmplify>(answers, 1, [](const std::string& option, const TArgsList& a) {
+    const int percent = static_cast<int>(Number(option, "the volume (%)", a[0], 1, 200));
+    return For<TAmplify>([=](TAmplify& e) { e.percent = percent; });
+  });
+  Answer<TLoudness>(answers, 1, [](const std::string& option, const TArgsList& a) {
+    const int position = Tenths(option, "the target (LUFS)", a[0], -40, 0);
+    return For<TLoudness>([=](TLoudness& e) { e.position = position; });
+  });
+  Answer<TFade>(answers, 1, [](const std::string& option, const TArgsList& a) {
+    const int curve = Curve(option, a[0]);
+    return For<TFade>([=](TFade& e) { e.curve = curve; });
+  });
+  // No dialog: nothing to set.
+  Answer<TInvert>(answers, 0, [](const std::string&, const TArgsList&) { return TEffectSetter(); });
+  Answer<TReverse>(answers, 0, [](const std::string&, const TArgsList&) { return TEffectSetter(); });
+  Answer<TRBJFilter>(answers, 4, [](const std::string& option, const TArgsList& a) {
+    static const char* types[] = {"lowpass", "highpass", "bandpass", "bandstop",
+                                  "peak",    "lowshelf", "highshelf"};
+    const auto found = std::find(std::begin(types), std::end(types), a[0]);
+    if (found == std::end(types)) {
+      throw EUsage(option +
+                   ": the type is lowpass, highpass, bandpass, bandstop, peak, lowshelf or highshelf");
+    }
+    const int type = static_cast<int>(found - std::begin(types));
+    const int frequency = static_cast<int>(Number(option, "the frequency (Hz)", a[1], 20, 47999));
+    const int q = Tenths(option, "Q", a[2], 0.1, 10);
+    const int gain = static_cast<int>(Number(option, "the gain (dB)", a[3], -30, 30));
+    return For<TRBJFilter>([=](TRBJFilter& e) {
+      if (frequency > e.MaxFrequency()) {
+        throw EUsage(option + ": the frequency is from 20 to " + std::to_string(e.MaxFrequency()) +
+                     " Hz at this sample rate");
+      }
+      e.type = type;
+      e.frequency = frequency;
+      e.qPosition = q;
+      e.gain = gain;
+    });
+  });
+  Answer<TGEQFilter>(answers, 1, [](const std::string& option, const TArgsList& a) {
+    std::vector<int> positions;
+    std::stringstream list(a[0]);
+    for (std::string value; std::getline(list, value, ',');) {
+      positions.push_back(-Tenths(option, "a band's gain (dB)", value, -12, 12));
+    }
+    if (positions.size() != 31) throw EUsage(option + " takes 31 gains in dB, separated by commas");
+    return For<TGEQFilter>(
+        [=](TGEQFilter& e) { std::copy(positions.begin(), positions.end(), e.positions.begin()); });
+  });
+  Answer<TSmooth>(answers, 1, [](const std::string& option, const TArgsList& a) {
+    const int length = static_cast<int>(Number(option, "the length (samples)", a[0], 2, 80));
+    return For<TSmooth>([=](TSmooth& e) { e.length = length; });
+  });
+  Answer<TNGFilter>(answers, 4, [](const std::string& option, const TArgsList& a) {
+    const std::array<int, 4> p = {
+        Tenths(option, "the attack (ms)", a[0], 0.1, 500), Tenths(option, "the release (ms)", a[1], 0.1, 500),
+        Tenths(option, "the threshold (dB)", a[2], -60, 0), Tenths(option, "the makeup (dB)", a[3], -30, 30)};
+    return For<TNGFilter>([=](TNGFilter& e) { e.positions = p; });
+  });
+  Answer<TLimiter>(answers, 3, [](const std::string& option, const TArgsList& a) {
+    const std::array<int, 3> p = {Tenths(option, "the release (ms)", a[0], 1, 100),
+                                  Tenths(option, "the ceiling (dB)", a[1], -30, 0),
+                                  Tenths(option, "the threshold (dB)", a[2], -30, 0)};
+    return For<TLimiter>([=](TLimiter& e) { e.positions = p; });
+  });
+  Answer<TLACompressor>(answers, 6, [](const std::string& option, const TArgsList& a) {
+    const std::array<int, 6> p = {Tenths(option, "the threshold (dB)", a[0], -50, 10),
+                                  Tenths(option, "the knee (dB)", a[1], 0, 30),
+                                  Tenths(option, "the attack (ms)", a[2], 0.1, 100),
+                                  Tenths(option, "the release (ms)", a[3], 1, 800),
+                                  Tenths(option, "the ratio", a[4], 1, 16),
+                                  Tenths(option, "the makeup (dB)", a[5], -10, 20)};
+    return For<TLACompressor>([=](TLACompressor& e) { e.positions = p; });
+  });
+  Answer<TDeclickerFilter>(answers, 3, [](const std::string& option, const TArgsList& a) {
+    const std::array<int, 3> p = {Tenths(option, "the threshold", a[0], 1, 12),
+                                  Tenths(option, "the fusion", a[1], 1, 30),
+                                  Tenths(option, "the burst (samples)", a[2], 10, 200)};
+    return For<TDeclickerFilter>([=](TDeclickerFilter& e) { e.positions = p; });
+  });
+  // The spectrum's window: the FFT size and the window's name.
+  Answer<TFrequencyAnalyzer>(answers, 2, [](const std::string&, const TArgsList& a) {
+    const int fftSize = SpectrumFftSize(a[0]);
+    const int windowType = SpectrumWindowType(a[1]);
+    return For<TFrequencyAnalyzer>([=](TFrequencyAnalyzer& e) {
+      e.fftSize = fftSize;
+      e.windowType = windowType;
+    });
+  });
+  return answers;
+}
+
+template <class Kind>
+std::pair<std::string, TEffectOperation> Operation(const std::string& name, TEffectCommand command) {
+  const TEffectAnswer* answer = EffectAnswers().Find<Kind>();
+  if (answer == nullptr) throw std::logic_error(name + " has no answer for its effect");
+  return {name,
+          {command, std::type_index(typeid(Kind)), answer->arity,
+           [name, read = answer->read](const TArgsList& values) { return read(name, values); }}};
+}
 
 }  // namespace
 
+const TKindRegistry<TEffect, TEffectAnswer>& EffectAnswers() {
+  static const TKindRegistry<TEffect, TEffectAnswer> answers = MakeAnswers();
+  return answers;
+}
+
 const std::vector<std::pair<std::string, TEffectOperation>>& EffectOperations() {
+  using C = TEffectCommand;
   static const std::vector<std::pair<std::string, TEffectOperation>> operations = {
-      {"--normalize",
-       {[](const TArgsList& a) {
-          const int percent = static_cast<int>(Number("--normalize", "the volume (%)", a[0], 1, 100));
-          const bool dc = std::find(a.begin() + 1, a.end(), "--dc") != a.end();
-          const bool independent = std::find(a.begin() + 1, a.end(), "--independent") != a.end();
-          return For<TNormalize>([=](TNormalize& e) {
-            e.percent = percent;
-            e.removeDc = dc;
-            e.independent = independent;
-          });
-        },
-        1}},
-      {"--volume",
-       {[](const TArgsList& a) {
-          const int percent = static_cast<int>(Number("--volume", "the volume (%)", a[0], 1, 200));
-          return For<TAmplify>([=](TAmplify& e) { e.percent = percent; });
-        },
-        1}},
-      {"--loudness",
-       {[](const TArgsList& a) {
-          const int position = Tenths("--loudness", "the target (LUFS)", a[0], -40, 0);
-          return For<TLoudness>([=](TLoudness& e) { e.position = position; });
-        },
-        1}},
-      {"--fade-in",
-       {[](const TArgsList& a) {
-          const int curve = Curve("--fade-in", a[0]);
-          return For<TFade>([=](TFade& e) { e.curve = curve; });
-        },
-        1}},
-      {"--fade-out",
-       {[](const TArgsList& a) {
-          const int curve = Curve("--fade-out", a[0]);
-          return For<TFade>([=](TFade& e) { e.curve = curve; });
-        },
-        1}},
-      {"--invert", {[](const TArgsList&) { return std::function<void(TEffect&)>(); }, 0}},
-      {"--reverse", {[](const TArgsList&) { return std::function<void(TEffect&)>(); }, 0}},
-      {"--filter",
-       {[](const TArgsList& a) {
-          static const char* types[] = {"lowpass", "highpass", "bandpass", "bandstop",
-                                        "peak",    "lowshelf", "highshelf"};
-          const auto found = std::find(std::begin(types), std::end(types), a[0]);
-          if (found == std::end(types)) {
-            throw EUsage(
-                "--filter: the type is lowpass, highpass, bandpass, bandstop, peak, lowshelf or highshelf");
-          }
-          const int type = static_cast<int>(found - std::begin(types));
-          const int frequency = static_cast<int>(Number("--filter", "the frequency (Hz)", a[1], 20, 47999));
-          const int q = Tenths("--filter", "Q", a[2], 0.1, 10);
-          const int gain = static_cast<int>(Number("--filter", "the gain (dB)", a[3], -30, 30));
-          return For<TRBJFilter>([=](TRBJFilter& e) {
-            if (frequency > e.MaxFrequency()) {
-              throw EUsage("--filter: the frequency is from 20 to " + std::to_string(e.MaxFrequency()) +
-                           " Hz at this sample rate");
-            }
-            e.type = type;
-            e.frequency = frequency;
-            e.qPosition = q;
-            e.gain = gain;
-          });
-        },
-        4}},
-      {"--eq",
-       {[](const TArgsList& a) {
-          std::vector<int> positions;
-          std::stringstream list(a[0]);
-          for (std::string value; std::getline(list, value, ',');) {
-            positions.push_back(-Tenths("--eq", "a band's gain (dB)", value, -12, 12));
-          }
-          if (positions.size() != 31) throw EUsage("--eq takes 31 gains in dB, separated by commas");
-          return For<TGEQFilter>(
-              [=](TGEQFilter& e) { std::copy(positions.begin(), positions.end(), e.positions.begin()); });
-        },
-        1}},
-      {"--smooth",
-       {[](const TArgsList& a) {
-          const int length = static_cast<int>(Number("--smooth", "the length (samples)", a[0], 2, 80));
-          return For<TSmooth>([=](TSmooth& e) { e.length = length; });
-        },
-        1}},
-      {"--gate",
-       {[](const TArgsList& a) {
-          const std::array<int, 4> p = {Tenths("--gate", "the attack (ms)", a[0], 0.1, 500),
-                                        Tenths("--gate", "the release (ms)", a[1], 0.1, 500),
-                                        Tenths("--gate", "the threshold (dB)", a[2], -60, 0),
-                                        Tenths("--gate", "the makeup (dB)", a[3], -30, 30)};
-          return For<TNGFilter>([=](TNGFilter& e) { e.positions = p; });
-        },
-        4}},
-      {"--limiter",
-       {[](const TArgsList& a) {
-          const std::array<int, 3> p = {Tenths("--limiter", "the release (ms)", a[0], 1, 100),
-                                        Tenths("--limiter", "the ceiling (dB)", a[1], -30, 0),
-                                        Tenths("--limiter", "the threshold (dB)", a[2], -30, 0)};
-          return For<TLimiter>([=](TLimiter& e) { e.positions = p; });
-        },
-        3}},
-      {"--compressor",
-       {[](const TArgsList& a) {
-          const std::array<int, 6> p = {Tenths("--compressor", "the threshold (dB)", a[0], -50, 10),
-                                        Tenths("--compressor", "the knee (dB)", a[1], 0, 30),
-                                        Tenths("--compressor", "the attack (ms)", a[2], 0.1, 100),
-                                        Tenths("--compressor", "the release (ms)", a[3], 1, 800),
-                                        Tenths("--compressor", "the ratio", a[4], 1, 16),
-                                        Tenths("--compressor", "the makeup (dB)", a[5], -10, 20)};
-          return For<TLACompressor>([=](TLACompressor& e) { e.positions = p; });
-        },
-        6}},
-      {"--declick",
-       {[](const TArgsList& a) {
-          const std::array<int, 3> p = {Tenths("--declick", "the threshold", a[0], 1, 12),
-                                        Tenths("--declick", "the fusion", a[1], 1, 30),
-                                        Tenths("--declick", "the burst (samples)", a[2], 10, 200)};
-          return For<TDeclickerFilter>([=](TDeclickerFilter& e) { e.positions = p; });
-        },
-        3}},
+      Operation<TNormalize>("--normalize", C::Normalize),
+      Operation<TAmplify>("--volume", C::ChangeVolume),
+      Operation<TLoudness>("--loudness", C::LoudnessNormalize),
+      Operation<TFade>("--fade-in", C::FadeIn),
+      Operation<TFade>("--fade-out", C::FadeOut),
+      Operation<TInvert>("--invert", C::Invert),
+      Operation<TReverse>("--reverse", C::Reverse),
+      Operation<TRBJFilter>("--filter", C::ApplyFilter),
+      Operation<TGEQFilter>("--eq", C::Equalize),
+      Operation<TSmooth>("--smooth", C::Smooth),
+      Operation<TNGFilter>("--gate", C::NoiseGate),
+      Operation<TLimiter>("--limiter", C::Limiter),
+      Operation<TLACompressor>("--compressor", C::Compressor),
+      Operation<TDeclickerFilter>("--declick", C::Declick),
   };
   return operations;
 }
@@ -190,22 +214,24 @@ const TEffectOperation* FindEffectOperation(const std::string& name) {
 }
 
 bool RunEffectCommand(const std::string& name, Twavefile& d, bool has, int64_t selEnd, int64_t selStart) {
-  const TSelection s{has, selStart, selEnd};
-  if (name == "--normalize") return Normalize(d, s);
-  if (name == "--volume") return ChangeVolume(d, s);
-  if (name == "--loudness") return LoudnessNormalize(d, s);
-  if (name == "--fade-in") return FadeIn(d, s);
-  if (name == "--fade-out") return FadeOut(d, s);
-  if (name == "--invert") return Invert(d, s);
-  if (name == "--reverse") return Reverse(d, s);
-  if (name == "--filter") return ApplyFilter(d, s);
-  if (name == "--eq") return Equalize(d, s);
-  if (name == "--smooth") return Smooth(d, s);
-  if (name == "--gate") return NoiseGate(d, s);
-  if (name == "--limiter") return Limiter(d, s);
-  if (name == "--compressor") return Compressor(d, s);
-  if (name == "--declick") return Declick(d, s);
-  return false;
+  const TEffectOperation* operation = FindEffectOperation(name);
+  return operation != nullptr && sonvale::RunEffectCommand(d, operation->command, {has, selStart, selEnd});
+}
+
+int SpectrumFftSize(const std::string& text) {
+  for (int n = 32; n <= 32768; n *= 2) {
+    if (text == std::to_string(n)) return n;
+  }
+  throw EUsage("--fft: the sizes are 32, 64, 128, ..., 32768");
+}
+
+int SpectrumWindowType(const std::string& text) {
+  std::string names;
+  for (int w = 0; w < kSpectrumWindows; ++w) {
+    if (text == SpectrumWindowName(w)) return w;
+    names += std::string(w ? ", " : "") + SpectrumWindowName(w);
+  }
+  throw EUsage("--window: the windows are " + names);
 }
 
 }  // namespace sonvale::cli

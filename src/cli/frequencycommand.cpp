@@ -4,6 +4,7 @@
 
 #include "cliargs.h"
 #include "effectcommands.h"
+#include "effectoptions.h"
 #include "freqanalyzer.h"
 #include "wavfile.h"
 
@@ -13,8 +14,9 @@ int Spectrum(TArgs args) {
   std::string input;
   std::string selectFrom;
   std::string selectTo;
-  int fftSize = 1024;
-  int windowType = 2;
+  // The window's defaults until the options say otherwise.
+  std::string fftText = "1024";
+  std::string windowText = SpectrumWindowName(2);
   while (!args.Done()) {
     const std::string arg = args.Next();
     if (arg == "--select") {
@@ -23,21 +25,11 @@ int Spectrum(TArgs args) {
       if (!IsPosition(selectFrom) || !IsPosition(selectTo))
         throw EUsage("--select takes frames or hh:mm:ss.mmm");
     } else if (arg == "--fft") {
-      const std::string& value = args.Value(arg, "a size");
-      fftSize = 0;
-      for (int n = 32; n <= 32768; n *= 2) {
-        if (value == std::to_string(n)) fftSize = n;
-      }
-      if (fftSize == 0) throw EUsage("--fft: the sizes are 32, 64, 128, ..., 32768");
+      fftText = args.Value(arg, "a size");
+      SpectrumFftSize(fftText);  // checked here, so that a wrong value is reported before the file is read
     } else if (arg == "--window") {
-      const std::string& value = args.Value(arg, "a window name");
-      windowType = -1;
-      std::string names;
-      for (int w = 0; w < kSpectrumWindows; ++w) {
-        if (value == SpectrumWindowName(w)) windowType = w;
-        names += std::string(w ? ", " : "") + SpectrumWindowName(w);
-      }
-      if (windowType < 0) throw EUsage("--window: the windows are " + names);
+      windowText = args.Value(arg, "a window name");
+      SpectrumWindowType(windowText);  // checked here, like the size
     } else {
       TakeInput(arg, input, "option");
     }
@@ -58,11 +50,7 @@ int Spectrum(TArgs args) {
     }
     selection.end = std::min(selection.end, document.Length - 1);
   }
-  host.effectSetup = [&](TEffect& effect) {
-    auto& analyzer = dynamic_cast<TFrequencyAnalyzer&>(effect);
-    analyzer.fftSize = fftSize;
-    analyzer.windowType = windowType;
-  };
+  host.effectSetup = EffectAnswers().Find<TFrequencyAnalyzer>()->read("spectrum", {fftText, windowText});
   TSpectrum spectrum;
   if (!FrequencyAnalysis(document, selection, spectrum) || !spectrum.Ready()) return kFailure;
   for (int k = 0; k < spectrum.Bins(); ++k) {

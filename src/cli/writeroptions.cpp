@@ -1,7 +1,9 @@
+// The writer options of the command line: what each writer kind takes, and how its dialog is answered.
 #include "writeroptions.h"
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 #include <vector>
 
 #include "aacformat.h"
@@ -42,6 +44,153 @@ std::vector<std::string> Range(int from, int to) {
   return values;
 }
 
+// The option's value, or nullptr when it was not given.
+const std::string* Option(const TWriterOptions& options, const char* name) {
+  const auto found = options.find(name);
+  return found == options.end() ? nullptr : &found->second;
+}
+
+// Registers the answer of writer class Kind, whose options `apply` sets on a Handler (Kind or its base).
+template <class Kind, class Handler = Kind>
+void Answer(TKindRegistry<TAudioWriter, TWriterAnswer>& answers, std::string format,
+            std::set<std::string> accepted,
+            bool (*apply)(Handler&, const TWriterOptions&, const std::string& format, std::string& problem)) {
+  answers.Add<Kind>(
+      {format, std::move(accepted),
+       [format, apply](TAudioWriter& writer, const TWriterOptions& options, std::string& problem) {
+         return apply(AsKind<Kind>(writer), options, format, problem);
+       }});
+}
+
+bool AnswerPcm(TPCMWriter& pcm, const TWriterOptions& options, const std::string&, std::string& problem) {
+  if (const std::string* codec = Option(options, "codec")) {
+    std::vector<std::string> names;
+    for (const TPcmCodec& c : pcm.Codecs()) names.push_back(std::string("\"") + c.name + "\"");
+    const int index = IndexOf("codec", "\"" + *codec + "\"", names, "this format", problem);
+    if (index < 0) return false;
+    pcm.SelectCodec(index);
+  }
+  return true;
+}
+
+bool AnswerMp3(TMP3Writer& mp3, const TWriterOptions& options, const std::string&, std::string& problem) {
+  std::vector<std::string> rates = Texts(TMP3Writer::BitrateTable(mp3.SampleRate()));
+  if (rates.empty()) rates = {"128"};
+  const std::string where = "MP3 at " + std::to_string(mp3.SampleRate()) + " Hz";
+  if (const std::string* mode = Option(options, "mode")) {
+    const int index = IndexOf("mode", *mode, {"cbr", "vbr", "abr"}, "MP3 files", problem);
+    if (index < 0) return false;
+    mp3.mode = index;
+  }
+  if (const std::string* bitrate = Option(options, "bitrate")) {
+    const int index = IndexOf("bitrate", *bitrate, rates, where, problem);
+    if (index < 0) return false;
+    (mp3.mode == TMP3Writer::kAbr ? mp3.averageBitrateIndex : mp3.bitrateIndex) = index;
+  }
+  if (const std::string* bitrate = Option(options, "max-bitrate")) {
+    const int index = IndexOf("max-bitrate", *bitrate, rates, where, problem);
+    if (index < 0) return false;
+    mp3.maxBitrateIndex = index;
+  }
+  if (const std::string* quality = Option(options, "quality")) {
+    const int index = IndexOf("quality", *quality, Range(0, 8), "MP3 files", problem);
+    if (index < 0) return false;
+    mp3.quality = index;
+  }
+  mp3.crc = Option(options, "crc") != nullptr;
+  return true;
+}
+
+bool AnswerFlac(TFLACWriter& flac, const TWriterOptions& options, const std::string& format,
+                std::string& problem) {
+  if (const std::string* bits = Option(options, "bits")) {
+    const int index = IndexOf("bits", *bits, {"24", "16", "8"}, format, problem);
+    if (index < 0) return false;
+    flac.bitsIndex = index;
+  }
+  if (const std::string* level = Option(options, "level")) {
+    const int index = IndexOf("level", *level, Range(0, 8), format, problem);
+    if (index < 0) return false;
+    flac.level = index;
+  }
+  flac.nonSubset = Option(options, "non-subset") != nullptr;
+  return true;
+}
+
+bool AnswerOgg(TOGGWriter& ogg, const TWriterOptions& options, const std::string& format,
+               std::string& problem) {
+  if (const std::string* quality = Option(options, "quality")) {
+    const int index = IndexOf("quality", *quality, Range(0, 10), format, problem);
+    if (index < 0) return false;
+    ogg.quality = index;
+  }
+  return true;
+}
+
+bool AnswerOpus(TOPUSWriter& opus, const TWriterOptions& options, const std::string& format,
+                std::string& problem) {
+  if (const std::string* mode = Option(options, "mode")) {
+    const int index = IndexOf("mode", *mode, {"cbr", "vbr"}, format, problem);
+    if (index < 0) return false;
+    opus.mode = index;
+  }
+  if (const std::string* bitrate = Option(options, "bitrate")) {
+    const int index = IndexOf("bitrate", *bitrate, Texts(TOPUSWriter::BitrateTable()), format, problem);
+    if (index < 0) return false;
+    opus.bitrateIndex = index;
+  }
+  return true;
+}
+
+bool AnswerWma(TWMAwriter& wma, const TWriterOptions& options, const std::string&, std::string& problem) {
+  if (const std::string* codec = Option(options, "wma-codec")) {
+    std::vector<std::string> names;
+    int chosen = -1;
+    for (size_t i = 0; i < wma.codecs.size(); ++i) {
+      names.push_back(wma.codecs[i].name);
+      const std::string shortName = wma.codecs[i].index == 0 ? "wmav2" : "wmav1";
+      if (*codec == wma.codecs[i].name || *codec == shortName) chosen = static_cast<int>(i);
+    }
+    if (chosen < 0) {
+      problem =
+          "--wma-codec " + *codec + " is not offered; the codecs are " + Join(names) + " (or wmav2, wmav1)";
+      return false;
+    }
+    wma.SelectCodec(chosen);
+  }
+  if (const std::string* bitrate = Option(options, "bitrate")) {
+    std::vector<std::string> offered;
+    for (const TWmaFormat& f : wma.formats) offered.push_back(std::to_string(f.bitrate / 1000));
+    const int index = IndexOf("bitrate", *bitrate, offered, "this WMA codec at this rate", problem);
+    if (index < 0) return false;
+    wma.selectedFormat = index;
+  }
+  return true;
+}
+
+bool AnswerAac(TAACwriter& aac, const TWriterOptions& options, const std::string& format,
+               std::string& problem) {
+  if (const std::string* bitrate = Option(options, "bitrate")) {
+    const int index = IndexOf("bitrate", *bitrate, Texts(TAACwriter::BitrateTable()), format, problem);
+    if (index < 0) return false;
+    aac.bitrateIndex = index;
+  }
+  return true;
+}
+
+TKindRegistry<TAudioWriter, TWriterAnswer> MakeAnswers() {
+  TKindRegistry<TAudioWriter, TWriterAnswer> answers;
+  Answer<TWAVWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm);
+  Answer<TAIFFWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm);
+  Answer<TMP3Writer>(answers, "MP3 files", {"mode", "bitrate", "max-bitrate", "quality", "crc"}, AnswerMp3);
+  Answer<TFLACWriter>(answers, "FLAC files", {"bits", "level", "non-subset"}, AnswerFlac);
+  Answer<TOGGWriter>(answers, "Ogg Vorbis files", {"quality"}, AnswerOgg);
+  Answer<TOPUSWriter>(answers, "Opus files", {"mode", "bitrate"}, AnswerOpus);
+  Answer<TWMAwriter>(answers, "WMA files", {"wma-codec", "bitrate"}, AnswerWma);
+  Answer<TAACwriter>(answers, "M4A files", {"bitrate"}, AnswerAac);
+  return answers;
+}
+
 }  // namespace
 
 bool IsWriterOption(const std::string& name, bool& takesValue) {
@@ -54,123 +203,24 @@ bool IsWriterOption(const std::string& name, bool& takesValue) {
   return true;
 }
 
+const TKindRegistry<TAudioWriter, TWriterAnswer>& WriterAnswers() {
+  static const TKindRegistry<TAudioWriter, TWriterAnswer> answers = MakeAnswers();
+  return answers;
+}
+
 bool ApplyWriterOptions(TAudioWriter& writer, const TWriterOptions& options, std::string& problem) {
-  std::string format;
-  std::set<std::string> accepted;
-  if (dynamic_cast<TPCMWriter*>(&writer)) format = "WAV and AIFF files", accepted = {"codec"};
-  if (dynamic_cast<TMP3Writer*>(&writer))
-    format = "MP3 files", accepted = {"mode", "bitrate", "max-bitrate", "quality", "crc"};
-  if (dynamic_cast<TFLACWriter*>(&writer)) format = "FLAC files", accepted = {"bits", "level", "non-subset"};
-  if (dynamic_cast<TOGGWriter*>(&writer)) format = "Ogg Vorbis files", accepted = {"quality"};
-  if (dynamic_cast<TOPUSWriter*>(&writer)) format = "Opus files", accepted = {"mode", "bitrate"};
-  if (dynamic_cast<TWMAwriter*>(&writer)) format = "WMA files", accepted = {"wma-codec", "bitrate"};
-  if (dynamic_cast<TAACwriter*>(&writer)) format = "M4A files", accepted = {"bitrate"};
+  const TWriterAnswer* answer = WriterAnswers().Find(writer);
+  static const TWriterAnswer kNone;  // a writer without options: none applies
+  const TWriterAnswer& a = answer != nullptr ? *answer : kNone;
   for (const auto& [name, value] : options) {
-    if (accepted.count(name) == 0) {
+    if (a.accepted.count(name) == 0) {
       std::vector<std::string> names;
-      for (const std::string& a : accepted) names.push_back("--" + a);
-      problem = "--" + name + " does not apply to " + format + "; they take " + Join(names);
+      for (const std::string& accepted : a.accepted) names.push_back("--" + accepted);
+      problem = "--" + name + " does not apply to " + a.format + "; they take " + Join(names);
       return false;
     }
   }
-  auto option = [&](const char* name) -> const std::string* {
-    const auto found = options.find(name);
-    return found == options.end() ? nullptr : &found->second;
-  };
-
-  if (auto* pcm = dynamic_cast<TPCMWriter*>(&writer)) {
-    if (const std::string* codec = option("codec")) {
-      std::vector<std::string> names;
-      for (const TPcmCodec& c : pcm->Codecs()) names.push_back(std::string("\"") + c.name + "\"");
-      const int index = IndexOf("codec", "\"" + *codec + "\"", names, "this format", problem);
-      if (index < 0) return false;
-      pcm->SelectCodec(index);
-    }
-  } else if (auto* mp3 = dynamic_cast<TMP3Writer*>(&writer)) {
-    std::vector<std::string> rates = Texts(TMP3Writer::BitrateTable(mp3->SampleRate()));
-    if (rates.empty()) rates = {"128"};
-    const std::string where = "MP3 at " + std::to_string(mp3->SampleRate()) + " Hz";
-    if (const std::string* mode = option("mode")) {
-      const int index = IndexOf("mode", *mode, {"cbr", "vbr", "abr"}, "MP3 files", problem);
-      if (index < 0) return false;
-      mp3->mode = index;
-    }
-    if (const std::string* bitrate = option("bitrate")) {
-      const int index = IndexOf("bitrate", *bitrate, rates, where, problem);
-      if (index < 0) return false;
-      (mp3->mode == TMP3Writer::kAbr ? mp3->averageBitrateIndex : mp3->bitrateIndex) = index;
-    }
-    if (const std::string* bitrate = option("max-bitrate")) {
-      const int index = IndexOf("max-bitrate", *bitrate, rates, where, problem);
-      if (index < 0) return false;
-      mp3->maxBitrateIndex = index;
-    }
-    if (const std::string* quality = option("quality")) {
-      const int index = IndexOf("quality", *quality, Range(0, 8), "MP3 files", problem);
-      if (index < 0) return false;
-      mp3->quality = index;
-    }
-    mp3->crc = option("crc") != nullptr;
-  } else if (auto* flac = dynamic_cast<TFLACWriter*>(&writer)) {
-    if (const std::string* bits = option("bits")) {
-      const int index = IndexOf("bits", *bits, {"24", "16", "8"}, format, problem);
-      if (index < 0) return false;
-      flac->bitsIndex = index;
-    }
-    if (const std::string* level = option("level")) {
-      const int index = IndexOf("level", *level, Range(0, 8), format, problem);
-      if (index < 0) return false;
-      flac->level = index;
-    }
-    flac->nonSubset = option("non-subset") != nullptr;
-  } else if (auto* ogg = dynamic_cast<TOGGWriter*>(&writer)) {
-    if (const std::string* quality = option("quality")) {
-      const int index = IndexOf("quality", *quality, Range(0, 10), format, problem);
-      if (index < 0) return false;
-      ogg->quality = index;
-    }
-  } else if (auto* opus = dynamic_cast<TOPUSWriter*>(&writer)) {
-    if (const std::string* mode = option("mode")) {
-      const int index = IndexOf("mode", *mode, {"cbr", "vbr"}, format, problem);
-      if (index < 0) return false;
-      opus->mode = index;
-    }
-    if (const std::string* bitrate = option("bitrate")) {
-      const int index = IndexOf("bitrate", *bitrate, Texts(TOPUSWriter::BitrateTable()), format, problem);
-      if (index < 0) return false;
-      opus->bitrateIndex = index;
-    }
-  } else if (auto* wma = dynamic_cast<TWMAwriter*>(&writer)) {
-    if (const std::string* codec = option("wma-codec")) {
-      std::vector<std::string> names;
-      int chosen = -1;
-      for (size_t i = 0; i < wma->codecs.size(); ++i) {
-        names.push_back(wma->codecs[i].name);
-        const std::string shortName = wma->codecs[i].index == 0 ? "wmav2" : "wmav1";
-        if (*codec == wma->codecs[i].name || *codec == shortName) chosen = static_cast<int>(i);
-      }
-      if (chosen < 0) {
-        problem =
-            "--wma-codec " + *codec + " is not offered; the codecs are " + Join(names) + " (or wmav2, wmav1)";
-        return false;
-      }
-      wma->SelectCodec(chosen);
-    }
-    if (const std::string* bitrate = option("bitrate")) {
-      std::vector<std::string> offered;
-      for (const TWmaFormat& f : wma->formats) offered.push_back(std::to_string(f.bitrate / 1000));
-      const int index = IndexOf("bitrate", *bitrate, offered, "this WMA codec at this rate", problem);
-      if (index < 0) return false;
-      wma->selectedFormat = index;
-    }
-  } else if (auto* aac = dynamic_cast<TAACwriter*>(&writer)) {
-    if (const std::string* bitrate = option("bitrate")) {
-      const int index = IndexOf("bitrate", *bitrate, Texts(TAACwriter::BitrateTable()), format, problem);
-      if (index < 0) return false;
-      aac->bitrateIndex = index;
-    }
-  }
-  return true;
+  return answer == nullptr || answer->apply(writer, options, problem);
 }
 
 }  // namespace sonvale::cli

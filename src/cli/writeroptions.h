@@ -1,17 +1,30 @@
 // Writer options of the command line: what each format's settings dialog would be answered with.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 
-namespace sonvale {
-class TAudioWriter;
-}
+#include "audiowriter.h"
+#include "kindregistry.h"
 
 namespace sonvale::cli {
 
 using TWriterOptions =
     std::map<std::string, std::string>;  // option name without "--" -> value ("" for flags)
+
+// How the command line answers the settings dialog of one kind of writer.
+struct TWriterAnswer {
+  std::string format;              // the files it writes, as messages name them ("MP3 files")
+  std::set<std::string> accepted;  // the options it takes, without "--"
+  // Sets the given options (all of them accepted) on the writer; false with `problem` set when one asks for a
+  // value the writer does not offer.
+  std::function<bool(TAudioWriter& writer, const TWriterOptions& options, std::string& problem)> apply;
+};
+
+// The answer of every writer kind, by the writer's class.
+const TKindRegistry<TAudioWriter, TWriterAnswer>& WriterAnswers();
 
 // The option names that are writer options, and whether each takes a value.
 bool IsWriterOption(const std::string& name, bool& takesValue);

@@ -1,8 +1,7 @@
+// The dynamics effects: noise gate, limiter and look-ahead compressor over the DSP kernels.
 #include "dynamicseffects.h"
 
 #include <cstring>
-
-#include "wavfile.h"
 
 namespace sonvale {
 namespace {
@@ -14,7 +13,8 @@ int64_t Copy(const float* in, float* out, int64_t frames, int channels) {
 
 }  // namespace
 
-TNGFilter::TNGFilter(Twavefile& wave) : TEffect(wave), gate_(wave.SampleRate, wave.Channels) {
+TNGFilter::TNGFilter(const TEffectContext& context)
+    : TEffect(context), gate_(context.sampleRate, context.channels) {
   for (int tag = 0; tag < 4; ++tag) ParamChanged(tag);
 }
 
@@ -30,12 +30,13 @@ bool TNGFilter::Setup(bool hasSelection) {
 }
 
 int64_t TNGFilter::Process(const float* in, float* out, int64_t frames) {
-  if (Bypass) return Copy(in, out, frames, Wave.Channels);
+  if (Bypass) return Copy(in, out, frames, Context.channels);
   gate_.Process(in, out, frames);
   return frames;
 }
 
-TLimiter::TLimiter(Twavefile& wave) : TEffect(wave), limiter_(wave.SampleRate, wave.Channels) {
+TLimiter::TLimiter(const TEffectContext& context)
+    : TEffect(context), limiter_(context.sampleRate, context.channels) {
   for (int tag = 0; tag < 3; ++tag) ParamChanged(tag);
 }
 
@@ -51,13 +52,13 @@ bool TLimiter::Setup(bool hasSelection) {
 }
 
 int64_t TLimiter::Process(const float* in, float* out, int64_t frames) {
-  if (Bypass) return Copy(in, out, frames, Wave.Channels);
+  if (Bypass) return Copy(in, out, frames, Context.channels);
   limiter_.Process(in, out, frames);
   return frames;
 }
 
-TLACompressor::TLACompressor(Twavefile& wave)
-    : TEffect(wave), compressor_(wave.SampleRate, wave.Channels, 4096) {
+TLACompressor::TLACompressor(const TEffectContext& context)
+    : TEffect(context), compressor_(context.sampleRate, context.channels, 4096) {
   LookAheadChanged();
   for (int tag = 0; tag < 6; ++tag) ParamChanged(tag);
 }
@@ -78,7 +79,7 @@ bool TLACompressor::Setup(bool hasSelection) {
 }
 
 int64_t TLACompressor::Process(const float* in, float* out, int64_t frames) {
-  if (Bypass) return Copy(in, out, frames, Wave.Channels);
+  if (Bypass) return Copy(in, out, frames, Context.channels);
   compressor_.Process(in, out, frames);
   return frames;
 }

@@ -11,7 +11,7 @@ namespace sonvale {
 
 class TNGFilter : public TEffect {
  public:
-  explicit TNGFilter(Twavefile& wave);
+  explicit TNGFilter(const TEffectContext& context);
   // attack 1..5000 (500), release 1..5000 (1000), threshold -600..0 (-450), makeup -300..300 (0)
   std::array<int, 4> positions = {500, 1000, -450, 0};
   static constexpr std::array<int, 4> kResetPositions = {500, 1000, -450, 0};
@@ -28,7 +28,7 @@ class TNGFilter : public TEffect {
 
 class TLimiter : public TEffect {
  public:
-  explicit TLimiter(Twavefile& wave);
+  explicit TLimiter(const TEffectContext& context);
   // release 10..1000 (250), ceiling -300..0 (0), threshold -300..0 (0)
   std::array<int, 3> positions = {250, 0, 0};
   static constexpr std::array<int, 3> kResetPositions = {250, 0, 0};
@@ -45,7 +45,7 @@ class TLimiter : public TEffect {
 
 class TLACompressor : public TEffect {
  public:
-  explicit TLACompressor(Twavefile& wave);
+  explicit TLACompressor(const TEffectContext& context);
   // threshold -500..100 (0), knee 0..300 (0), attack 1..1000 (300), release 10..8000 (1500), ratio 10..160
   // (30), makeup -100..200 (0); look-ahead off
   std::array<int, 6> positions = {0, 0, 300, 1500, 30, 0};

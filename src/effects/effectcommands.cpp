@@ -1,4 +1,7 @@
+// The effect commands: the effect each makes, its caption and pass, and the run over the document.
 #include "effectcommands.h"
+
+#include <stdexcept>
 
 #include "dynamicseffects.h"
 #include "fadeeffect.h"
@@ -13,63 +16,106 @@ namespace {
 
 using TRun = Twavefile::TEffectRun;
 
-bool Run(Twavefile& d, std::unique_ptr<TEffect> effect, TRun run, TSelection s, const char* caption,
-         bool reverseRead = false) {
-  return d.ApplyEffect(std::move(effect), run, s.has, s.end, s.start, caption, reverseRead);
-}
+// Everything one run of a command needs: its effect, its pass and its progress caption.
+struct TCommandRun {
+  std::unique_ptr<TEffect> effect;
+  TRun run;
+  const char* caption;
+  bool reverseRead = false;
+};
 
-int64_t RangeLength(const Twavefile& d, TSelection s) {
-  return s.has ? s.end + 1 - s.start : d.Length;
+TCommandRun Prepare(TEffectCommand command, const TEffectContext& c, int64_t rangeLength) {
+  using C = TEffectCommand;
+  switch (command) {
+    case C::Normalize:
+      return {std::make_unique<TNormalize>(c), TRun::TwoPass, "Normalizing Audio File..."};
+    case C::LoudnessNormalize:
+      return {std::make_unique<TLoudness>(c), TRun::TwoPass, "Loudness Normalization..."};
+    case C::ChangeVolume:
+      return {std::make_unique<TAmplify>(c), TRun::Pass, "Changing Volume..."};
+    case C::FadeIn:
+      return {std::make_unique<TFade>(c, rangeLength, true), TRun::Pass, "Fading In..."};
+    case C::FadeOut:
+      return {std::make_unique<TFade>(c, rangeLength, false), TRun::Pass, "Fading Out..."};
+    case C::Invert:
+      return {std::make_unique<TInvert>(c), TRun::Pass, "Inverting Audio File..."};
+    case C::Reverse:
+      return {std::make_unique<TReverse>(c), TRun::Pass, "Reversing Audio File...", /*reverseRead=*/true};
+    case C::ApplyFilter:
+      return {std::make_unique<TRBJFilter>(c), TRun::Pass, "Filtering..."};
+    case C::Equalize:
+      return {std::make_unique<TGEQFilter>(c), TRun::Pass, "Equalizing..."};
+    case C::Smooth:
+      return {std::make_unique<TSmooth>(c), TRun::Pass, "Smoothing..."};
+    case C::NoiseGate:
+      return {std::make_unique<TNGFilter>(c), TRun::Pass, "Applying Noise Gate..."};
+    case C::Limiter:
+      return {std::make_unique<TLimiter>(c), TRun::Pass, "Applying Limiter..."};
+    case C::Compressor:
+      return {std::make_unique<TLACompressor>(c), TRun::Pass, "Applying Compressor..."};
+    case C::Declick:
+      return {std::make_unique<TDeclickerFilter>(c), TRun::Pass, "Performing Click Removal..."};
+  }
+  throw std::invalid_argument("unknown effect command");
 }
 
 }  // namespace
 
+std::unique_ptr<TEffect> MakeEffect(TEffectCommand command, const TEffectContext& context,
+                                    int64_t rangeLength) {
+  return Prepare(command, context, rangeLength).effect;
+}
+
+bool RunEffectCommand(Twavefile& d, TEffectCommand command, TSelection s) {
+  TCommandRun r = Prepare(command, d.EffectContext(), s.has ? s.end + 1 - s.start : d.Length);
+  return d.ApplyEffect(std::move(r.effect), r.run, s.has, s.end, s.start, r.caption, r.reverseRead);
+}
+
 bool Normalize(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TNormalize>(d), TRun::TwoPass, s, "Normalizing Audio File...");
+  return RunEffectCommand(d, TEffectCommand::Normalize, s);
 }
 bool LoudnessNormalize(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TLoudness>(d), TRun::TwoPass, s, "Loudness Normalization...");
+  return RunEffectCommand(d, TEffectCommand::LoudnessNormalize, s);
 }
 bool ChangeVolume(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TAmplify>(d), TRun::Pass, s, "Changing Volume...");
+  return RunEffectCommand(d, TEffectCommand::ChangeVolume, s);
 }
 bool FadeIn(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TFade>(d, RangeLength(d, s), true), TRun::Pass, s, "Fading In...");
+  return RunEffectCommand(d, TEffectCommand::FadeIn, s);
 }
 bool FadeOut(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TFade>(d, RangeLength(d, s), false), TRun::Pass, s, "Fading Out...");
+  return RunEffectCommand(d, TEffectCommand::FadeOut, s);
 }
 bool Invert(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TInvert>(d), TRun::Pass, s, "Inverting Audio File...");
+  return RunEffectCommand(d, TEffectCommand::Invert, s);
 }
 bool Reverse(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TReverse>(d), TRun::Pass, s, "Reversing Audio File...",
-             /*reverseRead=*/true);
+  return RunEffectCommand(d, TEffectCommand::Reverse, s);
 }
 bool ApplyFilter(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TRBJFilter>(d), TRun::Pass, s, "Filtering...");
+  return RunEffectCommand(d, TEffectCommand::ApplyFilter, s);
 }
 bool Equalize(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TGEQFilter>(d), TRun::Pass, s, "Equalizing...");
+  return RunEffectCommand(d, TEffectCommand::Equalize, s);
 }
 bool Smooth(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TSmooth>(d), TRun::Pass, s, "Smoothing...");
+  return RunEffectCommand(d, TEffectCommand::Smooth, s);
 }
 bool NoiseGate(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TNGFilter>(d), TRun::Pass, s, "Applying Noise Gate...");
+  return RunEffectCommand(d, TEffectCommand::NoiseGate, s);
 }
 bool Limiter(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TLimiter>(d), TRun::Pass, s, "Applying Limiter...");
+  return RunEffectCommand(d, TEffectCommand::Limiter, s);
 }
 bool Compressor(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TLACompressor>(d), TRun::Pass, s, "Applying Compressor...");
+  return RunEffectCommand(d, TEffectCommand::Compressor, s);
 }
 bool Declick(Twavefile& d, TSelection s) {
-  return Run(d, std::make_unique<TDeclickerFilter>(d), TRun::Pass, s, "Performing Click Removal...");
+  return RunEffectCommand(d, TEffectCommand::Declick, s);
 }
 bool FrequencyAnalysis(Twavefile& d, TSelection s, TSpectrum& spectrum) {
-  return Run(d, std::make_unique<TFrequencyAnalyzer>(d, spectrum), TRun::Analysis, s,
-             "Performing Frequency Analysis...");
+  return d.ApplyEffect(std::make_unique<TFrequencyAnalyzer>(d.EffectContext(), spectrum), TRun::Analysis,
+                       s.has, s.end, s.start, "Performing Frequency Analysis...");
 }
 
 }  // namespace sonvale

@@ -3,7 +3,11 @@
 // thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+
+#include "effect.h"
 
 namespace sonvale {
 
@@ -15,6 +19,43 @@ struct TSelection {
   int64_t start = 0;
   int64_t end = 0;  // inclusive
 };
+
+// The commands that change the audio through an effect. Declick stays last so that the check
+// below sees a command missing from kEffectCommands, the list the front ends and their tests walk.
+enum class TEffectCommand {
+  Normalize,
+  LoudnessNormalize,
+  ChangeVolume,
+  FadeIn,
+  FadeOut,
+  Invert,
+  Reverse,
+  ApplyFilter,
+  Equalize,
+  Smooth,
+  NoiseGate,
+  Limiter,
+  Compressor,
+  Declick,
+};
+inline constexpr std::array kEffectCommands = {
+    TEffectCommand::Normalize,    TEffectCommand::LoudnessNormalize,
+    TEffectCommand::ChangeVolume, TEffectCommand::FadeIn,
+    TEffectCommand::FadeOut,      TEffectCommand::Invert,
+    TEffectCommand::Reverse,      TEffectCommand::ApplyFilter,
+    TEffectCommand::Equalize,     TEffectCommand::Smooth,
+    TEffectCommand::NoiseGate,    TEffectCommand::Limiter,
+    TEffectCommand::Compressor,   TEffectCommand::Declick};
+static_assert(kEffectCommands.size() == static_cast<size_t>(TEffectCommand::Declick) + 1);
+
+// A new effect of the command, with its dialog's defaults, for a document of `context` and a range of
+// `rangeLength` frames (the span of a fade). The caller owns it.
+std::unique_ptr<TEffect> MakeEffect(TEffectCommand command, const TEffectContext& context,
+                                    int64_t rangeLength);
+
+// Makes the command's effect for the document, asks for its parameters and runs it; false when it did not
+// run.
+bool RunEffectCommand(Twavefile& document, TEffectCommand command, TSelection selection);
 
 bool Normalize(Twavefile& document, TSelection selection);
 bool LoudnessNormalize(Twavefile& document, TSelection selection);

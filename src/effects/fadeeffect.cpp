@@ -1,7 +1,7 @@
+// TFade: the fade curve applied across the range, block by block.
 #include "fadeeffect.h"
 
 #include "fade.h"
-#include "wavfile.h"
 
 namespace sonvale {
 
@@ -13,7 +13,7 @@ bool TFade::Setup(bool hasSelection) {
 
 int64_t TFade::Process(const float* in, float* out, int64_t frames) {
   const int64_t position = direction_ > 0 ? processed_ : length_ - processed_;
-  fade_samples_f32(out, in, frames, Wave.Channels, direction_, position, length_, curve);
+  fade_samples_f32(out, in, frames, Context.channels, direction_, position, length_, curve);
   processed_ += frames;
   return frames;
 }

@@ -8,8 +8,8 @@ namespace sonvale {
 class TFade : public TEffect {
  public:
   // rangeLength: the frames of the range the fade spans; fadeIn: true for a fade in.
-  TFade(Twavefile& wave, int64_t rangeLength, bool fadeIn)
-      : TEffect(wave), direction_(fadeIn ? 1 : -1), length_(rangeLength) {}
+  TFade(const TEffectContext& context, int64_t rangeLength, bool fadeIn)
+      : TEffect(context), direction_(fadeIn ? 1 : -1), length_(rangeLength) {}
   int curve = 0;  // curveBox index, 0..15
 
   bool Setup(bool hasSelection) override;

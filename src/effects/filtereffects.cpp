@@ -1,22 +1,22 @@
+// The filters: the biquad of seven types and the 31-band graphic equalizer.
 #include "filtereffects.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "wavfile.h"
-
 namespace sonvale {
 
-TRBJFilter::TRBJFilter(Twavefile& wave) : TEffect(wave), biquad_(wave.Channels) {}
+TRBJFilter::TRBJFilter(const TEffectContext& context) : TEffect(context), biquad_(context.channels) {}
 
-TGEQFilter::TGEQFilter(Twavefile& wave) : TEffect(wave), equalizer_(wave.SampleRate, wave.Channels) {}
+TGEQFilter::TGEQFilter(const TEffectContext& context)
+    : TEffect(context), equalizer_(context.sampleRate, context.channels) {}
 
 int TRBJFilter::MaxFrequency() const {
-  return Wave.SampleRate / 2 - 1;
+  return Context.sampleRate / 2 - 1;
 }
 
 TBiquadCoefficients TRBJFilter::Coefficients() const {
-  return BiquadCoefficients(type, std::clamp(frequency, 20, MaxFrequency()), Wave.SampleRate,
+  return BiquadCoefficients(type, std::clamp(frequency, 20, MaxFrequency()), Context.sampleRate,
                             qPosition / 10.0, gain);
 }
 
@@ -32,7 +32,7 @@ int64_t TRBJFilter::Process(const float* in, float* out, int64_t frames) {
     biquad_.SetCoefficients(Coefficients());
     changed_ = false;
   }
-  std::memcpy(out, in, static_cast<size_t>(frames) * Wave.Channels * sizeof(float));
+  std::memcpy(out, in, static_cast<size_t>(frames) * Context.channels * sizeof(float));
   biquad_.ProcessInterleaved(out, frames);
   return frames;
 }
@@ -51,7 +51,7 @@ bool TGEQFilter::Setup(bool hasSelection) {
 
 int64_t TGEQFilter::Process(const float* in, float* out, int64_t frames) {
   if (Bypass) {
-    std::memcpy(out, in, static_cast<size_t>(frames) * Wave.Channels * sizeof(float));
+    std::memcpy(out, in, static_cast<size_t>(frames) * Context.channels * sizeof(float));
   } else {
     equalizer_.Process(in, out, frames);
   }

@@ -11,7 +11,7 @@ namespace sonvale {
 
 class TRBJFilter : public TEffect {
  public:
-  explicit TRBJFilter(Twavefile& wave);
+  explicit TRBJFilter(const TEffectContext& context);
   // The dialog: typeBox 0..6, fcBar 20..(rate div 2) - 1 (3000), qBar 1..100 (7, Q = position / 10),
   // gainBar -30..30 (3).
   int type = kLowPass;
@@ -34,7 +34,7 @@ class TRBJFilter : public TEffect {
 
 class TGEQFilter : public TEffect {
  public:
-  explicit TGEQFilter(Twavefile& wave);
+  explicit TGEQFilter(const TEffectContext& context);
   // Bar positions -120..120 per band (index 0 = band 1); the band's gain is -(position / 10) dB.
   std::array<int, TEqualizer::kBands> positions{};
   bool Bypass = false;

@@ -1,10 +1,11 @@
+// TSpectrum (windows, averaging, scaling) and TFrequencyAnalyzer, the effect that feeds it.
 #include "freqanalyzer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "wavfile.h"
+#include "documenthost.h"
 
 namespace sonvale {
 namespace {
@@ -136,8 +137,8 @@ bool TSpectrum::ReadAt(int x, int plotRight, int& frequency, float& level) const
 }
 
 bool TFrequencyAnalyzer::Setup(bool hasSelection) {
-  const bool ok = Wave.Host().SetupEffect(*this, hasSelection);
-  if (ok) spectrum_.Configure(fftSize, Wave.Channels, windowType, Wave.SampleRate);
+  const bool ok = Context.host.SetupEffect(*this, hasSelection);
+  if (ok) spectrum_.Configure(fftSize, Context.channels, windowType, Context.sampleRate);
   return ok;
 }
 

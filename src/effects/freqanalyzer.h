@@ -52,7 +52,8 @@ class TSpectrum {
 
 class TFrequencyAnalyzer : public TEffect {
  public:
-  TFrequencyAnalyzer(Twavefile& wave, TSpectrum& spectrum) : TEffect(wave), spectrum_(spectrum) {}
+  TFrequencyAnalyzer(const TEffectContext& context, TSpectrum& spectrum)
+      : TEffect(context), spectrum_(spectrum) {}
   // The window's choices: FFT size (32..32768) and window type.
   int fftSize = 1024;
   int windowType = 2;

@@ -1,14 +1,13 @@
+// Declicker, smoothing, reverse and invert.
 #include "repaireffects.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "wavfile.h"
-
 namespace sonvale {
 
-TDeclickerFilter::TDeclickerFilter(Twavefile& wave)
-    : TEffect(wave), declicker_(wave.SampleRate, wave.Channels) {
+TDeclickerFilter::TDeclickerFilter(const TEffectContext& context)
+    : TEffect(context), declicker_(context.sampleRate, context.channels) {
   for (int tag = 0; tag < 3; ++tag) ParamChanged(tag);
 }
 
@@ -26,7 +25,7 @@ bool TDeclickerFilter::Setup(bool hasSelection) {
 int64_t TDeclickerFilter::Process(const float* in, float* out, int64_t frames) {
   if (frames <= 0) return declicker_.Flush(out);
   if (Bypass) {
-    std::memcpy(out, in, static_cast<size_t>(frames) * Wave.Channels * sizeof(float));
+    std::memcpy(out, in, static_cast<size_t>(frames) * Context.channels * sizeof(float));
     return frames;
   }
   return declicker_.Process(in, out, frames);
@@ -42,7 +41,7 @@ bool TSmooth::Setup(bool hasSelection) {
 }
 
 int64_t TSmooth::Process(const float* in, float* out, int64_t frames) {
-  const int channels = Wave.Channels;
+  const int channels = Context.channels;
   for (int64_t f = 0; f < frames; ++f) {
     for (int c = 0; c < channels; ++c) {
       const float x = in[f * channels + c];
@@ -56,7 +55,7 @@ int64_t TSmooth::Process(const float* in, float* out, int64_t frames) {
 }
 
 int64_t TReverse::Process(const float* in, float* out, int64_t frames) {
-  const int channels = Wave.Channels;
+  const int channels = Context.channels;
   for (int64_t j = 0; j < frames; ++j) {
     std::memcpy(out + j * channels, in + (frames - 1 - j) * channels,
                 static_cast<size_t>(channels) * sizeof(float));
@@ -65,7 +64,7 @@ int64_t TReverse::Process(const float* in, float* out, int64_t frames) {
 }
 
 int64_t TInvert::Process(const float* in, float* out, int64_t frames) {
-  const int64_t n = frames * Wave.Channels;
+  const int64_t n = frames * Context.channels;
   for (int64_t i = 0; i < n; ++i) out[i] = -in[i];
   return frames;
 }

@@ -10,7 +10,7 @@ namespace sonvale {
 
 class TDeclickerFilter : public TEffect {
  public:
-  explicit TDeclickerFilter(Twavefile& wave);
+  explicit TDeclickerFilter(const TEffectContext& context);
   // threshold 10..120 (30), fusion 10..300 (200), burst samples 100..2000 (1000)
   std::array<int, 3> positions = {30, 200, 1000};
   static constexpr std::array<int, 3> kResetPositions = {30, 200, 1000};
@@ -30,7 +30,7 @@ class TDeclickerFilter : public TEffect {
 // The mean of the last `length` samples of each channel (samples before the range count as 0).
 class TSmooth : public TEffect {
  public:
-  explicit TSmooth(Twavefile& wave) : TEffect(wave) {}
+  explicit TSmooth(const TEffectContext& context) : TEffect(context) {}
   int length = 4;  // lengthBar 2..80
 
   bool Setup(bool hasSelection) override;

@@ -1,10 +1,11 @@
+// The level effects: peak normalization, volume change and loudness normalization.
 #include "volumeeffects.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "cthread.h"
-#include "wavfile.h"
+#include "documenthost.h"
 
 namespace sonvale {
 
@@ -23,7 +24,7 @@ bool TNormalize::Setup(bool hasSelection) {
 }
 
 int TNormalize::Analyze(const float* samples, int64_t frames) {
-  const int channels = Wave.Channels;
+  const int channels = Context.channels;
   for (int64_t f = 0; f < frames; ++f) {
     for (int c = 0; c < channels; ++c) {
       const float x = samples[f * channels + c];
@@ -37,7 +38,7 @@ int TNormalize::Analyze(const float* samples, int64_t frames) {
 }
 
 void TNormalize::Prepare() {
-  const int channels = Wave.Channels;
+  const int channels = Context.channels;
   for (int c = 0; c < channels; ++c) {
     offset_[c] =
         removeDc && count_[c] > 0 ? static_cast<float>(-sum_[c] / static_cast<double>(count_[c])) : 0.0f;
@@ -57,7 +58,7 @@ void TNormalize::Prepare() {
 }
 
 int64_t TNormalize::Process(const float* in, float* out, int64_t frames) {
-  const int channels = Wave.Channels;
+  const int channels = Context.channels;
   for (int64_t f = 0; f < frames; ++f) {
     for (int c = 0; c < channels; ++c) out[f * channels + c] = (in[f * channels + c] + offset_[c]) * gain_[c];
   }
@@ -75,15 +76,15 @@ bool TAmplify::Setup(bool hasSelection) {
 
 int64_t TAmplify::Process(const float* in, float* out, int64_t frames) {
   const float gain = static_cast<float>(gain_);
-  const int64_t n = frames * Wave.Channels;
+  const int64_t n = frames * Context.channels;
   for (int64_t i = 0; i < n; ++i) out[i] = in[i] * gain;
   return frames;
 }
 
 // ---------------------------------------------------------------- loudness
 
-TLoudness::TLoudness(Twavefile& wave)
-    : TEffect(wave), meter_(std::make_unique<TLoudnessMeter>(wave.Channels, wave.SampleRate)) {}
+TLoudness::TLoudness(const TEffectContext& context)
+    : TEffect(context), meter_(std::make_unique<TLoudnessMeter>(context.channels, context.sampleRate)) {}
 
 bool TLoudness::Setup(bool hasSelection) {
   const bool ok = TEffect::Setup(hasSelection);
@@ -100,7 +101,7 @@ void TLoudness::Prepare() {
   double measured = 0;
   if (!meter_->LoudnessGlobal(measured)) {
     gain_ = 1.0;
-    Wave.Host().PostToUi([&host = Wave.Host()] {
+    Context.host.PostToUi([&host = Context.host] {
       host.ShowMessage(TMessageKind::Information, "Loudness",
                        "The selection is too quiet to measure its loudness; the audio was left unchanged.");
     });
@@ -111,7 +112,7 @@ void TLoudness::Prepare() {
 
 int64_t TLoudness::Process(const float* in, float* out, int64_t frames) {
   const float gain = static_cast<float>(gain_);
-  const int64_t n = frames * Wave.Channels;
+  const int64_t n = frames * Context.channels;
   for (int64_t i = 0; i < n; ++i) out[i] = in[i] * gain;
   return frames;
 }

@@ -11,7 +11,7 @@ namespace sonvale {
 // Two passes: Analyze measures each channel's extremes and sum, Prepare turns them into gains.
 class TNormalize : public TEffect {
  public:
-  explicit TNormalize(Twavefile& wave) : TEffect(wave) {}
+  explicit TNormalize(const TEffectContext& context) : TEffect(context) {}
   // The dialog: PercentBar 1..100 (95), "Remove DC offset", "Normalize channels independently".
   int percent = 95;
   bool removeDc = false;
@@ -34,7 +34,7 @@ class TNormalize : public TEffect {
 
 class TAmplify : public TEffect {
  public:
-  explicit TAmplify(Twavefile& wave) : TEffect(wave) {}
+  explicit TAmplify(const TEffectContext& context) : TEffect(context) {}
   int percent = 100;  // PercentBar 1..200
 
   bool Setup(bool hasSelection) override;
@@ -47,7 +47,7 @@ class TAmplify : public TEffect {
 // Two passes: the EBU R128 meter measures the range, Prepare sets the gain that brings it to the target.
 class TLoudness : public TEffect {
  public:
-  explicit TLoudness(Twavefile& wave);
+  explicit TLoudness(const TEffectContext& context);
   int position = -160;  // PercentBar -400..0: the target in tenths of a LUFS
 
   bool Setup(bool hasSelection) override;

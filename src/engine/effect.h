@@ -11,11 +11,23 @@
 
 namespace sonvale {
 
-class Twavefile;
+class TDocumentHost;
+
+// What an effect knows of the document it is made for, taken when it is made: the document's format and
+// peak, and its host (for the dialog and for messages). The document builds it (Twavefile::EffectContext) on
+// the user-interface thread right before it runs the effect, and nothing changes the document between the
+// two, so the peak is the one the effect's Setup would have read from the document itself. The host must
+// outlive the effect.
+struct TEffectContext {
+  int32_t sampleRate = 44100;  // frames per second
+  int32_t channels = 1;        // interleaved channels of the samples Process and Analyze receive
+  float peak = 0.0f;           // the document's largest absolute sample, 0 for silence
+  TDocumentHost& host;
+};
 
 class TEffect {
  public:
-  explicit TEffect(Twavefile& wave) : Wave(wave) {}
+  explicit TEffect(const TEffectContext& context) : Context(context) {}
   virtual ~TEffect() = default;
   TEffect(const TEffect&) = delete;
   TEffect& operator=(const TEffect&) = delete;
@@ -38,7 +50,7 @@ class TEffect {
   // Whether Setup refuses a document whose peak is 0.
   virtual bool NeedsAudio() const { return true; }
 
-  Twavefile& Wave;
+  const TEffectContext Context;
 };
 
 }  // namespace sonvale

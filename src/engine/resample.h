@@ -11,8 +11,9 @@ namespace sonvale {
 
 class TResample : public TEffect {
  public:
-  TResample(Twavefile& wave, int inputRate, int outputChannels, int outputRate, int inputChannels)
-      : TEffect(wave), converter_(inputRate, outputRate, inputChannels, outputChannels) {}
+  TResample(const TEffectContext& context, int inputRate, int outputChannels, int outputRate,
+            int inputChannels)
+      : TEffect(context), converter_(inputRate, outputRate, inputChannels, outputChannels) {}
 
   bool Setup(bool /*hasSelection*/) override { return true; }
   int64_t Process(const float* in, float* out, int64_t frames) override {

@@ -215,7 +215,7 @@ bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& clip, std::u
     reference->BuildSelectChannels(mask, *store_);
     reference->UpdateLength();
   }
-  TResample converter(*this, clip.SampleRate(), selected, SampleRate, clip.Channels());
+  TResample converter(EffectContext(), clip.SampleRate(), selected, SampleRate, clip.Channels());
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * clip.Channels());
   std::vector<float> out(static_cast<size_t>(converter.MaxOutputFrames()) * selected);
   std::vector<float> mix;

@@ -55,7 +55,8 @@ void Twavefile::ConvertFormat() {
   op_.targetRate = choice.sampleRate;
   op_.targetChannels = static_cast<uint16_t>(choice.channels);
   if (Length <= 0) return;
-  effect_ = std::make_unique<TResample>(*this, SampleRate, op_.targetChannels, op_.targetRate, Channels);
+  effect_ =
+      std::make_unique<TResample>(EffectContext(), SampleRate, op_.targetChannels, op_.targetRate, Channels);
   op_.caption = "Converting Format...";
   RunOperation();
 }

@@ -198,7 +198,7 @@ TEST_F(EffectsTest, TheFilterAppliesWhatItsResponseShows) {
   const std::vector<float> after = ReadAll(*document->Store());
   for (size_t i = 22050; i < after.size(); ++i) peak = std::max(peak, std::fabs(after[i]));
   EXPECT_NEAR(20 * std::log10(peak / 0.25), 6.0, 0.05);
-  TRBJFilter probe(*document);
+  TRBJFilter probe(document->EffectContext());
   EXPECT_EQ(probe.MaxFrequency(), 22049);
 }
 

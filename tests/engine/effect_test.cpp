@@ -14,7 +14,7 @@ class TNegate : public TEffect {
  public:
   using TEffect::TEffect;
   int64_t Process(const float* in, float* out, int64_t frames) override {
-    for (int64_t i = 0; i < frames * Wave.Channels; ++i) out[i] = -in[i];
+    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = -in[i];
     return frames;
   }
 };
@@ -25,7 +25,7 @@ class TReverseBlock : public TEffect {
   using TEffect::TEffect;
   bool Setup(bool) override { return true; }
   int64_t Process(const float* in, float* out, int64_t frames) override {
-    const int ch = Wave.Channels;
+    const int ch = Context.channels;
     for (int64_t f = 0; f < frames; ++f) {
       for (int c = 0; c < ch; ++c) out[f * ch + c] = in[(frames - 1 - f) * ch + c];
     }
@@ -39,14 +39,14 @@ class TStretch : public TEffect {
   using TEffect::TEffect;
   bool NeedsAudio() const override { return false; }
   int64_t Process(const float* in, float* out, int64_t frames) override {
-    const int ch = Wave.Channels;
+    const int ch = Context.channels;
     for (int64_t f = 0; f < frames; ++f) {
       for (int c = 0; c < ch; ++c) out[2 * f * ch + c] = out[(2 * f + 1) * ch + c] = in[f * ch + c];
     }
     return 2 * frames;
   }
   int64_t Flush(float* out) override {
-    for (int c = 0; c < Wave.Channels; ++c) out[c] = 0.25f;
+    for (int c = 0; c < Context.channels; ++c) out[c] = 0.25f;
     return 1;
   }
 };
@@ -54,7 +54,7 @@ class TStretch : public TEffect {
 // Records the order of its calls.
 class TRecorder : public TEffect {
  public:
-  TRecorder(Twavefile& wave, std::vector<std::string>& log) : TEffect(wave), log_(log) {}
+  TRecorder(const TEffectContext& context, std::vector<std::string>& log) : TEffect(context), log_(log) {}
   int Analyze(const float*, int64_t frames) override {
     log_.push_back("analyze " + std::to_string(frames));
     return 0;
@@ -62,7 +62,7 @@ class TRecorder : public TEffect {
   void Prepare() override { log_.push_back("prepare"); }
   int64_t Process(const float* in, float* out, int64_t frames) override {
     log_.push_back("process " + std::to_string(frames));
-    std::copy(in, in + frames * Wave.Channels, out);
+    std::copy(in, in + frames * Context.channels, out);
     return frames;
   }
   void AnalysisDone() override { log_.push_back("done"); }
@@ -88,8 +88,9 @@ TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
   const std::vector<float> before = ReadAll(*document->Store());
   const Tindexdata overviewBefore = document->Overview()->Entries();
   document->FChannelMask = 0x0001;
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TNegate>(*document), Twavefile::TEffectRun::Pass, true,
-                                    5119, 4096, "Inverting Audio File..."));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TNegate>(document->EffectContext()),
+                                    Twavefile::TEffectRun::Pass, true, 5119, 4096,
+                                    "Inverting Audio File..."));
   EXPECT_EQ(host_.captions.back(), "Inverting Audio File...");
   const std::vector<float> after = ReadAll(*document->Store());
   for (int64_t f = 0; f < 10000; ++f) {
@@ -116,8 +117,9 @@ TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
 TEST_F(EffectTest, ReverseReadingGivesTheExactReverseOfTheRange) {
   auto document = Ramp(10000);
   const std::vector<float> before = ReadAll(*document->Store());
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TReverseBlock>(*document), Twavefile::TEffectRun::Pass,
-                                    true, 8999, 1000, "Reversing Audio File...", /*reverseRead=*/true));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TReverseBlock>(document->EffectContext()),
+                                    Twavefile::TEffectRun::Pass, true, 8999, 1000, "Reversing Audio File...",
+                                    /*reverseRead=*/true));
   const std::vector<float> after = ReadAll(*document->Store());
   for (int64_t f = 1000; f < 9000; ++f) ASSERT_EQ(after[2 * f], before[2 * (9999 - f)]) << f;
   EXPECT_EQ(after[2 * 999], before[2 * 999]);
@@ -126,8 +128,8 @@ TEST_F(EffectTest, ReverseReadingGivesTheExactReverseOfTheRange) {
 
 TEST_F(EffectTest, ALongerOutputIsSplicedInAndLeftSelected) {
   auto document = Ramp(5000);
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TStretch>(*document), Twavefile::TEffectRun::Pass, true,
-                                    1999, 1000, "Stretching..."));
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TStretch>(document->EffectContext()),
+                                    Twavefile::TEffectRun::Pass, true, 1999, 1000, "Stretching..."));
   EXPECT_EQ(document->Length, 5000 + 1000 + 1);
   EXPECT_EQ(document->View().SelStart(), 1000);
   EXPECT_EQ(document->View().SelEnd(), 1000 + 2001 - 1);
@@ -139,7 +141,7 @@ TEST_F(EffectTest, ALongerOutputIsSplicedInAndLeftSelected) {
 TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
   std::vector<std::string> log;
   auto document = Ramp(5000);
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(*document, log),
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(document->EffectContext(), log),
                                     Twavefile::TEffectRun::TwoPass, false, 0, 0,
                                     "Normalizing Audio File..."));
   EXPECT_EQ(log, (std::vector<std::string>{"analyze 4096", "analyze 904", "prepare", "process 4096",
@@ -147,7 +149,7 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
   EXPECT_EQ(document->UndoStack().Count(), 1);
 
   log.clear();
-  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(*document, log),
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(document->EffectContext(), log),
                                     Twavefile::TEffectRun::Analysis, true, 99, 0,
                                     "Performing Frequency Analysis..."));
   EXPECT_EQ(log, (std::vector<std::string>{"analyze 100", "done"}));
@@ -157,8 +159,8 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
   auto longDocument = Ramp(2000000);
   log.clear();
   host_.cancelAtProgress = 10;
-  longDocument->ApplyEffect(std::make_unique<TRecorder>(*longDocument, log), Twavefile::TEffectRun::Analysis,
-                            false, 0, 0, "Performing Frequency Analysis...");
+  longDocument->ApplyEffect(std::make_unique<TRecorder>(longDocument->EffectContext(), log),
+                            Twavefile::TEffectRun::Analysis, false, 0, 0, "Performing Frequency Analysis...");
   EXPECT_TRUE(longDocument->Canceled);
   EXPECT_TRUE(longDocument->Ready);
   EXPECT_TRUE(longDocument->UndoStack().IsEmpty());
@@ -167,14 +169,14 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
 
 TEST_F(EffectTest, EffectsThatNeedAudioDoNothingOnSilence) {
   auto silent = MakeDocument(std::vector<float>(2000, 0.0f), 2);
-  EXPECT_FALSE(
-      silent->ApplyEffect(std::make_unique<TNegate>(*silent), Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
+  EXPECT_FALSE(silent->ApplyEffect(std::make_unique<TNegate>(silent->EffectContext()),
+                                   Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
   EXPECT_TRUE(silent->UndoStack().IsEmpty());
   EXPECT_EQ(host_.effectDialogs.size(), 1u);  // the dialog was shown and confirmed all the same
   host_.acceptDialogs = false;
   auto document = Ramp(100);
-  EXPECT_FALSE(document->ApplyEffect(std::make_unique<TNegate>(*document), Twavefile::TEffectRun::Pass, false,
-                                     0, 0, "x"));
+  EXPECT_FALSE(document->ApplyEffect(std::make_unique<TNegate>(document->EffectContext()),
+                                     Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
 }
 
 TEST_F(EffectTest, TrimSilenceRemovesAllButWhatToKeep) {

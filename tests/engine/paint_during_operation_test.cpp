@@ -47,7 +47,7 @@ class TSlowNegate : public TEffect {
   using TEffect::TEffect;
   bool Setup(bool) override { return true; }
   int64_t Process(const float* in, float* out, int64_t frames) override {
-    for (int64_t i = 0; i < frames * Wave.Channels; ++i) out[i] = -in[i];
+    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = -in[i];
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return frames;
   }
@@ -90,7 +90,7 @@ TEST_F(PaintDuringOperationTest, TheCurrentVersionStaysWholeWhileAnEffectAPasteA
   // An effect over everything: while it runs, the painter must see the original audio.
   std::vector<float> shown = audio;
   host.paint = [&] { Paint(document, shown); };
-  ASSERT_TRUE(document.ApplyEffect(std::make_unique<TSlowNegate>(document), Twavefile::TEffectRun::Pass,
+  ASSERT_TRUE(document.ApplyEffect(std::make_unique<TSlowNegate>(document.EffectContext()), Twavefile::TEffectRun::Pass,
                                    false, 0, 0, "Negating"));
   std::vector<float> negated(audio.size());
   for (size_t i = 0; i < audio.size(); ++i) negated[i] = -audio[i];

@@ -1,3 +1,4 @@
+// FloatWaveFormat: the fields of the float record, for the rates and channel counts the program uses.
 #include "waveformat.h"
 
 #include <gtest/gtest.h>

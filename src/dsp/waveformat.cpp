@@ -1,3 +1,4 @@
+// FloatWaveFormat: fills the wave format record for interleaved float samples.
 #include "waveformat.h"
 
 namespace sonvale {
