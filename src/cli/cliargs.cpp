@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <regex>
 
 #include "documentlimits.h"
@@ -42,14 +41,20 @@ bool IsPosition(const std::string& text) {
 int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string& option) {
   if (!IsPosition(text))
     throw EUsage(option + ": '" + text + "' is neither a frame count nor a time hh:mm:ss.mmm");
+  const std::string beyond = option + ": '" + text + "' is beyond the longest document, " +
+                             std::to_string(kMaxDocumentFrames) + " frames";
   // Checked as a double, before any conversion to an integer type could overflow.
-  const double frames = text.find(':') == std::string::npos
-                            ? static_cast<double>(TextToInt(text, 0, std::numeric_limits<int64_t>::max()))
-                            : static_cast<double>(TimeTextToMs(text)) * sampleRate / 1000.0;
-  if (frames > static_cast<double>(kMaxDocumentFrames)) {
-    throw EUsage(option + ": '" + text + "' is beyond the longest document, " +
-                 std::to_string(kMaxDocumentFrames) + " frames");
+  double frames = 0;
+  if (text.find(':') == std::string::npos) {
+    try {
+      frames = static_cast<double>(TextToInt(text));
+    } catch (const EConvertError&) {
+      throw EUsage(beyond);  // digits only, so too many of them
+    }
+  } else {
+    frames = static_cast<double>(TimeTextToMs(text)) * sampleRate / 1000.0;
   }
+  if (frames > static_cast<double>(kMaxDocumentFrames)) throw EUsage(beyond);
   return std::llrint(frames);
 }
 

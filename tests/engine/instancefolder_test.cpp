@@ -1,7 +1,7 @@
 // The per-run folder of temporary files: its layout and rights, its lock, its removal, and the sweep of the
 // folders that dead runs left.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
