@@ -1,10 +1,15 @@
+// Shared pieces of the command line: arguments, positions, typed numbers and numbered names.
 #include "cliargs.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
-#include "silencerequests.h"
+#include "documentlimits.h"
+#include "textformat.h"
 #include "utime.h"
 #include "writeroptions.h"
 
@@ -36,8 +41,46 @@ bool IsPosition(const std::string& text) {
 int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string& option) {
   if (!IsPosition(text))
     throw EUsage(option + ": '" + text + "' is neither a frame count nor a time hh:mm:ss.mmm");
-  if (text.find(':') == std::string::npos) return TextToInt(text);
-  return std::llrint(static_cast<double>(TimeTextToMs(text)) * sampleRate / 1000.0);
+  const std::string beyond = option + ": '" + text + "' is beyond the longest document, " +
+                             std::to_string(kMaxDocumentFrames) + " frames";
+  // Checked as a double, before any conversion to an integer type could overflow.
+  double frames = 0;
+  if (text.find(':') == std::string::npos) {
+    try {
+      frames = static_cast<double>(TextToInt(text));
+    } catch (const EConvertError&) {
+      throw EUsage(beyond);  // digits only, so too many of them
+    }
+  } else {
+    frames = static_cast<double>(TimeTextToMs(text)) * sampleRate / 1000.0;
+  }
+  if (frames > static_cast<double>(kMaxDocumentFrames)) throw EUsage(beyond);
+  return std::llrint(frames);
+}
+
+double NumberOf(const std::string& text, double min, double max, const std::string& option) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = text.empty() || std::isspace(static_cast<unsigned char>(text[0]))
+                           ? std::nan("")
+                           : std::strtod(text.c_str(), &end);
+  // Written as "inside" so that NaN, which compares false with everything, is outside.
+  const bool inside = value >= min && value <= max;
+  if (end == nullptr || *end != '\0' || !std::isfinite(value) || !inside) {
+    char range[96];
+    std::snprintf(range, sizeof range, "a number from %g to %g", min, max);
+    throw EUsage(option + ": '" + text + "' is not " + range);
+  }
+  return value;
+}
+
+int64_t IntegerOf(const std::string& text, int64_t min, int64_t max, const std::string& option) {
+  try {
+    return TextToInt(text, min, max);
+  } catch (const EConvertError&) {
+    throw EUsage(option + ": '" + text + "' is not a whole number from " + std::to_string(min) + " to " +
+                 std::to_string(max));
+  }
 }
 
 std::string NumberedName(const std::string& pattern, int64_t number) {

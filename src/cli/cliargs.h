@@ -44,8 +44,14 @@ void TakeInput(const std::string& arg, std::string& input, const std::string& un
 bool TakeWriterOption(const std::string& arg, TArgs& args, TCliHost::TOptions& options);
 
 // A position or length: a frame count, or a time "hh:mm:ss.mmm" converted at `sampleRate`.
-// EUsage when it is neither.
+// EUsage when it is neither, or when it lies beyond the longest document (kMaxDocumentFrames).
 int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string& option);
+
+// A typed number: the whole text is a finite decimal number in [min, max]; EUsage naming `option` and the
+// range otherwise (NaN and infinities included).
+double NumberOf(const std::string& text, double min, double max, const std::string& option);
+// A typed integer in [min, max]; EUsage naming `option` and the range otherwise.
+int64_t IntegerOf(const std::string& text, int64_t min, int64_t max, const std::string& option);
 // True when `text` is a frame count or a time text (checked before the rate is known).
 bool IsPosition(const std::string& text);
 

@@ -11,10 +11,26 @@
 namespace sonvale {
 namespace {
 
+// Lock-free atomics: written by the signal handlers.
 std::atomic<bool> interrupted{false};
+std::atomic<int> terminatedBy{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 void OnInterrupt(int) {
   interrupted.store(true);
+}
+
+void OnTerminate(int signal) {
+  int none = 0;
+  terminatedBy.compare_exchange_strong(none, signal);
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // the flags are polled; library calls should not see EINTR
+  sigaction(signal, &action, nullptr);
 }
 
 const char* KindText(TMessageKind kind) {
@@ -33,14 +49,22 @@ const char* KindText(TMessageKind kind) {
 
 }  // namespace
 
-TCliHost::TCliHost(TOptions writerOptions)
-    : writerOptions_(std::move(writerOptions)), terminal_(isatty(STDERR_FILENO) != 0) {
-  std::signal(SIGINT, OnInterrupt);
+void InstallCliSignalHandlers() {
+  Handle(SIGINT, OnInterrupt);
+  Handle(SIGTERM, OnTerminate);
+  Handle(SIGHUP, OnTerminate);
+  Handle(SIGPIPE, SIG_IGN);
+  Handle(SIGXFSZ, SIG_IGN);
 }
 
-TCliHost::~TCliHost() {
-  std::signal(SIGINT, SIG_DFL);
+int TerminationSignal() {
+  return terminatedBy.load();
 }
+
+TCliHost::TCliHost(TOptions writerOptions)
+    : writerOptions_(std::move(writerOptions)), terminal_(isatty(STDERR_FILENO) != 0) {}
+
+TCliHost::~TCliHost() = default;
 
 void TCliHost::ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) {
   ++messagesShown_;
@@ -100,7 +124,7 @@ void TCliHost::OnProgressClosed() {
 }
 
 bool TCliHost::CancelRequested() {
-  return interrupted.exchange(false);
+  return interrupted.exchange(false) || terminatedBy.load() != 0;
 }
 
 void TCliHost::DrawBar(int perMille) {

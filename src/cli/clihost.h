@@ -1,5 +1,6 @@
 // TCliHost: the command line's document host. Messages go to stderr, progress is a one-line bar on a
-// terminal, Ctrl+C cancels the running operation, and writer options come from the command line.
+// terminal, Ctrl+C cancels the running operation, and writer options come from the command line. Also the
+// command line's signal handling.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,16 @@
 #include "queuedhost.h"
 
 namespace sonvale {
+
+// Installs the command line's signal handling, for the whole run; main thread, before any other thread.
+// SIGINT (Ctrl+C) cancels the running operation. SIGTERM and SIGHUP cancel it and every later one, so the
+// program winds down through its destructors and removes its temporary files. SIGPIPE and SIGXFSZ are
+// ignored: a closed pipe or a file-size limit then shows as a failed write (EPIPE, EFBIG) instead of killing
+// the program in the middle of its work.
+void InstallCliSignalHandlers();
+
+// The SIGTERM or SIGHUP received so far, or 0. Any thread.
+int TerminationSignal();
 
 class TCliHost : public TQueuedHost {
  public:
@@ -36,7 +47,8 @@ class TCliHost : public TQueuedHost {
 
   // A writer option that the chosen format does not take, or a value it does not offer; empty when none.
   const std::string& UsageError() const { return usageError_; }
-  // Whether Ctrl+C was pressed since the last call (outside a running operation).
+  // Whether Ctrl+C was pressed since the last call, or the program is asked to end (outside a running
+  // operation).
   bool InterruptRequested() { return CancelRequested(); }
   // How many message boxes have been shown so far.
   int MessagesShown() const { return messagesShown_; }

@@ -1,9 +1,15 @@
 // sonvale-cli: Sonvale Audio Editor's batch front end.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cliargs.h"
+#include "instancefolder.h"
+#include "tempfiles.h"
 #include "utime.h"
 #include "version.h"
 
@@ -61,7 +67,33 @@ constexpr const char* kUsageText =
     "  --help       show this text and exit\n"
     "  --version    print the program's version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 failed, 2 wrong usage. Ctrl+C cancels a running operation.\n";
+    "Exit status: 0 done, 1 failed, 2 wrong usage. Ctrl+C cancels a running operation; SIGTERM and SIGHUP\n"
+    "cancel it, remove the temporary files and end the program.\n";
+
+// Runs a command in a temporary folder of this run's own, removed when it returns; the folders that killed
+// runs left behind are removed first.
+int RunCommand(const std::string& command, TArgs args) {
+  static const std::map<std::string, int (*)(TArgs)> commands = {
+      {"info", Info},         {"process", Process}, {"split", Split},
+      {"spectrum", Spectrum}, {"play", Play},       {"devices", Devices},
+  };
+  const auto found = commands.find(command);
+  if (found == commands.end()) throw EUsage("unknown command '" + command + "'");
+  const std::string base = TempBaseFolder();
+  SweepDeadInstances(base);
+  const TInstanceFolder folder(base);
+  return found->second(std::move(args));
+}
+
+// Output to a closed pipe fails quietly while SIGPIPE is ignored; the failure is found here.
+bool OutputWritten() {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "sonvale-cli: can not write the output: %s\n",
+               flushed ? "write error" : std::strerror(error));
+  return false;
+}
 
 }  // namespace
 
@@ -70,32 +102,36 @@ int main(int argc, char** argv) {
     std::fputs(kUsageText, stderr);
     return kUsage;
   }
+  InstallCliSignalHandlers();
   const std::string command = argv[1];
   TArgs args(std::vector<std::string>(argv + 2, argv + argc));
+  int status = kFailure;
   try {
     if (command == "--help" || command == "-h") {
       std::fputs(kUsageText, stdout);
-      return kOk;
-    }
-    if (command == "--version") {
+      status = kOk;
+    } else if (command == "--version") {
       std::printf("sonvale-cli %s\n", SONVALE_VERSION);
-      return kOk;
+      status = kOk;
+    } else {
+      status = RunCommand(command, std::move(args));
     }
-    if (command == "info") return Info(std::move(args));
-    if (command == "process") return Process(std::move(args));
-    if (command == "split") return Split(std::move(args));
-    if (command == "spectrum") return Spectrum(std::move(args));
-    if (command == "play") return Play(std::move(args));
-    if (command == "devices") return Devices(std::move(args));
-    throw EUsage("unknown command '" + command + "'");
   } catch (const EUsage& e) {
     std::fprintf(stderr, "sonvale-cli: %s\nTry 'sonvale-cli --help'.\n", e.what());
-    return kUsage;
+    status = kUsage;
   } catch (const EConvertError& e) {
     std::fprintf(stderr, "sonvale-cli: %s\nTry 'sonvale-cli --help'.\n", e.what());
-    return kUsage;
+    status = kUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sonvale-cli: %s\n", e.what());
-    return kFailure;
+    status = kFailure;
   }
+  if (!OutputWritten() && status == kOk) status = kFailure;
+  // Everything is cleaned up; a run ended by a signal reports it as its parent expects, by dying of it.
+  if (const int signal = TerminationSignal(); signal != 0) {
+    std::fprintf(stderr, "sonvale-cli: stopped by %s\n", strsignal(signal));
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return status;
 }

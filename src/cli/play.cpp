@@ -2,6 +2,7 @@
 // [--volume P]: plays through the player with a level meter per channel on the terminal.
 #include <unistd.h>
 #include <cstdio>
+#include <limits>
 
 #include "cliargs.h"
 #include "player.h"
@@ -54,17 +55,10 @@ int Play(TArgs args) {
       loop = true;
     } else if (arg == "--device" || arg == "--volume") {
       const std::string& value = args.Value(arg, "a number");
-      int number = -1;
-      try {
-        number = std::stoi(value);
-      } catch (const std::exception&) {
-      }
       if (arg == "--device") {
-        if (number < 0) throw EUsage("--device takes a device number from 'sonvale-cli devices'");
-        device = number;
+        device = static_cast<int>(IntegerOf(value, 0, std::numeric_limits<int32_t>::max(), arg));
       } else {
-        if (number < 1 || number > 10000) throw EUsage("--volume takes 1 to 10000");
-        volume = number;
+        volume = static_cast<int>(IntegerOf(value, 1, 10000, arg));
       }
     } else {
       TakeInput(arg, input, "option");

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "cliargs.h"
+#include "documentlimits.h"
 #include "effectoptions.h"
+#include "textformat.h"
 #include "utime.h"
 #include "wavfile.h"
 
@@ -38,14 +40,16 @@ const std::vector<int32_t>& ConvertRates() {
   return rates;
 }
 
+// The longest silence to keep that --trim-silence takes in seconds: the longest document at the lowest rate.
+constexpr double kMaxKeepSeconds = static_cast<double>(kMaxDocumentFrames) / kMinSampleRate;
+
 // Checks what can be checked before the file is open, so that a typo fails at once.
 void CheckSyntax(const TOperation& op) {
   const auto& a = op.args;
   auto positions = [&] {
-    for (const std::string& value : a) {
-      if (!IsPosition(value))
-        throw EUsage(op.name + ": '" + value + "' is neither a frame count nor a time hh:mm:ss.mmm");
-    }
+    // At the lowest rate a time gives the fewest frames, so only what is too long at every rate fails here;
+    // the document's own rate is applied when the operation runs.
+    for (const std::string& value : a) FramesOf(value, kMinSampleRate, op.name);
   };
   if (op.name == "--select" || op.name == "--cursor" || op.name == "--insert-silence") positions();
   if (op.name == "--channels" && a[0] != "all" && a[0] != "0" && a[0] != "1" && a[0] != "0,1" &&
@@ -59,13 +63,8 @@ void CheckSyntax(const TOperation& op) {
     }
   }
   if (op.name == "--convert") {
-    int32_t rate = 0;
-    try {
-      rate = static_cast<int32_t>(std::stol(a[0]));
-    } catch (const std::exception&) {
-    }
-    if (std::find(ConvertRates().begin(), ConvertRates().end(), rate) == ConvertRates().end() ||
-        std::to_string(rate) != a[0]) {
+    if (std::find_if(ConvertRates().begin(), ConvertRates().end(),
+                     [&](int32_t rate) { return std::to_string(rate) == a[0]; }) == ConvertRates().end()) {
       throw EUsage(
           "--convert: the rates are 96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, "
           "12000, 11025 and 8000");
@@ -75,16 +74,17 @@ void CheckSyntax(const TOperation& op) {
     }
   }
   if (op.name == "--trim-silence") {
-    double db = 1;
     try {
-      size_t used = 0;
-      db = std::stod(a[0], &used);
-      if (used != a[0].size()) db = 1;
-    } catch (const std::exception&) {
+      NumberOf(a[0], -90, 0, "--trim-silence");
+    } catch (const EUsage&) {
+      throw EUsage("--trim-silence: the threshold is in dB, from -90 to 0; '" + a[0] + "' is not");
     }
-    if (db < -90 || db > 0) throw EUsage("--trim-silence: the threshold is in dB, from -90 to 0");
-    if (!IsPosition(a[1]) && a[1].find_first_not_of("0123456789.") != std::string::npos) {
-      throw EUsage("--trim-silence: the silence to keep is in seconds or hh:mm:ss.mmm");
+    if (a[1].find(':') != std::string::npos) {
+      if (!IsPosition(a[1]))
+        throw EUsage("--trim-silence: the silence to keep is in seconds or hh:mm:ss.mmm");
+      TimeTextToMs(a[1]);  // a field beyond its range is reported now
+    } else {
+      NumberOf(a[1], 0, kMaxKeepSeconds, "--trim-silence: the silence to keep (seconds)");
     }
     if (a[2] != "leading" && a[2] != "trailing" && a[2] != "both") {
       throw EUsage("--trim-silence: the mode is leading, trailing or both");
@@ -95,7 +95,7 @@ void CheckSyntax(const TOperation& op) {
 // A time text for a number of seconds ("0.25") or a time text as it is.
 std::string TimeTextOf(const std::string& value) {
   if (value.find(':') != std::string::npos) return value;
-  return MsToTimeText(std::llround(std::stod(value) * 1000.0));
+  return MsToTimeText(std::llround(NumberOf(value, 0, kMaxKeepSeconds, "--trim-silence") * 1000.0));
 }
 
 class TProcessor {
@@ -166,6 +166,7 @@ class TProcessor {
     } else if (name == "--mute") {
       doc_.Mute(view_.HasSelection(), view_.SelEnd(), view_.SelStart());
     } else if (name == "--insert-silence") {
+      Frames(op, 0);  // refuses a length beyond the longest document before the engine sees it
       const bool time = op.args[0].find(':') != std::string::npos;
       host_.insertSilence.useTime = time;
       (time ? host_.insertSilence.timeText : host_.insertSilence.samplesText) = op.args[0];
@@ -195,12 +196,13 @@ class TProcessor {
       if (doc_.RedoStack().IsEmpty()) return Fail("--redo: there is nothing to redo");
       doc_.Redo();
     } else if (name == "--convert") {
-      host_.format.sampleRate = static_cast<int32_t>(std::stol(op.args[0]));
+      host_.format.sampleRate = static_cast<int32_t>(TextToInt(op.args[0], kMinSampleRate, kMaxSampleRate));
       host_.format.channels = op.args[1] == "1" || op.args[1] == "mono" ? 1 : 2;
       doc_.ConvertFormat();
       view_.SetSelection(false, 0, 0);
     } else if (name == "--trim-silence") {
-      host_.trimSilence.thresholdPosition = static_cast<int>(std::lround(std::stod(op.args[0]) * 100));
+      host_.trimSilence.thresholdPosition =
+          static_cast<int>(std::lround(NumberOf(op.args[0], -90, 0, "--trim-silence") * 100));
       host_.trimSilence.keepText = TimeTextOf(op.args[1]);
       host_.trimSilence.mode = op.args[2] == "leading" ? 1 : (op.args[2] == "trailing" ? 2 : 3);
       doc_.TrimSilence(view_.HasSelection(), view_.SelEnd(), view_.SelStart());

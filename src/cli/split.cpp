@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentlimits.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
@@ -20,12 +21,17 @@ int Split(TArgs args) {
       modeGiven = true;
       const std::string& value = args.Value(arg, "a value");
       if (arg == "--parts") {
+        IntegerOf(value, 1, kMaxDocumentFrames, arg);
         request.mode = TSplitRequest::TMode::EqualParts;
         request.partsText = value;
       } else if (arg == "--time") {
+        if (value.find(':') == std::string::npos || !IsPosition(value))
+          throw EUsage("--time: '" + value + "' is not a time hh:mm:ss.mmm");
+        FramesOf(value, kMinSampleRate, arg);  // too long at every rate
         request.mode = TSplitRequest::TMode::Time;
         request.timeText = value;
       } else {
+        IntegerOf(value, 0, kMaxDocumentFrames, arg);  // 0 is left to the split's own check
         request.mode = TSplitRequest::TMode::Samples;
         request.samplesText = value;
       }

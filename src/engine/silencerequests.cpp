@@ -1,21 +1,9 @@
+// The checks of the insert-silence, split and trim-silence dialogs.
 #include "silencerequests.h"
 
 #include "utime.h"
 
 namespace sonvale {
-
-int64_t TextToInt(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  const size_t signAt = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const size_t digits = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  if (i == digits || i != text.size() || i - digits > 18) {
-    throw EConvertError("'" + text + "' is not a valid integer value");
-  }
-  return std::stoll(text.substr(signAt));
-}
 
 std::string InsertSilenceProblem(const TInsertSilenceRequest& request) {
   if (request.useTime) {

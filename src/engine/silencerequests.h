@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "textformat.h"  // TextToInt, EConvertError
+
 namespace sonvale {
 
 struct TInsertSilenceRequest {
@@ -31,8 +33,5 @@ struct TTrimSilenceRequest {
 std::string InsertSilenceProblem(const TInsertSilenceRequest& request);
 std::string SplitProblem(const TSplitRequest& request);
 std::string TrimSilenceProblem(const TTrimSilenceRequest& request);
-
-// The standard text-to-integer conversion (leading blanks and a sign allowed); EConvertError otherwise.
-int64_t TextToInt(const std::string& text);
 
 }  // namespace sonvale

@@ -1,3 +1,4 @@
+// Temporary file names and the folders they go into.
 #include "tempfiles.h"
 
 #include <unistd.h>
@@ -12,25 +13,39 @@ namespace {
 
 std::mutex folderMutex;
 std::string configuredFolder;
+std::string instanceFolder;
 
-std::string DefaultTempFolder() {
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string SystemTempFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-  if (base.back() != '/') base += '/';
-  return base + "svsession/";
+  return WithSlash((tmp != nullptr && *tmp != '\0') ? tmp : "/tmp");
 }
 
 }  // namespace
 
-std::string TempFolder() {
+std::string TempBaseFolder() {
   std::lock_guard lock(folderMutex);
-  return configuredFolder.empty() ? DefaultTempFolder() : configuredFolder;
+  return configuredFolder.empty() ? SystemTempFolder() : configuredFolder;
 }
 
 void SetTempFolder(const std::string& folder) {
   std::lock_guard lock(folderMutex);
-  configuredFolder = folder;
-  if (!configuredFolder.empty() && configuredFolder.back() != '/') configuredFolder += '/';
+  configuredFolder = WithSlash(folder);
+}
+
+std::string TempFolder() {
+  std::lock_guard lock(folderMutex);
+  if (!instanceFolder.empty()) return instanceFolder;
+  return configuredFolder.empty() ? SystemTempFolder() : configuredFolder;
+}
+
+void SetInstanceFolder(const std::string& folder) {
+  std::lock_guard lock(folderMutex);
+  instanceFolder = WithSlash(folder);
 }
 
 std::string TempFileName() {

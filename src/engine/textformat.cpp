@@ -1,3 +1,4 @@
+// Number text: sizes, counts and typed integers.
 #include "textformat.h"
 
 #include <cmath>
@@ -5,6 +6,30 @@
 #include <sstream>
 
 namespace sonvale {
+
+int64_t TextToInt(const std::string& text, int64_t min, int64_t max) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const size_t digitsStart = i;
+  // Accumulated as a negative number, whose range holds every int64 magnitude.
+  int64_t value = 0;
+  bool overflow = false;
+  constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    if (value < (kLowest + digit) / 10) overflow = true;
+    if (!overflow) value = value * 10 - digit;
+  }
+  if (!negative && value == kLowest) overflow = true;
+  if (i == digitsStart || i != text.size() || overflow) {
+    throw EConvertError("'" + text + "' is not a valid integer value");
+  }
+  const int64_t result = negative ? value : -value;
+  if (result < min || result > max) throw EConvertError("'" + text + "' is not a valid integer value");
+  return result;
+}
 
 const std::locale& UserLocale() {
   static const std::locale user = [] {

@@ -1,3 +1,4 @@
+// Time text and the stopwatch.
 #include "utime.h"
 
 #include <algorithm>
@@ -8,27 +9,18 @@
 namespace sonvale {
 namespace {
 
-// The standard text-to-integer conversion: leading blanks, an optional sign, then decimal digits to the end.
-int32_t StrToInt(const std::string& part) {
-  size_t i = 0;
-  while (i < part.size() && (part[i] == ' ' || part[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
-  const size_t digitsStart = i;
-  int64_t value = 0;
-  for (; i < part.size(); ++i) {
-    const char ch = part[i];
-    if (ch < '0' || ch > '9') break;
-    value = value * 10 + (ch - '0');
-    if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) break;
+int64_t FieldOf(const std::string& part) {
+  return TextToInt(part, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+// Milliseconds in the decimal fraction of a second: the digits after the point, rounded to the nearest ms.
+int64_t FractionMs(const std::string& digits) {
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+    throw EConvertError("'" + digits + "' is not a valid integer value");
   }
-  if (negative) value = -value;
-  const bool fits =
-      value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
-  if (i == digitsStart || i != part.size() || !fits) {
-    throw EConvertError("'" + part + "' is not a valid integer value");
-  }
-  return static_cast<int32_t>(value);
+  // Tenths of a millisecond: the first four digits, padded with zeros.
+  const int64_t tenths = TextToInt((digits + "000").substr(0, 4));
+  return (tenths + 5) / 10;
 }
 
 // The text before the first `separator` (empty when there is none); `rest` becomes the text after it.
@@ -58,11 +50,13 @@ std::string MsToTimeText(int64_t ms) {
 
 int64_t TimeTextToMs(const std::string& text) {
   std::string rest = text;
-  const int64_t h = StrToInt(TakeUntil(rest, ':'));
-  const int64_t m = StrToInt(TakeUntil(rest, ':'));
-  const int64_t s = StrToInt(TakeUntil(rest, '.'));
-  const int64_t ms = StrToInt(rest);
-  return ms + 1000 * s + 60000 * m + 3600000 * h;
+  const int64_t h = FieldOf(TakeUntil(rest, ':'));
+  const int64_t m = FieldOf(TakeUntil(rest, ':'));
+  const std::string secondsText = TakeUntil(rest, '.');
+  const int64_t s = FieldOf(secondsText);
+  const int64_t fraction = FractionMs(rest);
+  const bool negativeSeconds = secondsText.find('-') != std::string::npos;
+  return (negativeSeconds ? -fraction : fraction) + 1000 * s + 60000 * m + 3600000 * h;
 }
 
 std::string ClockText(int64_t ms) {

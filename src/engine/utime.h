@@ -4,23 +4,20 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-namespace sonvale {
+#include "textformat.h"  // EConvertError
 
-// A text that should hold an integer does not; the message names the offending part.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace sonvale {
 
 // "hh:mm:ss.zzz": at least two digits of hours (more when needed, no day field), minutes, seconds and three
 // digits of milliseconds. A negative count gives the text of its magnitude with a leading "-".
 std::string MsToTimeText(int64_t ms);
 
-// Parses "hours:minutes:seconds.milliseconds" into milliseconds (64-bit, no range check on the fields).
-// Each part is a 32-bit integer that may have leading blanks and a sign; anything else raises EConvertError
+// Parses "hours:minutes:seconds.fraction" into milliseconds (64-bit, no range check on the fields).
+// Hours, minutes and seconds are 32-bit integers that may have leading blanks and a sign; the fraction is
+// decimal digits of a second (".5" is 500 ms, ".25" 250 ms, ".1234" rounds to 123 ms) and counts with the
+// sign of the seconds ("-1.5" is -1500 ms). Anything else raises EConvertError
 // "'<part>' is not a valid integer value".
 int64_t TimeTextToMs(const std::string& text);
 

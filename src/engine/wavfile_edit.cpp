@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "documentlimits.h"
 #include "resample.h"
 #include "utime.h"
 #include "wavfile.h"
@@ -13,6 +14,16 @@ namespace {
 // What the clipboard must become before it can be pasted as it is.
 bool PastesDirectly(const TLargeFile& clip, int32_t rate, TPasteMode mode, int selected) {
   return clip.SampleRate() == rate && mode != TPasteMode::Mix && clip.Channels() == selected;
+}
+
+// Whether an edit whose result holds `frames` frames may run; shows the reason when it may not. A double,
+// because a typed length may be far beyond any integer type before it is checked.
+bool ResultFits(TDocumentHost& host, double frames) {
+  if (frames <= static_cast<double>(kMaxDocumentFrames)) return true;
+  host.ShowMessage(TMessageKind::Warning, "Warning",
+                   "The result would be longer than " + std::to_string(kMaxDocumentFrames) +
+                       " samples, the longest document the editor can hold.");
+  return false;
 }
 
 }  // namespace
@@ -67,6 +78,7 @@ void Twavefile::InsertSilence(int64_t cursor) {
   } else {
     frames = static_cast<double>(TextToInt(request.samplesText));
   }
+  if (!ResultFits(host_, static_cast<double>(Length) + frames)) return;
   const int64_t n = std::llrint(frames);
   if (n <= 0) return;
   op_.rangeStart = op_.rangeEnd = cursor;
@@ -113,6 +125,18 @@ void Twavefile::Cut(int64_t selEnd, int64_t selStart) {
 void Twavefile::Paste(TPasteMode mode, int64_t end, int64_t start) {
   if (!CheckChannels()) return;
   if (!ClipboardStore) return;  // nothing to paste changes nothing
+  // The clipboard's length at this document's rate (a different rate is converted while pasting), and the
+  // part of the document it replaces: nothing when inserting, the range when replacing, and as much as it
+  // covers when overwriting or mixing.
+  const TLargeFile& clip = *ClipboardStore;
+  const double pasted =
+      clip.SampleRate() == SampleRate || clip.SampleRate() <= 0
+          ? static_cast<double>(clip.Length())
+          : std::ceil(static_cast<double>(clip.Length()) * SampleRate / clip.SampleRate()) + 1;
+  const double from = static_cast<double>(start);
+  const double to = mode == TPasteMode::Insert ? from : (mode == TPasteMode::Replace ? static_cast<double>(end) : from + pasted);
+  const double replaced = std::max(0.0, std::min(to, static_cast<double>(Length)) - from);
+  if (!ResultFits(host_, static_cast<double>(Length) - replaced + pasted)) return;
   op_.rangeStart = start;
   op_.rangeEnd = end;
   op_.pasteMode = mode;

@@ -1,10 +1,16 @@
 // sonvale-cli as a user runs it: real files in, real files out, exit codes and messages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "audiofiles.h"
@@ -207,6 +213,7 @@ TEST_F(CliTest, OperationsEditLikeTheEditorsCommands) {
       {"--select 0 999 --copy --select 100 199 --paste replace", "441901", "44100 Hz"},
       {"--select 0 999 --copy --cursor 440500 --paste overwrite --paste mix", "441500", "44100 Hz"},
       {"--cursor 00:00:05.000 --insert-silence 00:00:00.500", "463050", "44100 Hz"},
+      {"--insert-silence 00:00:00.25", "452025", "44100 Hz"},  // a fraction is decimal seconds
       {"--insert-silence 1000 --channels 0 --mute --channels all --swap", "442000", "44100 Hz"},
       {"--select 0 44099 --delete --undo --redo --undo", "441000", "44100 Hz"},
       {"--convert 48000 1", "480000", "48000 Hz"},
@@ -248,6 +255,15 @@ TEST_F(CliTest, OperationMistakesAreReported) {
       {"--undo", 1, "there is nothing to undo"},
       {"--swap", 1, "Please select at least two channels to process."},
       {"--insert-silence 0", 1, "The duration of silence must be greater than 0 samples."},
+      // Every typed number is finite and in its range.
+      {"--trim-silence nan 0 both", 2, "the threshold is in dB, from -90 to 0"},
+      {"--trim-silence -inf 0 both", 2, "the threshold is in dB, from -90 to 0"},
+      {"--trim-silence -40 nan both", 2, "'nan' is not a number from 0"},
+      {"--trim-silence -40 1e300 both", 2, "'1e300' is not a number from 0"},
+      {"--select 0 99999999999999999999", 2, "beyond the longest document, 8589934592 frames"},
+      {"--insert-silence 999999999999", 2, "beyond the longest document, 8589934592 frames"},
+      {"--insert-silence 99999:00:00.000", 2, "beyond the longest document, 8589934592 frames"},
+      {"--insert-silence 8589934592", 1, "The result would be longer than 8589934592 samples"},
   };
   for (const Case& c : cases) {
     const TResult result = Cli("process '" + in + "' " + c.args + out);
@@ -285,6 +301,11 @@ TEST_F(CliTest, SplitWritesOneFilePerPart) {
   }
   EXPECT_EQ(Cli("split '" + in + "' --parts 2 -o '" + dir_ + "nonumber.wav'").status, 2);
   EXPECT_EQ(Cli("split '" + in + "' --samples 0 -o '" + dir_ + "p%d.wav'").status, 1);
+  for (const char* option : {"--parts nan", "--parts 0", "--samples -5", "--samples 4000x", "--time 1e9",
+                             "--time 99999999:00:00.000"}) {
+    EXPECT_EQ(Cli("split '" + in + "' " + option + " -o '" + dir_ + "p%d.wav'").status, 2) << option;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "p1.wav"));
 }
 
 TEST_F(CliTest, EveryEffectRunsWithItsDialogValues) {
@@ -389,6 +410,211 @@ TEST_F(CliTest, SavesInAllEightFormatsWithTheirOptions) {
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_NE(result.err.find(message), std::string::npos) << arguments << "\n" << result.err;
   }
+}
+
+// Runs of sonvale-cli started by hand, for what a shell cannot show: signals, closed pipes, resource limits
+// and other users. Each test has its own temporary folder setting, so its scratch files can be counted.
+class CliRunTest : public CliTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    base_ = pattern + "/";
+    errFile_ = base_ + "stderr.txt";
+  }
+  void TearDown() override { std::filesystem::remove_all(base_); }
+
+  struct TChild {
+    std::function<void()> setup;  // runs in the child before exec (redirections, limits)
+    int stdoutFd = -1;            // -1: /dev/null
+    int stderrFd = -1;            // -1: errFile_
+  };
+
+  // Starts sonvale-cli with `args` and TMPDIR=base_; returns its process id.
+  pid_t Start(const std::vector<std::string>& args) { return Start(args, TChild()); }
+  pid_t Start(const std::vector<std::string>& args, const TChild& how) {
+    std::vector<std::string> all = {SONVALE_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string tmpdir = "TMPDIR=" + base_;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      putenv(const_cast<char*>(tmpdir.c_str()));
+      putenv(const_cast<char*>("LC_ALL=C"));
+      const int out = how.stdoutFd >= 0 ? how.stdoutFd : open("/dev/null", O_WRONLY);
+      const int err =
+          how.stderrFd >= 0 ? how.stderrFd : open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      if (how.setup) how.setup();
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  // Waits for the child; kills it after a minute so that a fault cannot hang the suite.
+  static int Wait(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 6000; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return status;
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "sonvale-cli did not end";
+    return status;
+  }
+
+  std::string Stderr() const {
+    std::ifstream err(errFile_);
+    return {std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+  }
+
+  // The instance folders under the temporary folder setting: the scratch space runs leave behind.
+  std::vector<std::string> Instances() const {
+    std::vector<std::string> names;
+    for (const auto& user : std::filesystem::directory_iterator(base_)) {
+      if (!user.is_directory() || user.path().filename().string().rfind("sonvale-", 0) != 0) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(user.path()))
+        names.push_back(entry.path().string());
+    }
+    return names;
+  }
+
+  // Files in `folder` whose names start with `prefix`.
+  static std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) names.push_back(entry.path().string());
+    }
+    return names;
+  }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+  std::string base_;
+  std::string errFile_;
+};
+
+TEST_F(CliRunTest, SignalsCancelAndLeaveNoScratchFiles) {
+  const std::string in = base_ + "short.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=d=1:sample_rate=44100", "-ac 2 -c:a pcm_s16le"));
+  const std::string out = base_ + "target.mp3";
+  struct Case {
+    int signal;
+    bool diesOfIt;  // else it exits with status 1, as a cancelled run does
+  };
+  const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGINT, false}, {SIGKILL, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    std::ofstream(out) << "the file as it was";
+    for (const std::string& name : FilesStartingWith(base_, "target.mp3.")) std::filesystem::remove(name);
+    // Ten hours of silence cost nothing to insert and long to encode: the save is still running when the
+    // signal comes.
+    const pid_t pid = Start({"process", in, "--insert-silence", "10:00:00.000", "-o", out});
+    bool saving = false;
+    for (int i = 0; i < 6000 && !saving; ++i) {
+      saving = !FilesStartingWith(base_, "target.mp3.~sv").empty();
+      if (!saving) usleep(10000);
+    }
+    ASSERT_TRUE(saving) << Stderr();
+    EXPECT_FALSE(Instances().empty());
+    kill(pid, c.signal);
+    const int status = Wait(pid);
+    if (c.diesOfIt) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << Stderr();
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << Stderr();
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+    EXPECT_EQ(Contents(out), "the file as it was");
+    if (c.signal == SIGKILL) {
+      // Nothing runs after SIGKILL: the next run removes what the killed one left.
+      EXPECT_EQ(Instances().size(), 1u);
+      EXPECT_EQ(Wait(Start({"info", in})), 0);
+    } else {
+      EXPECT_TRUE(FilesStartingWith(base_, "target.mp3.~sv").empty());
+    }
+    EXPECT_TRUE(Instances().empty());
+  }
+}
+
+TEST_F(CliRunTest, ClosedPipesNeitherKillNorLeaveFiles) {
+  const std::string in = base_ + "short.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=d=1:sample_rate=8000", "-c:a pcm_s16le"));
+  // A reader that is gone before the output comes, as `sonvale-cli info f.wav | true`.
+  int gone[2];
+  ASSERT_EQ(pipe(gone), 0);
+  close(gone[0]);
+  TChild toClosedPipe;
+  toClosedPipe.stdoutFd = gone[1];
+  int status = Wait(Start({"info", in}, toClosedPipe));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(Stderr().find("can not write the output: Broken pipe"), std::string::npos) << Stderr();
+  EXPECT_TRUE(Instances().empty());
+
+  // Messages and timings to a closed stderr are lost, and the save completes.
+  TChild quiet;
+  quiet.stderrFd = gone[1];
+  status =
+      Wait(Start({"process", in, "--select-all", "--mute", "--timings", "-o", base_ + "saved.wav"}, quiet));
+  close(gone[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::filesystem::exists(base_ + "saved.wav"));
+  EXPECT_TRUE(Instances().empty());
+}
+
+TEST_F(CliRunTest, AFileSizeLimitIsAnErrorNotADeath) {
+  const std::string in = base_ + "ten.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=d=10:sample_rate=44100", "-ac 2 -c:a pcm_s16le"));  // 3.5 MB as floats
+  TChild limited;
+  limited.setup = [] {
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const int status = Wait(Start({"process", in, "-o", base_ + "never.wav"}, limited));
+  ASSERT_TRUE(WIFEXITED(status)) << Stderr();
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(Stderr().find("File too large"), std::string::npos) << Stderr();
+  EXPECT_FALSE(std::filesystem::exists(base_ + "never.wav"));
+  EXPECT_TRUE(Instances().empty());
+}
+
+TEST_F(CliRunTest, UsersShareTheTemporaryFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a second user";
+  // A folder every user may write to, as the system temporary folder is.
+  std::filesystem::permissions(base_, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  const std::string in = base_ + "short.wav";
+  ASSERT_TRUE(Ffmpeg(in, "sine=d=1:sample_rate=8000", "-c:a pcm_s16le"));
+  std::filesystem::permissions(in, std::filesystem::perms::all);
+  const int errFd = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  ASSERT_GE(errFd, 0);
+  for (const bool asNobody : {false, true}) {
+    SCOPED_TRACE(asNobody ? "nobody" : "root");
+    TChild how;
+    how.stderrFd = errFd;
+    if (asNobody) {
+      how.setup = [] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+      };
+    }
+    const int status = Wait(
+        Start({"process", in, "--select-all", "--mute", "-o", base_ + (asNobody ? "nobody.wav" : "root.wav")},
+              how));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Stderr();
+    EXPECT_TRUE(Instances().empty());
+  }
+  close(errFd);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 #include <locale>
 #include <thread>
 
@@ -23,8 +24,21 @@ TEST(TimeText, MillisecondsToText) {
 
 TEST(TimeText, TextToMilliseconds) {
   const std::pair<const char*, int64_t> cases[] = {
-      {"00:00:00.000", 0},      {" 01:02:03.004", 3723004}, {"999:59:59.999", 3599999999LL},
-      {"0:75:00.000", 4500000}, {"+1:-1:0.0", 3540000},
+      {"00:00:00.000", 0},
+      {" 01:02:03.004", 3723004},
+      {"999:59:59.999", 3599999999LL},
+      {"0:75:00.000", 4500000},
+      {"+1:-1:0.0", 3540000},
+      // The fraction is decimal seconds, rounded to the nearest millisecond.
+      {"00:00:00.5", 500},
+      {"00:00:01.25", 1250},
+      {"00:00:00.1234", 123},
+      {"00:00:00.1235", 124},
+      {"00:00:00.9996", 1000},
+      {"00:00:00.05", 50},
+      {"00:00:00.0000001", 0},
+      {"00:00:-1.5", -1500},
+      {"00:00:-0.25", -250},
   };
   for (const auto& [text, ms] : cases) EXPECT_EQ(TimeTextToMs(text), ms) << text;
   for (int64_t ms : {0LL, 1LL, 59999LL, 3599999999LL, 444444444LL})
@@ -40,6 +54,9 @@ TEST(TimeText, MalformedTextNamesTheOffendingPart) {
       {"01::03.004", "'' is not a valid integer value"},
       {"01:02:03.", "'' is not a valid integer value"},
       {"99999999999:00:00.000", "'99999999999' is not a valid integer value"},
+      {"00:00:00.-5", "'-5' is not a valid integer value"},
+      {"00:00:00. 5", "' 5' is not a valid integer value"},
+      {"00:00:00.5e1", "'5e1' is not a valid integer value"},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -49,6 +66,45 @@ TEST(TimeText, MalformedTextNamesTheOffendingPart) {
       EXPECT_STREQ(e.what(), message) << text;
     }
   }
+}
+
+TEST(IntegerText, OneParserForEveryTypedInteger) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const std::pair<const char*, int64_t> accepted[] = {
+      {"0", 0},
+      {"  42", 42},
+      {"\t-7", -7},
+      {"+15", 15},
+      {"9223372036854775807", kMax},
+      {"-9223372036854775808", kMin},
+      {"000000000000000000000012", 12},
+  };
+  for (const auto& [text, value] : accepted) EXPECT_EQ(TextToInt(text), value) << text;
+  const char* refused[] = {"",
+                           " ",
+                           "-",
+                           "12 ",
+                           "1x",
+                           "0x10",
+                           "1e3",
+                           "1.5",
+                           "nan",
+                           "inf",
+                           "9223372036854775808",
+                           "-9223372036854775809",
+                           "99999999999999999999"};
+  for (const char* text : refused) {
+    try {
+      TextToInt(text);
+      ADD_FAILURE() << "accepted '" << text << "'";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");
+    }
+  }
+  EXPECT_EQ(TextToInt("10", 1, 10), 10);
+  EXPECT_THROW(TextToInt("11", 1, 10), EConvertError);
+  EXPECT_THROW(TextToInt("0", 1, 10), EConvertError);
 }
 
 // An English-style number format, independent of the locales installed on the machine.
