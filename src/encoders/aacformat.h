@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "encmanager.h"
 #include "framedwriter.h"
+#include "writerclass.h"
 
 namespace sonvale {
 

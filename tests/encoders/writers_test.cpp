@@ -69,8 +69,8 @@ class WritersTest : public ::testing::Test {
     return s;
   }
 
-  // Writes `samples` through `writer` in 4096-frame blocks; returns the file's path (empty when it did not
-  // open).
+  // Writes `samples` through `writer` in 4096-frame blocks and finishes the file; returns the file's path
+  // (empty when it did not open).
   static std::string Save(TAudioWriter& writer, const std::vector<float>& samples, int rate, int channels,
                           TWriterCallbacks& callbacks, TSettingsBlock& settings) {
     TWaveFormatEx format;
@@ -80,6 +80,7 @@ class WritersTest : public ::testing::Test {
     for (int64_t at = 0; at < frames; at += 4096) {
       writer.Write(samples.data() + at * channels, std::min<int64_t>(4096, frames - at) * channels * 4);
     }
+    writer.Finish();
     return writer.OutputPath();
   }
 
@@ -290,7 +291,7 @@ TEST_F(WritersTest, AacFramingAndTheFortyFourKbpsEntry) {
   const std::vector<float> samples = Tone(44100, 2, 2500);
   writer.Write(samples.data(), static_cast<int64_t>(samples.size()) * 4);
   EXPECT_EQ(writer.FramesSubmitted(), 2);  // two whole 1024-frame frames while writing
-  writer.Complete();
+  writer.Finish();
   EXPECT_EQ(writer.FramesSubmitted(), 3);  // and a third, padded with silence
   const std::string probe =
       Output("ffprobe -v error -show_entries stream=codec_name,profile -of compact=p=0:nk=1 '" +
