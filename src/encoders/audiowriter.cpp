@@ -65,6 +65,7 @@ int TAudioWriter::Write(const void* samples, int64_t bytes) {
 void TAudioWriter::Finish() {
   RequireOpen();
   try {
+    if (bytesWritten_ == 0 && !EmptyFileProblem().empty()) throw std::runtime_error(EmptyFileProblem());
     FinishOutput();
   } catch (...) {
     state_ = TState::kFailed;

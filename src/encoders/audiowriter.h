@@ -55,10 +55,13 @@ class TAudioWriter {
   // Completes the file: the encoder's last frames, the trailer, the header fields that needed the length, and
   // the close. Throws std::runtime_error when any of it failed or the writer is not open; the file is then
   // damaged and must not replace anything. A writer finished without any samples writes a valid empty file
-  // of its format. Save worker thread.
+  // of its format, or refuses with EmptyFileProblem() where the format has none. Save worker thread.
   void Finish();
   // Whether Finish completed the file.
   bool Finished() const { return state_ == TState::kFinished; }
+  // Why the format cannot hold a file without samples (Finish then refuses with this text); empty when it
+  // can. Any thread.
+  virtual std::string EmptyFileProblem() const { return {}; }
 
   // The name the file gets: the user's name with the writer's extension rule applied.
   virtual std::string FinalName() const { return fileName_; }

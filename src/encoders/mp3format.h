@@ -24,6 +24,10 @@ class TMP3Writer : public TAudioWriter {
   explicit TMP3Writer(std::string fileName) : TAudioWriter(std::move(fileName)) {}
   ~TMP3Writer() override;
   static TWriterClass Class();
+  // LAME makes one frame of nothing, which readers refuse as a file.
+  std::string EmptyFileProblem() const override {
+    return "An empty recording can not be saved as an MP3 file. Please select another codec.";
+  }
 
   // The bitrate list of a sample rate (kbit/s); empty for a rate outside the three groups, where every list
   // entry stands for 128.

@@ -64,10 +64,11 @@ int TOPUSWriter::WriteSamples(const void* samples, int64_t bytes) {
 }
 
 void TOPUSWriter::FinishOutput() {
-  // libopusenc cannot end a stream whose headers were never written (it aborts); an empty file needs them.
-  // Once audio has gone out they are written, which the library answers with "too late".
-  const int headers = ope_encoder_flush_header(encoder_);
-  if (headers != OPE_OK && headers != OPE_TOO_LATE) {
+  // libopusenc learns where the stream ends only from a write: without one, the end of an empty stream is
+  // whatever its memory held, and draining aborts or writes a nonsense length. A write of no samples sets it
+  // (and the headers) without adding anything.
+  const float none = 0.0f;
+  if (ope_encoder_write_float(encoder_, &none, 0) != OPE_OK) {
     output_.Check();
     throw std::runtime_error("Data write error");
   }

@@ -153,6 +153,11 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
   FloatWaveFormat(static_cast<uint32_t>(SampleRate), Channels, 32, format);
   writer_ = encoders_.CreateWriter(saveName);
   if (!writer_) return false;
+  if (RangeEnd <= RangeStart && !writer_->EmptyFileProblem().empty()) {
+    host_.ShowMessage(TMessageKind::Warning, "Warning", writer_->EmptyFileProblem());
+    writer_.reset();
+    return false;
+  }
 
   try {
     saveFinalName_ = ResolveLinks(writer_->FinalName());

@@ -326,5 +326,61 @@ TEST_F(WritersTest, WmaListsWhatTheEncodersAcceptAndRefusesTheRest) {
   EXPECT_EQ(chosen.size(), 28u);
 }
 
+TEST_F(WritersTest, AWriterWhoseOpenFailedRefusesEveryLaterCall) {
+  // Every later call must fail cleanly instead of reaching an encoder that never started.
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<TAudioWriter>(const std::string&)> make;
+    int rate;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"none/a.mp3", [](const std::string& n) { return std::make_unique<TMP3Writer>(n); }, 44100,
+       "Could not create MP3 file: "},
+      {"none/a.flac", [](const std::string& n) { return std::make_unique<TFLACWriter>(n); }, 44100,
+       "Could not create FLAC file: "},
+      {"none/a.ogg", [](const std::string& n) { return std::make_unique<TOGGWriter>(n); }, 44100,
+       "Could not create OGG file: "},
+      {"none/a.opus", [](const std::string& n) { return std::make_unique<TOPUSWriter>(n); }, 48000,
+       "Could not create OPUS file: "},
+      {"none/a.m4a", [](const std::string& n) { return std::make_unique<TAACwriter>(n); }, 44100,
+       "Could not create MP4 AAC file: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    TSettingsBlock settings;
+    std::unique_ptr<TAudioWriter> writer = c.make(dir_ + c.name);
+    TWaveFormatEx format;
+    FloatWaveFormat(static_cast<uint32_t>(c.rate), 2, 32, format);
+    EXPECT_FALSE(writer->Open(format, settings, options));
+    EXPECT_EQ(options.errors, std::vector<std::string>{c.error + writer->FinalName()});
+    const std::vector<float> samples = Tone(44100, 2, 1000);
+    EXPECT_THROW(writer->Write(samples.data(), static_cast<int64_t>(samples.size()) * 4), std::runtime_error);
+    EXPECT_THROW(writer->Finish(), std::runtime_error);
+    EXPECT_FALSE(writer->Finished());
+    writer.reset();  // frees without touching the encoder again
+  }
+}
+
+TEST_F(WritersTest, TinyFilesOfEveryFrameCountDecode) {
+  // Fewer frames than one encoder frame, and a single block shorter than the encoders' look-ahead.
+  for (int64_t frames : {1, 100, 1025}) {
+    SCOPED_TRACE(frames);
+    const std::vector<float> tone = Tone(48000, 2, frames);
+    for (const std::string& path :
+         {SaveAs<TMP3Writer>("t.mp3", tone, 48000, 2), SaveAs<TOGGWriter>("t.ogg", tone, 48000, 2),
+          SaveAs<TOPUSWriter>("t.opus", tone, 48000, 2), SaveAs<TWMAwriter>("t.wma", tone, 48000, 2),
+          SaveAs<TAACwriter>("t.m4a", tone, 48000, 2), SaveAs<TFLACWriter>("t.flac", tone, 48000, 2)}) {
+      EXPECT_NE(Output("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + path + "'"), "")
+          << path;
+      // FFmpeg's WMA decoder drops its first frame as the encoder's delay, so a file this short decodes to
+      // nothing there (FFmpeg's own encoder's files too).
+      if (path.ends_with(".wma")) continue;
+      EXPECT_FALSE(FfmpegFloats(path).empty()) << path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sonvale
