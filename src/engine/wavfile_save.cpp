@@ -142,7 +142,8 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
         "and 48000Hz). Please convert the format before saving or select another codec.");
     return false;
   }
-  // The writers size their buffers by the rate; a rate the engine would never have opened is refused here.
+  // Codec libraries size their buffers and tables by the rate: a rate the engine would never have opened
+  // (a damaged header) is refused before any of them sees it.
   if (!SampleRateInRange(SampleRate)) {
     host_.ShowMessage(TMessageKind::Error, "Error",
                       "Can not save at a sampling rate of " + std::to_string(SampleRate) + " Hz (allowed " +
