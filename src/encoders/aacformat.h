@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "encmanager.h"
 #include "framedwriter.h"
+#include "writerclass.h"
 
 namespace sonvale {
 
@@ -14,6 +14,10 @@ class TAACwriter : public TFramedWriter {
  public:
   explicit TAACwriter(std::string fileName) : TFramedWriter(std::move(fileName)) {}
   static TWriterClass Class();
+  // The MP4 muxer leaves out a track without samples: the file would hold no audio at all.
+  std::string EmptyFileProblem() const override {
+    return "An empty recording can not be saved as an MP4 AAC file. Please select another codec.";
+  }
 
   std::string FinalName() const override { return WithExtension(FileName(), ".m4a"); }
 

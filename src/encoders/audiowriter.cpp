@@ -1,8 +1,12 @@
+// TAudioWriter: opening with the stored or asked options, and the checks around every write and the finish.
 #include "audiowriter.h"
 
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+
+#include "fileextension.h"
 
 namespace sonvale {
 
@@ -33,10 +37,41 @@ bool TAudioWriter::Open(const TWaveFormatEx& format, TSettingsBlock& settings, T
   try {
     OpenOutput(settings);
   } catch (const std::exception& e) {
+    state_ = TState::kFailed;
     callbacks.ShowOpenError(OpenFailure(e.what()));
     return false;
   }
+  state_ = TState::kOpen;
   return true;
+}
+
+void TAudioWriter::RequireOpen() const {
+  if (state_ != TState::kOpen)
+    throw std::runtime_error("The file " + FinalName() + " is not open for writing");
+}
+
+int TAudioWriter::Write(const void* samples, int64_t bytes) {
+  RequireOpen();
+  try {
+    const int result = WriteSamples(samples, bytes);
+    bytesWritten_ += bytes;
+    return result;
+  } catch (...) {
+    state_ = TState::kFailed;
+    throw;
+  }
+}
+
+void TAudioWriter::Finish() {
+  RequireOpen();
+  try {
+    if (bytesWritten_ == 0 && !EmptyFileProblem().empty()) throw std::runtime_error(EmptyFileProblem());
+    FinishOutput();
+  } catch (...) {
+    state_ = TState::kFailed;
+    throw;
+  }
+  state_ = TState::kFinished;
 }
 
 bool TAudioWriter::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const {
@@ -44,11 +79,9 @@ bool TAudioWriter::SettingsFit(const TSettingsBlock& settings, const TWaveFormat
 }
 
 std::string WithExtension(const std::string& name, const std::string& extension) {
-  const size_t slash = name.find_last_of('/');
-  const size_t dot = name.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  if (hasExtension && strcasecmp(name.c_str() + dot, extension.c_str()) == 0) return name;
-  return (hasExtension ? name.substr(0, dot) : name) + extension;
+  const std::string current = FileExtension(name);
+  if (!current.empty() && strcasecmp(current.c_str(), extension.c_str()) == 0) return name;
+  return name.substr(0, name.size() - current.size()) + extension;
 }
 
 }  // namespace sonvale

@@ -2,8 +2,9 @@
 //
 // A writer lives for one save. It is created for the user's file name, asked to Open (which may ask the user
 // for its options through the callbacks), fed interleaved 32-bit float blocks by Write, and completes its
-// file when it is destroyed. Writers never see the document: the save hands them the wave format record, the
-// document's settings block and the samples.
+// file in Finish, which reports every failure. Destroying a writer that was not finished only frees it: the
+// file is left incomplete, for the save to delete. Writers never see the document: the save hands them the
+// wave format record, the document's settings block and the samples.
 //
 // The file is written to OutputPath(), which is FinalName() unless the save chooses a temporary path first
 // (so that an existing file is replaced only by a complete new one).
@@ -48,8 +49,19 @@ class TAudioWriter {
   bool Open(const TWaveFormatEx& format, TSettingsBlock& settings, TWriterCallbacks& callbacks);
 
   // Encodes `bytes` bytes of interleaved floats (at most 4096 frames). Throws std::runtime_error with the
-  // problem's text on failure. Save worker thread.
-  virtual int Write(const void* samples, int64_t bytes) = 0;
+  // problem's text on failure, and when the writer is not open (Open failed, or a Write or Finish failed
+  // before): a writer never hands its encoder anything after a failure. Save worker thread.
+  int Write(const void* samples, int64_t bytes);
+  // Completes the file: the encoder's last frames, the trailer, the header fields that needed the length, and
+  // the close. Throws std::runtime_error when any of it failed or the writer is not open; the file is then
+  // damaged and must not replace anything. A writer finished without any samples writes a valid empty file
+  // of its format, or refuses with EmptyFileProblem() where the format has none. Save worker thread.
+  void Finish();
+  // Whether Finish completed the file.
+  bool Finished() const { return state_ == TState::kFinished; }
+  // Why the format cannot hold a file without samples (Finish then refuses with this text); empty when it
+  // can. Any thread.
+  virtual std::string EmptyFileProblem() const { return {}; }
 
   // The name the file gets: the user's name with the writer's extension rule applied.
   virtual std::string FinalName() const { return fileName_; }
@@ -74,6 +86,12 @@ class TAudioWriter {
   virtual void OpenOutput(const TSettingsBlock& settings) = 0;
   // The message shown when OpenOutput failed with `error`.
   virtual std::string OpenFailure(const std::string& error) const = 0;
+  // Write's work: encode the block (the base has checked that the writer is open).
+  virtual int WriteSamples(const void* samples, int64_t bytes) = 0;
+  // Finish's work: complete and close the file, throwing on any failure.
+  virtual void FinishOutput() = 0;
+  // Sample bytes handed to Write so far.
+  int64_t BytesWritten() const { return bytesWritten_; }
 
   // Settings blocks begin with (rate, channels); true when `settings` was made for this format.
   static bool SettingsMatch(const TSettingsBlock& settings, const TWaveFormatEx& format);
@@ -81,8 +99,13 @@ class TAudioWriter {
   static void PutSettingsField(TSettingsBlock& settings, size_t index, int32_t value);
 
  private:
+  enum class TState { kNew, kOpen, kFinished, kFailed };
+  void RequireOpen() const;
+
   std::string fileName_;
   std::string outputPath_;
+  TState state_ = TState::kNew;
+  int64_t bytesWritten_ = 0;
 };
 
 // The name with its extension replaced by `extension` (with the dot), unless it already has that extension in

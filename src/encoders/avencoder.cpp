@@ -1,6 +1,9 @@
+// TAvEncoder: one FFmpeg encoder and muxer, writing through the writer's own output file.
 #include "avencoder.h"
 
 #include <stdexcept>
+
+#include "outputfile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,9 +44,22 @@ AVCodecContext* OpenCodec(const AVCodec* codec, int rate, int channels, int64_t 
   return context;
 }
 
+// FFmpeg's output calls over the output file: every refused write is recorded there.
+int WriteOut(void* output, uint8_t* data, int bytes) {
+  return static_cast<TOutputFile*>(output)->Put(data, static_cast<size_t>(bytes)) ? bytes : AVERROR(EIO);
+}
+int64_t SeekOut(void* output, int64_t offset, int whence) {
+  auto* file = static_cast<TOutputFile*>(output);
+  if (whence & AVSEEK_SIZE) return file->Length();
+  return file->Seek(offset, whence & ~AVSEEK_FORCE);
+}
+
+constexpr int kIoBufferBytes = 1 << 16;
+
 }  // namespace
 
 struct TAvEncoder::TState {
+  TOutputFile output;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
@@ -54,11 +70,15 @@ struct TAvEncoder::TState {
   bool finished = false;
 
   ~TState() {
+    if (!finished) output.Abandon();  // freeing the muxer and the buffer may still write
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&codec);
     if (format != nullptr) {
-      if (format->pb != nullptr) avio_closep(&format->pb);
+      if (format->pb != nullptr) {
+        av_freep(&format->pb->buffer);
+        avio_context_free(&format->pb);
+      }
       avformat_free_context(format);
     }
   }
@@ -80,10 +100,20 @@ TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* c
   if (s.stream == nullptr) throw std::runtime_error("out of memory");
   avcodec_parameters_from_context(s.stream->codecpar, s.codec);
   s.stream->time_base = s.codec->time_base;
-  result = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
+  s.output.Open(path);
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  if (buffer == nullptr) throw std::runtime_error("out of memory");
+  s.format->pb = avio_alloc_context(buffer, kIoBufferBytes, 1, &s.output, nullptr, WriteOut, SeekOut);
+  if (s.format->pb == nullptr) {
+    av_free(buffer);
+    throw std::runtime_error("out of memory");
+  }
+  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   result = avformat_write_header(s.format, nullptr);
-  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
+  if (result < 0) {
+    s.output.Check();
+    throw std::runtime_error(FFmpegErrorText(result));
+  }
   s.headerWritten = true;
   s.frame = av_frame_alloc();
   s.packet = av_packet_alloc();
@@ -94,12 +124,7 @@ TAvEncoder::TAvEncoder(const std::string& path, const char* muxer, const char* c
   if (av_frame_get_buffer(s.frame, 0) < 0) throw std::runtime_error("out of memory");
 }
 
-TAvEncoder::~TAvEncoder() {
-  try {
-    Finish();
-  } catch (const std::exception&) {
-  }
-}
+TAvEncoder::~TAvEncoder() = default;
 
 bool TAvEncoder::Accepts(const char* codecName, int rate, int channels, int64_t bitrate) {
   const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
@@ -129,6 +154,7 @@ void TAvEncoder::WritePackets() {
     av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
     s.packet->stream_index = s.stream->index;
     const int written = av_interleaved_write_frame(s.format, s.packet);
+    s.output.Check();
     if (written < 0) throw std::runtime_error(FFmpegErrorText(written));
   }
 }
@@ -150,12 +176,19 @@ void TAvEncoder::EncodeFrame(const float* interleaved) {
 
 void TAvEncoder::Finish() {
   TState& s = *state_;
-  if (s.finished || !s.headerWritten) return;
-  s.finished = true;
-  avcodec_send_frame(s.codec, nullptr);
-  WritePackets();
-  const int result = av_write_trailer(s.format);
+  if (s.finished || !s.headerWritten) throw std::runtime_error("the encoder is not open");
+  int result = avcodec_send_frame(s.codec, nullptr);
   if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
+  WritePackets();
+  result = av_write_trailer(s.format);
+  if (result >= 0) {
+    avio_flush(s.format->pb);
+    result = s.format->pb->error;
+  }
+  s.output.Check();
+  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
+  s.output.Close();
+  s.finished = true;
 }
 
 }  // namespace sonvale

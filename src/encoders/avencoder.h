@@ -17,7 +17,7 @@ class TAvEncoder {
   // std::runtime_error with FFmpeg's words when the encoder or the file cannot be opened.
   TAvEncoder(const std::string& path, const char* muxer, const char* codec, int sampleRate, int channels,
              int64_t bitrate);
-  // Ends the stream if Finish was not called; frees everything.
+  // Frees everything. An encoder that was not finished leaves its file incomplete: nothing more is written.
   ~TAvEncoder();
   TAvEncoder(const TAvEncoder&) = delete;
   TAvEncoder& operator=(const TAvEncoder&) = delete;
@@ -31,7 +31,8 @@ class TAvEncoder {
   int FrameSize() const;
   // Encodes one whole frame of interleaved floats and writes the packets that come out.
   void EncodeFrame(const float* interleaved);
-  // Drains the encoder and writes the container's trailer.
+  // Drains the encoder, writes the container's trailer and closes the file. Throws std::runtime_error when
+  // any of it failed.
   void Finish();
 
  private:

@@ -1,9 +1,11 @@
+// TEncManager: the writer classes in the save dialog's order, found by a file name's extension.
 #include "encmanager.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "aacformat.h"
+#include "fileextension.h"
 #include "flacformat.h"
 #include "mp3format.h"
 #include "oggformat.h"
@@ -27,10 +29,8 @@ void TEncManager::RegisterWriters() {
 }
 
 const TWriterClass* TEncManager::Find(const std::string& fileName) const {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
-  std::string extension = fileName.substr(dot);
+  std::string extension = FileExtension(fileName);
+  if (extension.empty()) return nullptr;
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const TWriterClass& writerClass : classes_) {

@@ -2,21 +2,14 @@
 // save dialog's filter.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audiowriter.h"
+#include "writerclass.h"
 
 namespace sonvale {
-
-// A writer class: what the class itself knows without an instance, and how to make one.
-struct TWriterClass {
-  std::string extension;  // without the dot, lower case
-  std::string filter;     // "Description (*.ext)|*.ext"
-  std::function<std::unique_ptr<TAudioWriter>(const std::string& fileName)> create;
-};
 
 class TEncManager {
  public:

@@ -1,8 +1,10 @@
+// TFLACWriter: FLAC files through libFLAC's stream encoder, written through the writer's output file.
 #include "flacformat.h"
 
 #include <FLAC/stream_encoder.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace sonvale {
@@ -12,11 +14,37 @@ FLAC__StreamEncoder* Encoder(void* encoder) {
   return static_cast<FLAC__StreamEncoder*>(encoder);
 }
 
+FLAC__StreamEncoderWriteStatus WriteTo(const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes,
+                                       uint32_t, uint32_t, void* output) {
+  return static_cast<TOutputFile*>(output)->Put(buffer, bytes)
+             ? FLAC__STREAM_ENCODER_WRITE_STATUS_OK
+             : FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+}
+
+FLAC__StreamEncoderSeekStatus SeekIn(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* output) {
+  return static_cast<TOutputFile*>(output)->Seek(static_cast<int64_t>(offset), SEEK_SET) >= 0
+             ? FLAC__STREAM_ENCODER_SEEK_STATUS_OK
+             : FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+}
+
+FLAC__StreamEncoderTellStatus TellIn(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* output) {
+  const int64_t here = static_cast<TOutputFile*>(output)->Tell();
+  if (here < 0) return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
+  *offset = static_cast<FLAC__uint64>(here);
+  return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+}
+
+[[noreturn]] void ThrowEncoderError(FLAC__StreamEncoder* encoder, const TOutputFile& output) {
+  output.Check();  // a refused write says more than the encoder's state
+  throw std::runtime_error("FLAC Encoder error: " + std::to_string(FLAC__stream_encoder_get_state(encoder)));
+}
+
 }  // namespace
 
 TFLACWriter::~TFLACWriter() {
   if (encoder_ != nullptr) {
-    FLAC__stream_encoder_finish(Encoder(encoder_));  // the remaining frames and the final stream header
+    // Deleting an encoder that was not finished makes libFLAC finish it; nothing of that reaches the file.
+    output_.Abandon();
     FLAC__stream_encoder_delete(Encoder(encoder_));
   }
 }
@@ -47,13 +75,15 @@ void TFLACWriter::OpenOutput(const TSettingsBlock& settings) {
   high_ = scale_ - 1;
   FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<unsigned>(bits));
   FLAC__stream_encoder_set_sample_rate(encoder, static_cast<unsigned>(SettingsField(settings, 0)));
-  if (FLAC__stream_encoder_init_file(encoder, OutputPath().c_str(), nullptr, nullptr) !=
+  output_.Open(OutputPath());
+  if (FLAC__stream_encoder_init_stream(encoder, WriteTo, SeekIn, TellIn, nullptr, &output_) !=
       FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+    output_.Check();
     throw std::runtime_error("Can not initialize FLAC encoder");
   }
 }
 
-int TFLACWriter::Write(const void* samples, int64_t bytes) {
+int TFLACWriter::WriteSamples(const void* samples, int64_t bytes) {
   const int64_t count = bytes / 4;
   const int64_t frames = count / channels_;
   if (static_cast<int64_t>(buffer_.size()) < count) buffer_.resize(static_cast<size_t>(count));
@@ -64,10 +94,17 @@ int TFLACWriter::Write(const void* samples, int64_t bytes) {
   }
   if (!FLAC__stream_encoder_process_interleaved(Encoder(encoder_), buffer_.data(),
                                                 static_cast<unsigned>(frames))) {
-    throw std::runtime_error("FLAC Encoder error: " +
-                             std::to_string(FLAC__stream_encoder_get_state(Encoder(encoder_))));
+    ThrowEncoderError(Encoder(encoder_), output_);
   }
   return static_cast<int>(bytes);
+}
+
+void TFLACWriter::FinishOutput() {
+  FLAC__StreamEncoder* encoder = Encoder(encoder_);
+  if (!FLAC__stream_encoder_finish(encoder)) {
+    ThrowEncoderError(encoder, output_);
+  }
+  output_.Close();
 }
 
 TWriterClass TFLACWriter::Class() {

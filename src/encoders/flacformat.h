@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "audiowriter.h"
-#include "encmanager.h"
+#include "outputfile.h"
+#include "writerclass.h"
 
 namespace sonvale {
 
@@ -14,8 +15,6 @@ class TFLACWriter : public TAudioWriter {
   explicit TFLACWriter(std::string fileName) : TAudioWriter(std::move(fileName)) {}
   ~TFLACWriter() override;
   static TWriterClass Class();
-
-  int Write(const void* samples, int64_t bytes) override;
 
   static constexpr int kBits[3] = {24, 16, 8};
   // ---- the "FLAC Settings" dialog's model ----
@@ -30,8 +29,12 @@ class TFLACWriter : public TAudioWriter {
   std::string OpenFailure(const std::string&) const override {
     return "Could not create FLAC file: " + FinalName();
   }
+  int WriteSamples(const void* samples, int64_t bytes) override;
+  // The last frame and the stream header's final lengths and checksum, then the close.
+  void FinishOutput() override;
 
  private:
+  TOutputFile output_;       // the encoder writes through it, so that its failures are seen
   void* encoder_ = nullptr;  // FLAC__StreamEncoder, an anonymous struct that cannot be declared ahead
   int channels_ = 2;
   float scale_ = 32768.0f;

@@ -1,3 +1,4 @@
+// TFramedWriter: whole encoder frames out of blocks of any length, for the FFmpeg-backed writers.
 #include "framedwriter.h"
 
 #include <algorithm>
@@ -13,15 +14,7 @@ void TFramedWriter::StartEncoder(const std::string& muxer, const char* codec, in
   waiting_ = 0;
 }
 
-TFramedWriter::~TFramedWriter() {
-  try {
-    Complete();
-  } catch (const std::exception&) {
-  }
-}
-
-void TFramedWriter::Complete() {
-  if (!encoder_) return;
+void TFramedWriter::FinishOutput() {
   if (waiting_ > 0) {
     std::fill(staging_.begin() + static_cast<int64_t>(waiting_), staging_.end(), 0.0f);
     encoder_->EncodeFrame(staging_.data());
@@ -29,10 +22,9 @@ void TFramedWriter::Complete() {
     waiting_ = 0;
   }
   encoder_->Finish();
-  encoder_.reset();
 }
 
-int TFramedWriter::Write(const void* samples, int64_t bytes) {
+int TFramedWriter::WriteSamples(const void* samples, int64_t bytes) {
   const auto* in = static_cast<const float*>(samples);
   size_t count = static_cast<size_t>(bytes / 4);
   while (count > 0) {

@@ -13,15 +13,14 @@ namespace sonvale {
 class TFramedWriter : public TAudioWriter {
  public:
   using TAudioWriter::TAudioWriter;
-  ~TFramedWriter() override;
 
-  int Write(const void* samples, int64_t bytes) override;
-  // Pads and encodes the last frame and drains the encoder; the destructor does it when nobody did.
-  void Complete();
   // Whole frames handed to the encoder so far, the padded last one included.
   int64_t FramesSubmitted() const { return framesSubmitted_; }
 
  protected:
+  int WriteSamples(const void* samples, int64_t bytes) override;
+  // Pads and encodes the last frame, drains the encoder and completes the file.
+  void FinishOutput() override;
   void StartEncoder(const std::string& muxer, const char* codec, int rate, int channels, int64_t bitrate);
 
  private:

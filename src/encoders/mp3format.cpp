@@ -1,3 +1,4 @@
+// TMP3Writer: the configuration record and the LAME encoder behind MP3 files.
 #include "mp3format.h"
 
 #include <lame/lame.h>
@@ -90,16 +91,7 @@ TSettingsBlock TMP3Writer::MakeRecord(int rate, int channels, int mode, int bitr
 }
 
 TMP3Writer::~TMP3Writer() {
-  if (lame_ != nullptr) {
-    if (file_ != nullptr) {
-      const int tail = lame_encode_flush(lame_, out_.data(), static_cast<int>(out_.size()));
-      if (tail > 0) std::fwrite(out_.data(), 1, static_cast<size_t>(tail), file_);
-      // The VBR header goes into the first frame, which LAME kept free for it.
-      if (vbrTag_) lame_mp3_tags_fid(lame_, file_);
-    }
-    lame_close(lame_);
-  }
-  if (file_ != nullptr) std::fclose(file_);
+  if (lame_ != nullptr) lame_close(lame_);
 }
 
 bool TMP3Writer::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx& format) const {
@@ -112,8 +104,7 @@ bool TMP3Writer::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx
 void TMP3Writer::OpenOutput(const TSettingsBlock& record) {
   channels_ = Get(record, kModeField) == 3 ? 1 : 2;
   // Read and write: the VBR header is written into the first frame once the stream is complete.
-  file_ = std::fopen(OutputPath().c_str(), "w+b");
-  if (file_ == nullptr) throw std::runtime_error("Can not create MP3 compressor");
+  output_.Open(OutputPath());
   lame_ = lame_init();
   if (lame_ == nullptr) throw std::runtime_error("Can not create MP3 compressor");
   lame_set_in_samplerate(lame_, Get(record, kRate));
@@ -146,15 +137,11 @@ void TMP3Writer::OpenOutput(const TSettingsBlock& record) {
   }
   if (lame_init_params(lame_) < 0) throw std::runtime_error("Can not create MP3 compressor");
   pcm_.resize(4096 * 2);
-  out_.resize(static_cast<size_t>(Get(record, kRate)) * 16 + 7200);
+  // LAME's worst case for a block is 1.25 bytes a frame plus 7200; flushing needs 7200.
+  out_.resize(4096 * 5 / 4 + 7200);
 }
 
-void TMP3Writer::WriteOut(const unsigned char* data, size_t bytes) {
-  if (bytes > 0 && std::fwrite(data, 1, bytes, file_) != bytes)
-    throw std::runtime_error("Can not write data to the disk!");
-}
-
-int TMP3Writer::Write(const void* samples, int64_t bytes) {
+int TMP3Writer::WriteSamples(const void* samples, int64_t bytes) {
   const int64_t n = bytes / 4;
   if (static_cast<int64_t>(pcm_.size()) < n) pcm_.resize(static_cast<size_t>(n));
   convertFromFloat(static_cast<const float*>(samples), pcm_.data(), kPcm16, n);
@@ -167,8 +154,21 @@ int TMP3Writer::Write(const void* samples, int64_t bytes) {
                            : lame_encode_buffer_interleaved(lame_, pcm_.data(), frames, out_.data(),
                                                             static_cast<int>(out_.size()));
   if (produced < 0) throw std::runtime_error("MP3 Encoder error!");
-  WriteOut(out_.data(), static_cast<size_t>(produced));
+  output_.Write(out_.data(), static_cast<size_t>(produced));
   return produced;
+}
+
+void TMP3Writer::FinishOutput() {
+  const int tail = lame_encode_flush(lame_, out_.data(), static_cast<int>(out_.size()));
+  if (tail < 0) throw std::runtime_error("MP3 Encoder error!");
+  output_.Write(out_.data(), static_cast<size_t>(tail));
+  if (vbrTag_) {
+    // The VBR header goes into the first frame, which LAME kept free for it.
+    const size_t size = lame_get_lametag_frame(lame_, out_.data(), out_.size());
+    if (size == 0 || size > out_.size()) throw std::runtime_error("MP3 Encoder error!");
+    if (!output_.PutAt(0, out_.data(), size)) output_.Check();
+  }
+  output_.Close();
 }
 
 TWriterClass TMP3Writer::Class() {

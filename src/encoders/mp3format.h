@@ -6,11 +6,11 @@
 // as 16-bit PCM.
 #pragma once
 
-#include <cstdio>
 #include <vector>
 
 #include "audiowriter.h"
-#include "encmanager.h"
+#include "outputfile.h"
+#include "writerclass.h"
 
 struct lame_global_struct;
 
@@ -24,8 +24,10 @@ class TMP3Writer : public TAudioWriter {
   explicit TMP3Writer(std::string fileName) : TAudioWriter(std::move(fileName)) {}
   ~TMP3Writer() override;
   static TWriterClass Class();
-
-  int Write(const void* samples, int64_t bytes) override;
+  // LAME makes one frame of nothing, which readers refuse as a file.
+  std::string EmptyFileProblem() const override {
+    return "An empty recording can not be saved as an MP3 file. Please select another codec.";
+  }
 
   // The bitrate list of a sample rate (kbit/s); empty for a rate outside the three groups, where every list
   // entry stands for 128.
@@ -59,14 +61,15 @@ class TMP3Writer : public TAudioWriter {
   std::string OpenFailure(const std::string&) const override {
     return "Could not create MP3 file: " + FinalName();
   }
+  int WriteSamples(const void* samples, int64_t bytes) override;
+  // LAME's last frames, the VBR header into the first frame, and the close.
+  void FinishOutput() override;
 
  private:
-  void WriteOut(const unsigned char* data, size_t bytes);
-
   int sampleRate_ = 0;
   int channels_ = 2;
   lame_global_struct* lame_ = nullptr;
-  std::FILE* file_ = nullptr;
+  TOutputFile output_;
   bool vbrTag_ = false;
   std::vector<short> pcm_;
   std::vector<unsigned char> out_;

@@ -1,3 +1,4 @@
+// TOGGWriter: Ogg Vorbis files through libvorbis and libogg.
 #include "oggformat.h"
 
 #include <vorbis/vorbisenc.h>
@@ -22,18 +23,12 @@ TOGGWriter::TOGGWriter(std::string fileName)
 
 TOGGWriter::~TOGGWriter() {
   if (opened_) {
-    vorbis_analysis_wrote(&state_->dsp, 0);  // the end of the stream
-    try {
-      Drain();
-    } catch (const std::exception&) {
-    }
     vorbis_block_clear(&state_->block);
     vorbis_dsp_clear(&state_->dsp);
     vorbis_comment_clear(&state_->comment);
     vorbis_info_clear(&state_->info);
     ogg_stream_clear(&state_->stream);
   }
-  if (file_ != nullptr) std::fclose(file_);
 }
 
 TSettingsBlock TOGGWriter::MakeSettings(const TWaveFormatEx& format) {
@@ -45,10 +40,8 @@ TSettingsBlock TOGGWriter::MakeSettings(const TWaveFormatEx& format) {
 }
 
 void TOGGWriter::WritePage(const void* header, long headerBytes, const void* body, long bodyBytes) {
-  if (std::fwrite(header, 1, static_cast<size_t>(headerBytes), file_) != static_cast<size_t>(headerBytes) ||
-      std::fwrite(body, 1, static_cast<size_t>(bodyBytes), file_) != static_cast<size_t>(bodyBytes)) {
-    throw std::runtime_error("Can not write data to the disk!");
-  }
+  output_.Write(header, static_cast<size_t>(headerBytes));
+  output_.Write(body, static_cast<size_t>(bodyBytes));
 }
 
 void TOGGWriter::OpenOutput(const TSettingsBlock& settings) {
@@ -56,8 +49,11 @@ void TOGGWriter::OpenOutput(const TSettingsBlock& settings) {
   const int channels = SettingsField(settings, 1);
   const int qualityBar = SettingsField(settings, 2);
   channels_ = channels;
-  file_ = std::fopen(OutputPath().c_str(), "wb");
-  if (file_ == nullptr) throw std::runtime_error("can not create the file");
+  try {
+    output_.Open(OutputPath());
+  } catch (const std::exception&) {
+    throw std::runtime_error("can not create the file");
+  }
   TState& s = *state_;
   vorbis_info_init(&s.info);
   const int result = vorbis_encode_init_vbr(&s.info, channels, rate, static_cast<float>(qualityBar) / 10.0f);
@@ -98,7 +94,7 @@ void TOGGWriter::Drain() {
   }
 }
 
-int TOGGWriter::Write(const void* samples, int64_t bytes) {
+int TOGGWriter::WriteSamples(const void* samples, int64_t bytes) {
   const int frames = static_cast<int>(bytes / (channels_ * 4));
   const auto* in = static_cast<const float*>(samples);
   // Small pieces keep the analysis buffer, which libvorbis moves on every call, in the cache.
@@ -113,6 +109,16 @@ int TOGGWriter::Write(const void* samples, int64_t bytes) {
     Drain();
   }
   return static_cast<int>(bytes);
+}
+
+void TOGGWriter::FinishOutput() {
+  vorbis_analysis_wrote(&state_->dsp, 0);  // the end of the stream
+  Drain();
+  // The last packet may not fill a page of its own.
+  while (ogg_stream_flush(&state_->stream, &state_->page) != 0) {
+    WritePage(state_->page.header, state_->page.header_len, state_->page.body, state_->page.body_len);
+  }
+  output_.Close();
 }
 
 TWriterClass TOGGWriter::Class() {

@@ -2,11 +2,11 @@
 // bytes): rate, channels, quality 0..10.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 
 #include "audiowriter.h"
-#include "encmanager.h"
+#include "outputfile.h"
+#include "writerclass.h"
 
 namespace sonvale {
 
@@ -16,7 +16,6 @@ class TOGGWriter : public TAudioWriter {
   ~TOGGWriter() override;
   static TWriterClass Class();
 
-  int Write(const void* samples, int64_t bytes) override;
   std::string FinalName() const override { return WithExtension(FileName(), ".ogg"); }
 
   int quality = 5;  // the "OGG Settings" quality bar, 0..10
@@ -30,6 +29,9 @@ class TOGGWriter : public TAudioWriter {
   std::string OpenFailure(const std::string&) const override {
     return "Could not create OGG file: " + FinalName();
   }
+  int WriteSamples(const void* samples, int64_t bytes) override;
+  // Marks the end of the stream, writes the last pages and closes the file.
+  void FinishOutput() override;
 
  private:
   struct TState;
@@ -37,7 +39,7 @@ class TOGGWriter : public TAudioWriter {
   void WritePage(const void* header, long headerBytes, const void* body, long bodyBytes);
 
   std::unique_ptr<TState> state_;
-  std::FILE* file_ = nullptr;
+  TOutputFile output_;
   int channels_ = 2;
   int serial_ = 0;
   bool opened_ = false;

@@ -1,3 +1,4 @@
+// TOPUSWriter: Ogg Opus files through libopusenc, written through the writer's output file.
 #include "opusformat.h"
 
 #include <opusenc.h>
@@ -5,6 +6,16 @@
 #include <stdexcept>
 
 namespace sonvale {
+namespace {
+
+const OpusEncCallbacks kFileCallbacks = {
+    [](void* output, const unsigned char* data, opus_int32 bytes) -> int {
+      return static_cast<TOutputFile*>(output)->Put(data, static_cast<size_t>(bytes)) ? 0 : 1;
+    },
+    [](void*) -> int { return 0; },  // the writer closes the file itself, checking the result
+};
+
+}  // namespace
 
 const std::vector<int>& TOPUSWriter::BitrateTable() {
   static const std::vector<int> table = {510, 320, 256, 224, 192, 160, 128, 112, 96,
@@ -13,10 +24,7 @@ const std::vector<int>& TOPUSWriter::BitrateTable() {
 }
 
 TOPUSWriter::~TOPUSWriter() {
-  if (encoder_ != nullptr) {
-    ope_encoder_drain(encoder_);
-    ope_encoder_destroy(encoder_);
-  }
+  if (encoder_ != nullptr) ope_encoder_destroy(encoder_);
   if (comments_ != nullptr) ope_comments_destroy(comments_);
 }
 
@@ -34,8 +42,9 @@ void TOPUSWriter::OpenOutput(const TSettingsBlock& settings) {
   comments_ = ope_comments_create();
   bytesPerFrame_ = channels * 4;
   int error = 0;
-  encoder_ = ope_encoder_create_file(OutputPath().c_str(), comments_, SettingsField(settings, 0), channels, 0,
-                                     &error);
+  output_.Open(OutputPath());
+  encoder_ = ope_encoder_create_callbacks(&kFileCallbacks, &output_, comments_, SettingsField(settings, 0),
+                                          channels, 0, &error);
   if (encoder_ == nullptr || error != 0) throw std::runtime_error("Can not initialize Opus encoder");
   int result = ope_encoder_ctl(encoder_, OPUS_SET_VBR(SettingsField(settings, 2)));
   if (result < 0) throw std::runtime_error(std::string("failed to set VBR mode: ") + ope_strerror(result));
@@ -44,12 +53,30 @@ void TOPUSWriter::OpenOutput(const TSettingsBlock& settings) {
   if (result < 0) throw std::runtime_error(std::string("failed to set bitrate: ") + ope_strerror(result));
 }
 
-int TOPUSWriter::Write(const void* samples, int64_t bytes) {
+int TOPUSWriter::WriteSamples(const void* samples, int64_t bytes) {
   if (ope_encoder_write_float(encoder_, static_cast<const float*>(samples),
                               static_cast<int>(bytes / bytesPerFrame_)) != 0) {
+    output_.Check();
     throw std::runtime_error("Data write error");
   }
+  output_.Check();
   return 0;
+}
+
+void TOPUSWriter::FinishOutput() {
+  // libopusenc learns where the stream ends only from a write: without one, the end of an empty stream is
+  // whatever its memory held, and draining aborts or writes a nonsense length. A write of no samples sets it
+  // (and the headers) without adding anything.
+  const float none = 0.0f;
+  if (ope_encoder_write_float(encoder_, &none, 0) != OPE_OK) {
+    output_.Check();
+    throw std::runtime_error("Data write error");
+  }
+  if (ope_encoder_drain(encoder_) != OPE_OK) {
+    output_.Check();
+    throw std::runtime_error("Data write error");
+  }
+  output_.Close();
 }
 
 TWriterClass TOPUSWriter::Class() {

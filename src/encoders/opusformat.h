@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "audiowriter.h"
-#include "encmanager.h"
+#include "outputfile.h"
+#include "writerclass.h"
 
 struct OggOpusEnc;
 struct OggOpusComments;
@@ -18,7 +19,6 @@ class TOPUSWriter : public TAudioWriter {
   ~TOPUSWriter() override;
   static TWriterClass Class();
 
-  int Write(const void* samples, int64_t bytes) override;
   std::string FinalName() const override { return WithExtension(FileName(), ".opus"); }
 
   static const std::vector<int>& BitrateTable();
@@ -33,8 +33,13 @@ class TOPUSWriter : public TAudioWriter {
   std::string OpenFailure(const std::string&) const override {
     return "Could not create OPUS file: " + FinalName();
   }
+  int WriteSamples(const void* samples, int64_t bytes) override;
+  // The encoder's last packets and the end of the stream, then the close. Without samples the file holds
+  // the Opus headers alone, which is a valid empty stream.
+  void FinishOutput() override;
 
  private:
+  TOutputFile output_;  // libopusenc writes its pages through it
   OggOpusEnc* encoder_ = nullptr;
   OggOpusComments* comments_ = nullptr;
   int bytesPerFrame_ = 8;

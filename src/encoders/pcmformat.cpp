@@ -1,8 +1,32 @@
+// TWAVWriter and TAIFFWriter: the codec table and the libsndfile writer behind both.
 #include "pcmformat.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace sonvale {
+namespace {
+
+// libsndfile's virtual input/output over the writer's output file.
+TOutputFile& Out(void* user) {
+  return *static_cast<TOutputFile*>(user);
+}
+SF_VIRTUAL_IO& FileIo() {
+  static SF_VIRTUAL_IO io = {
+      [](void* user) -> sf_count_t { return Out(user).Length(); },
+      [](sf_count_t offset, int whence, void* user) -> sf_count_t { return Out(user).Seek(offset, whence); },
+      [](void* data, sf_count_t bytes, void* user) -> sf_count_t {
+        return Out(user).Read(data, static_cast<size_t>(bytes));
+      },
+      [](const void* data, sf_count_t bytes, void* user) -> sf_count_t {
+        return Out(user).Put(data, static_cast<size_t>(bytes)) ? bytes : 0;
+      },
+      [](void* user) -> sf_count_t { return Out(user).Tell(); },
+  };
+  return io;
+}
+
+}  // namespace
 
 const std::vector<TPcmCodec>& PcmCodecTable() {
   static const std::vector<TPcmCodec> table = {
@@ -37,7 +61,10 @@ const std::vector<TPcmCodec>& PcmCodecTable() {
 }
 
 TPCMWriter::~TPCMWriter() {
-  if (file_ != nullptr) sf_close(file_);  // completes the header
+  if (file_ != nullptr) {
+    output_.Abandon();  // sf_close would complete the header of a file nobody keeps
+    sf_close(file_);
+  }
 }
 
 bool TPCMWriter::PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks&) {
@@ -71,18 +98,32 @@ void TPCMWriter::OpenOutput(const TSettingsBlock& settings) {
   info_.sections = 1;
   info_.seekable = 1;
   info_.format = Container(subtype);
-  file_ = sf_open(OutputPath().c_str(), SFM_WRITE, &info_);
+  output_.Open(OutputPath());
+  file_ = sf_open_virtual(&FileIo(), SFM_WRITE, &info_, &output_);
   if (file_ == nullptr) throw std::runtime_error("Can not create SNDLIB compressor");
+  output_.Check();
   // Out-of-range floats saturate instead of wrapping around in every integer format.
   if (subtype != SF_FORMAT_FLOAT) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
-int TPCMWriter::Write(const void* samples, int64_t bytes) {
+int TPCMWriter::WriteSamples(const void* samples, int64_t bytes) {
   const sf_count_t items = bytes / 4;
   if (sf_write_float(file_, static_cast<const float*>(samples), items) != items) {
+    output_.Check();
     throw std::runtime_error("Can not write data to the disk!");
   }
+  output_.Check();
   return static_cast<int>(bytes);
+}
+
+void TPCMWriter::FinishOutput() {
+  SNDFILE* file = file_;
+  file_ = nullptr;
+  const int closed = sf_close(file);
+  output_.Close();
+  if (closed != 0)
+    throw std::runtime_error(std::string("Can not write data to the disk! (") + sf_error_number(closed) +
+                             ")");
 }
 
 int TWAVWriter::Container(int subtype) const {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "audiowriter.h"
-#include "encmanager.h"
+#include "outputfile.h"
+#include "writerclass.h"
 
 namespace sonvale {
 
@@ -27,7 +28,6 @@ class TPCMWriter : public TAudioWriter {
  public:
   ~TPCMWriter() override;
 
-  int Write(const void* samples, int64_t bytes) override;
   std::string FinalName() const override { return WithExtension(FileName(), "." + Extension()); }
 
   // ---- the settings dialog's model, filled by Open before it asks ----
@@ -51,12 +51,16 @@ class TPCMWriter : public TAudioWriter {
   std::string OpenFailure(const std::string&) const override {
     return "Could not create " + KindName() + " file: " + FinalName();
   }
+  int WriteSamples(const void* samples, int64_t bytes) override;
+  // Closes the file through libsndfile, which writes the remaining block and the header's lengths.
+  void FinishOutput() override;
 
  private:
   std::string caption_;
   std::vector<TPcmCodec> codecs_;
   int selected_ = 0;
   SF_INFO info_{};
+  TOutputFile output_;  // libsndfile writes through it, so that its failures are seen
   SNDFILE* file_ = nullptr;
 };
 

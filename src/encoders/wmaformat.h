@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "encmanager.h"
 #include "framedwriter.h"
+#include "writerclass.h"
 
 namespace sonvale {
 

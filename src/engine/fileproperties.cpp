@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fileextension.h"
 #include "textformat.h"
 #include "utime.h"
 #include "wavfile.h"
@@ -22,14 +23,10 @@ std::string GeneralNumberText(double value) {
 }
 
 std::vector<TPropertyRow> FilePropertyRows(const Twavefile& d) {
-  std::string format;
-  const size_t slash = d.FileName.find_last_of('/');
-  const size_t dot = d.FileName.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    format = d.FileName.substr(dot + 1);
-    std::transform(format.begin(), format.end(), format.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  }
+  const std::string extension = FileExtension(d.FileName);
+  std::string format = extension.empty() ? extension : extension.substr(1);
+  std::transform(format.begin(), format.end(), format.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   struct stat st {};
   const int64_t fileSize = stat(d.FileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   const std::string audio = "Audio Format";

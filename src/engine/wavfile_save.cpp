@@ -1,29 +1,29 @@
 // Twavefile: saving the document or a range of it (operation 3).
 //
 // A save never destroys an existing file before the new one is complete: the writer fills a temporary file in
-// the target's folder, which replaces the target only when the writer has finished. A cancelled or failed
-// save removes only its temporary file.
+// the target's folder, which replaces the target only when the writer has finished without a failure and the
+// data is on the disk. A cancelled or failed save removes only its temporary file. Saving through a symbolic
+// link replaces the file the link points to and keeps the link; the new file takes the old one's owner,
+// group and permissions where the system allows it. A hard link to the old file keeps the old contents: the
+// new file is a new inode, as replacing by rename must be.
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "documentlimits.h"
+#include "fileextension.h"
+#include "outputfile.h"
 #include "wavfile.h"
 
 namespace sonvale {
 namespace {
-
-std::string ExtensionOf(const std::string& name) {
-  const size_t slash = name.find_last_of('/');
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return name.substr(dot);
-}
 
 std::string FolderOf(const std::string& name) {
   const size_t slash = name.find_last_of('/');
@@ -35,8 +35,25 @@ std::string BaseNameOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// A new empty file beside `finalName`, with the permissions the final file should have: those of the file it
-// replaces, or the usual ones for a new file. Throws std::runtime_error when the folder refuses it.
+// The file a save of `name` must replace: `name` itself, or the end of the chain of symbolic links it starts
+// (which need not exist yet). Throws std::runtime_error for a loop.
+std::string ResolveLinks(std::string name) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link {};
+    if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(name.c_str(), target.data(), target.size());
+    if (length < 0) return name;
+    target.resize(static_cast<size_t>(length));
+    name = target.front() == '/' ? target : FolderOf(name) + "/" + target;
+  }
+  throw std::runtime_error("Could not save " + name + ": " + std::strerror(ELOOP));
+}
+
+// A new empty file beside `finalName`, with the owner, group and permissions the final file should have:
+// those of the file it replaces, or the usual ones for a new file. The owner is kept only where the system
+// allows it (another user's file saved by root); the group where the user belongs to it. Throws
+// std::runtime_error when the folder refuses the file.
 std::string CreateSiblingTempFile(const std::string& finalName) {
   std::string path = finalName + ".~svXXXXXX";
   const int fd = mkstemp(path.data());
@@ -47,15 +64,28 @@ std::string CreateSiblingTempFile(const std::string& finalName) {
   struct stat existing {};
   mode_t mode;
   if (stat(finalName.c_str(), &existing) == 0) {
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0)
+      (void)!fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
     mode = existing.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
-  fchmod(fd, mode);
+  fchmod(fd, mode);  // after the owner: changing it may clear the set-id bits
   close(fd);
   return path;
+}
+
+// Makes sure the data of `path` (a file, or a folder's entries) is on the disk; throws when it is not.
+void SyncToDisk(const std::string& path, bool folder) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) ThrowWriteFailure(errno);
+  // Some file systems cannot sync a folder and say so with EINVAL; nothing is lost there.
+  const bool synced = fsync(fd) == 0 || (folder && errno == EINVAL);
+  const int error = errno;
+  close(fd);
+  if (!synced) ThrowWriteFailure(error);
 }
 
 constexpr int64_t kWavLimitBytes = 4294967296LL;
@@ -95,7 +125,7 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
   rangeSave_ = rangeSave;
   // Writing a part of the document to another file does not save the document itself.
   if (!rangeSave) Saved = false;
-  const std::string extension = ExtensionOf(saveName);
+  const std::string extension = FileExtension(saveName);
   if (strcasecmp(extension.c_str(), ".wav") == 0 && DataSize > kWavLimitBytes) {
     host_.ShowMessage(
         TMessageKind::Warning, "Warning",
@@ -112,13 +142,26 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
         "and 48000Hz). Please convert the format before saving or select another codec.");
     return false;
   }
+  // Codec libraries size their buffers and tables by the rate: a rate the engine would never have opened
+  // (a damaged header) is refused before any of them sees it.
+  if (!SampleRateInRange(SampleRate)) {
+    host_.ShowMessage(TMessageKind::Error, "Error",
+                      "Can not save at a sampling rate of " + std::to_string(SampleRate) + " Hz (allowed " +
+                          std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz).");
+    return false;
+  }
   TWaveFormatEx format;
   FloatWaveFormat(static_cast<uint32_t>(SampleRate), Channels, 32, format);
   writer_ = encoders_.CreateWriter(saveName);
   if (!writer_) return false;
+  if (RangeEnd <= RangeStart && !writer_->EmptyFileProblem().empty()) {
+    host_.ShowMessage(TMessageKind::Warning, "Warning", writer_->EmptyFileProblem());
+    writer_.reset();
+    return false;
+  }
 
-  saveFinalName_ = writer_->FinalName();
   try {
+    saveFinalName_ = ResolveLinks(writer_->FinalName());
     writer_->SetOutputPath(CreateSiblingTempFile(saveFinalName_));
   } catch (const std::exception& e) {
     host_.ShowMessage(TMessageKind::Error, "Error", e.what());
@@ -156,12 +199,18 @@ void Twavefile::SaveWorker(CThread& thread) {
       writer_->Write(buffer.data(), frames * 4 * Channels);
       written += frames;
     }
-    writer_.reset();  // completes the file
     completed = !Canceled;
-    if (completed && std::rename(temporary.c_str(), saveFinalName_.c_str()) != 0) {
-      completed = false;
-      throw std::runtime_error("Could not replace " + saveFinalName_ + ": " + std::strerror(errno));
+    if (completed) {
+      writer_->Finish();
+      writer_.reset();
+      SyncToDisk(temporary, /*folder=*/false);
+      if (std::rename(temporary.c_str(), saveFinalName_.c_str()) != 0) {
+        completed = false;
+        throw std::runtime_error("Could not replace " + saveFinalName_ + ": " + std::strerror(errno));
+      }
+      SyncToDisk(FolderOf(saveFinalName_), /*folder=*/true);
     }
+    writer_.reset();
   } catch (...) {
     writer_.reset();
     unlink(temporary.c_str());

@@ -99,6 +99,7 @@ std::string WriteBlock(const std::string& path, RecordingCallbacks& callbacks,
   FloatWaveFormat(44100, channels, 32, format);
   if (!writer.Open(format, settings, callbacks)) return {};
   writer.Write(samples.data(), static_cast<int64_t>(samples.size() * 4));
+  writer.Finish();
   return writer.OutputPath();
 }
 

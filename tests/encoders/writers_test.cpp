@@ -69,8 +69,8 @@ class WritersTest : public ::testing::Test {
     return s;
   }
 
-  // Writes `samples` through `writer` in 4096-frame blocks; returns the file's path (empty when it did not
-  // open).
+  // Writes `samples` through `writer` in 4096-frame blocks and finishes the file; returns the file's path
+  // (empty when it did not open).
   static std::string Save(TAudioWriter& writer, const std::vector<float>& samples, int rate, int channels,
                           TWriterCallbacks& callbacks, TSettingsBlock& settings) {
     TWaveFormatEx format;
@@ -80,6 +80,7 @@ class WritersTest : public ::testing::Test {
     for (int64_t at = 0; at < frames; at += 4096) {
       writer.Write(samples.data() + at * channels, std::min<int64_t>(4096, frames - at) * channels * 4);
     }
+    writer.Finish();
     return writer.OutputPath();
   }
 
@@ -290,7 +291,7 @@ TEST_F(WritersTest, AacFramingAndTheFortyFourKbpsEntry) {
   const std::vector<float> samples = Tone(44100, 2, 2500);
   writer.Write(samples.data(), static_cast<int64_t>(samples.size()) * 4);
   EXPECT_EQ(writer.FramesSubmitted(), 2);  // two whole 1024-frame frames while writing
-  writer.Complete();
+  writer.Finish();
   EXPECT_EQ(writer.FramesSubmitted(), 3);  // and a third, padded with silence
   const std::string probe =
       Output("ffprobe -v error -show_entries stream=codec_name,profile -of compact=p=0:nk=1 '" +
@@ -323,6 +324,62 @@ TEST_F(WritersTest, WmaListsWhatTheEncodersAcceptAndRefusesTheRest) {
   TSettingsBlock chosen;
   ASSERT_TRUE(again.Open(format, chosen, options));
   EXPECT_EQ(chosen.size(), 28u);
+}
+
+TEST_F(WritersTest, AWriterWhoseOpenFailedRefusesEveryLaterCall) {
+  // Every later call must fail cleanly instead of reaching an encoder that never started.
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<TAudioWriter>(const std::string&)> make;
+    int rate;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"none/a.mp3", [](const std::string& n) { return std::make_unique<TMP3Writer>(n); }, 44100,
+       "Could not create MP3 file: "},
+      {"none/a.flac", [](const std::string& n) { return std::make_unique<TFLACWriter>(n); }, 44100,
+       "Could not create FLAC file: "},
+      {"none/a.ogg", [](const std::string& n) { return std::make_unique<TOGGWriter>(n); }, 44100,
+       "Could not create OGG file: "},
+      {"none/a.opus", [](const std::string& n) { return std::make_unique<TOPUSWriter>(n); }, 48000,
+       "Could not create OPUS file: "},
+      {"none/a.m4a", [](const std::string& n) { return std::make_unique<TAACwriter>(n); }, 44100,
+       "Could not create MP4 AAC file: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    TSettingsBlock settings;
+    std::unique_ptr<TAudioWriter> writer = c.make(dir_ + c.name);
+    TWaveFormatEx format;
+    FloatWaveFormat(static_cast<uint32_t>(c.rate), 2, 32, format);
+    EXPECT_FALSE(writer->Open(format, settings, options));
+    EXPECT_EQ(options.errors, std::vector<std::string>{c.error + writer->FinalName()});
+    const std::vector<float> samples = Tone(44100, 2, 1000);
+    EXPECT_THROW(writer->Write(samples.data(), static_cast<int64_t>(samples.size()) * 4), std::runtime_error);
+    EXPECT_THROW(writer->Finish(), std::runtime_error);
+    EXPECT_FALSE(writer->Finished());
+    writer.reset();  // frees without touching the encoder again
+  }
+}
+
+TEST_F(WritersTest, TinyFilesOfEveryFrameCountDecode) {
+  // Fewer frames than one encoder frame, and a single block shorter than the encoders' look-ahead.
+  for (int64_t frames : {1, 100, 1025}) {
+    SCOPED_TRACE(frames);
+    const std::vector<float> tone = Tone(48000, 2, frames);
+    for (const std::string& path :
+         {SaveAs<TMP3Writer>("t.mp3", tone, 48000, 2), SaveAs<TOGGWriter>("t.ogg", tone, 48000, 2),
+          SaveAs<TOPUSWriter>("t.opus", tone, 48000, 2), SaveAs<TWMAwriter>("t.wma", tone, 48000, 2),
+          SaveAs<TAACwriter>("t.m4a", tone, 48000, 2), SaveAs<TFLACWriter>("t.flac", tone, 48000, 2)}) {
+      EXPECT_NE(Output("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + path + "'"), "")
+          << path;
+      // FFmpeg's WMA decoder drops its first frame as the encoder's delay, so a file this short decodes to
+      // nothing there (FFmpeg's own encoder's files too).
+      if (path.ends_with(".wma")) continue;
+      EXPECT_FALSE(FfmpegFloats(path).empty()) << path;
+    }
+  }
 }
 
 }  // namespace
