@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # compiler tools and build system
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git python3
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # user interface

@@ -154,7 +154,7 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
   FloatWaveFormat(static_cast<uint32_t>(SampleRate), Channels, 32, format);
   writer_ = encoders_.CreateWriter(saveName);
   if (!writer_) return false;
-  if (RangeEnd <= RangeStart && !writer_->EmptyFileProblem().empty()) {
+  if (op_.rangeEnd <= op_.rangeStart && !writer_->EmptyFileProblem().empty()) {
     host_.ShowMessage(TMessageKind::Warning, "Warning", writer_->EmptyFileProblem());
     writer_.reset();
     return false;
@@ -188,18 +188,12 @@ void Twavefile::SaveWorker(CThread& thread) {
     TStoreReader reader(*store_);
     reader.SetRange(total, op_.rangeStart);
     reader.Seek(TSeekOrigin::RangeStart, 0);
-    int64_t written = 0;
-    for (int64_t frames; (frames = reader.Read(kAllChannels, buffer.data(), kBlockFrames)) > 0;) {
-      if (thread.Terminated()) {
-        Canceled = true;
-        thread.ReturnValue = 0;
-        break;
-      }
-      PostProgress(static_cast<int>(written * 1000 / std::max<int64_t>(total, 1)));
-      writer_->Write(buffer.data(), frames * 4 * Channels);
-      written += frames;
-    }
-    completed = !Canceled;
+    TPassProgress progress{0, total};
+    completed = ReadBlocks(thread, reader, kAllChannels, false, buffer, progress,
+                           [&](const float* block, int64_t frames) {
+                             writer_->Write(block, frames * 4 * Channels);
+                             return true;
+                           });
     if (completed) {
       writer_->Finish();
       writer_.reset();
