@@ -23,7 +23,9 @@ void Twavefile::LoadWorker(CThread& thread) {
   TSourceRef source;
   std::unique_ptr<TFilter> overview;
   if (ok) {
-    overview = std::make_unique<TFilter>(TFilter::CreateSized(channels, decoder.TotalSamples()));
+    // The overview grows with what is decoded: a header's length is only a claim, and a damaged or hostile
+    // file can claim any length at all.
+    overview = std::make_unique<TFilter>(channels);
     try {
       source = TSampleSource::CreateFile(channels);
       decoder.StartDecoding();
@@ -69,7 +71,6 @@ void Twavefile::LoadWorker(CThread& thread) {
   source.reset();
   Store->UpdateLength();
   SyncFormat(*Store);
-  // Finishing also trims the overview to what was really decoded, when the file's length was an estimate.
   overview->Finish();
   Overview = std::move(overview);
   if (Length > 0) {
@@ -79,6 +80,12 @@ void Twavefile::LoadWorker(CThread& thread) {
     PeakDb = -90.0;
   }
   FChannelMask = kAllChannels;
+
+  // The file opened, but the user should know that what they see is not all the file held.
+  const std::string damage = decoder.DamageText();
+  if (!damage.empty()) {
+    host_.PostToUi([this, damage] { host_.ShowMessage(TMessageKind::Warning, "Warning", damage); });
+  }
 }
 
 }  // namespace sonvale
