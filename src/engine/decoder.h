@@ -1,8 +1,8 @@
 // TDecoder: decodes any audio file FFmpeg can read into interleaved 32-bit floats, 4096 frames per block.
 //
-// Files of 3 to 8 channels are mixed down to stereo while decoding; files of more channels are refused. The
-// decoder also reports the rate, the file's own resolution, the expected length and six tags. One decoder per
-// load, used by one thread.
+// Files of 3 to 8 channels are mixed down to stereo while decoding; files of more channels, and rates outside
+// SampleRateInRange, are refused. The decoder also reports the rate, the file's own resolution, the expected
+// length and six tags. One decoder per load, used by one thread.
 //
 // Damaged files are decoded as far as they can be: a packet the codec rejects is skipped (as FFmpeg's own
 // command line skips it) and counted, and samples that are infinite or not a number become 0 and are counted;
