@@ -69,6 +69,21 @@ bool IsFloatFormat(int format) {
 
 // Sets every infinite or NaN sample of [samples, samples + n) to 0; returns how many there were.
 int64_t ZeroNonFinite(float* samples, size_t n) {
+  // A first pass that only looks (all exponent bits set means infinite or NaN), written eight lanes wide so
+  // that it runs in vector registers; clean audio needs no more.
+  constexpr size_t kLanes = 8;
+  uint32_t lanes[kLanes] = {};
+  size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    uint32_t bits[kLanes];
+    std::memcpy(bits, samples + i, sizeof bits);
+    for (size_t l = 0; l < kLanes; ++l)
+      lanes[l] |= static_cast<uint32_t>((bits[l] & 0x7F800000u) == 0x7F800000u);
+  }
+  uint32_t found = 0;
+  for (; i < n; ++i) found |= static_cast<uint32_t>(!std::isfinite(samples[i]));
+  for (const uint32_t lane : lanes) found |= lane;
+  if (found == 0) return 0;
   int64_t count = 0;
   for (size_t i = 0; i < n; ++i) {
     if (!std::isfinite(samples[i])) {
