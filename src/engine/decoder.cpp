@@ -161,7 +161,7 @@ bool TDecoder::Open(const std::string& fileName) {
   // A failed read makes FFmpeg's probes and demuxers give up with a reason of their own (often "invalid
   // data"); the reader keeps the real one.
   const auto openError = [&ff](int error) {
-    return ff.io->error < 0 ? FFmpegErrorText(ff.io->error) : OpenErrorText(error);
+    return OpenErrorText(ff.io->error < 0 ? ff.io->error : error);
   };
   AVFormatContext* format = avformat_alloc_context();
   if (format == nullptr) {
