@@ -118,6 +118,8 @@ void TFilter::Finish() {
     fill_ = 0;
   }
   if (BlockCount() > count_) ResizeAll(count_);
+  // An overview that grew while it was built may hold up to twice the room it needs; give the rest back.
+  for (auto& channel : entries_) channel.shrink_to_fit();
   capacity_ = count_;
 }
 

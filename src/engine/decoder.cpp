@@ -1,19 +1,18 @@
+// TDecoder: FFmpeg's demuxers and decoders behind one block-by-block reader of interleaved floats.
 #include "decoder.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
-#include "avencoder.h"
 #include "downmix.h"
+#include "ffmpegsupport.h"
 
 namespace sonvale {
 namespace {
@@ -21,6 +20,9 @@ namespace {
 const char* const kFormatUnknown = "The file's format is not recognised/supported.";
 const char* const kCodecUnknown = "The file uses a codec that is not available/supported.";
 const char* const kCannotOpen = "can not open the file";
+
+// A codec that fails this many times without a packet read in between will not recover.
+constexpr int kMaxErrorsInARow = 100;
 
 // FFmpeg's reasons for not opening a file, in the words the editor uses for them.
 std::string OpenErrorText(int error) {
@@ -60,68 +62,166 @@ std::string YearOf(std::string date) {
   return date;
 }
 
-}  // namespace
+bool IsFloatFormat(int format) {
+  const AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format));
+  return packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
+}
 
-struct TDecoder::TFFmpeg {
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  SwrContext* swr = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  int stream = -1;
-  AVChannelLayout outLayout{};  // the first frame's layout: every frame is converted to it
-  bool flushing = false;
+// Sets every infinite or NaN sample of [samples, samples + n) to 0; returns how many there were.
+int64_t ZeroNonFinite(float* samples, size_t n) {
+  // A first pass that only looks (all exponent bits set means infinite or NaN), written eight lanes wide so
+  // that it runs in vector registers; clean audio needs no more.
+  constexpr size_t kLanes = 8;
+  uint32_t lanes[kLanes] = {};
+  size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    uint32_t bits[kLanes];
+    std::memcpy(bits, samples + i, sizeof bits);
+    for (size_t l = 0; l < kLanes; ++l)
+      lanes[l] |= static_cast<uint32_t>((bits[l] & 0x7F800000u) == 0x7F800000u);
+  }
+  uint32_t found = 0;
+  for (; i < n; ++i) found |= static_cast<uint32_t>(!std::isfinite(samples[i]));
+  for (const uint32_t lane : lanes) found |= lane;
+  if (found == 0) return 0;
+  int64_t count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(samples[i])) {
+      samples[i] = 0.0f;
+      ++count;
+    }
+  }
+  return count;
+}
 
-  ~TFFmpeg() {
-    swr_free(&swr);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    av_channel_layout_uninit(&outLayout);
+// The test seam's reader: the file's own context underneath, with a range of bytes that cannot be read.
+struct TFaultyReader {
+  AVIOContext* file = nullptr;
+  int64_t badFrom = -1;
+  int64_t badTo = -1;
+  int error = EIO;
+
+  static int Read(void* opaque, uint8_t* buffer, int size) {
+    auto& self = *static_cast<TFaultyReader*>(opaque);
+    const int64_t at = avio_tell(self.file);
+    if (at >= self.badFrom && at < self.badTo) return AVERROR(self.error);
+    if (at < self.badFrom) size = static_cast<int>(std::min<int64_t>(size, self.badFrom - at));
+    const int got = avio_read(self.file, buffer, size);
+    return got == 0 ? AVERROR_EOF : got;
+  }
+  static int64_t Seek(void* opaque, int64_t offset, int whence) {
+    auto& self = *static_cast<TFaultyReader*>(opaque);
+    if ((whence & AVSEEK_SIZE) != 0) return avio_size(self.file);
+    return avio_seek(self.file, offset, whence & ~AVSEEK_FORCE);
   }
 };
 
-TDecoder::TDecoder(const std::string& fileName) : ff_(std::make_unique<TFFmpeg>()) {
-  QuietFFmpeg();
-  int error = avformat_open_input(&ff_->format, fileName.c_str(), nullptr, nullptr);
+}  // namespace
+
+struct TDecoder::TFFmpeg {
+  // Declared in the order they are made, so that each goes before what it stands on.
+  ffmpeg::TOpenedIo file;  // opened here rather than by the demuxer, so that its read errors stay visible
+  std::unique_ptr<TFaultyReader> reader;
+  ffmpeg::TIoContext faulty;
+  AVIOContext* io = nullptr;  // what the demuxer reads: file, or faulty over it
+  ffmpeg::TInputFormat format;
+  ffmpeg::TCodecContext codec;
+  ffmpeg::TResampler swr;
+  ffmpeg::TPacket packet;
+  ffmpeg::TFrame frame;
+  int stream = -1;
+  AVChannelLayout outLayout{};  // the first frame's layout: every frame is converted to it
+  bool flushing = false;
+  int64_t packetFrames = 0;  // frames in the packet sent last, when the demuxer knows
+  int errorsInARow = 0;      // decoding errors since a packet was last read
+
+  ~TFFmpeg() { av_channel_layout_uninit(&outLayout); }
+};
+
+// Opens the container and the codec of the best audio stream; false with errorText_ set when it cannot.
+bool TDecoder::Open(const std::string& fileName) {
+  TFFmpeg& ff = *ff_;
+  AVIOContext* file = nullptr;
+  int error = avio_open(&file, fileName.c_str(), AVIO_FLAG_READ);
   if (error < 0) {
     errorText_ = OpenErrorText(error);
-    return;
+    return false;
   }
-  error = avformat_find_stream_info(ff_->format, nullptr);
+  ff.file.reset(file);
+  ff.io = file;
+  if (options_.badFrom >= 0) {
+    ff.reader = std::make_unique<TFaultyReader>(
+        TFaultyReader{file, options_.badFrom, options_.badTo, options_.badError});
+    constexpr int kBufferSize = 32768;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    ff.faulty.reset(avio_alloc_context(buffer, kBufferSize, 0, ff.reader.get(), &TFaultyReader::Read, nullptr,
+                                       &TFaultyReader::Seek));
+    ff.io = ff.faulty.get();
+  }
+  // A failed read makes FFmpeg's probes and demuxers give up with a reason of their own (often "invalid
+  // data"); the reader keeps the real one.
+  const auto openError = [&ff](int error) {
+    return OpenErrorText(ff.io->error < 0 ? ff.io->error : error);
+  };
+  AVFormatContext* format = avformat_alloc_context();
+  if (format == nullptr) {
+    errorText_ = "There is insufficient memory.";
+    return false;
+  }
+  format->pb = ff.io;
+  // On failure avformat_open_input frees the context (but not our reader) and sets the pointer to null.
+  error = avformat_open_input(&format, fileName.c_str(), nullptr, nullptr);
+  ff.format.reset(format);
   if (error < 0) {
-    errorText_ = OpenErrorText(error);
-    return;
+    errorText_ = openError(error);
+    return false;
+  }
+  error = avformat_find_stream_info(ff.format.get(), nullptr);
+  if (error < 0) {
+    errorText_ = openError(error);
+    return false;
   }
   const AVCodec* decoder = nullptr;
-  ff_->stream = av_find_best_stream(ff_->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-  if (ff_->stream == AVERROR_DECODER_NOT_FOUND || (ff_->stream >= 0 && decoder == nullptr)) {
+  ff.stream = av_find_best_stream(ff.format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  if (ff.stream == AVERROR_DECODER_NOT_FOUND || (ff.stream >= 0 && decoder == nullptr)) {
     errorText_ = kCodecUnknown;
-    return;
+    return false;
   }
-  if (ff_->stream < 0) {
+  if (ff.stream < 0) {
     errorText_ = kFormatUnknown;
-    return;
+    return false;
   }
-  const AVStream* stream = ff_->format->streams[ff_->stream];
-  ff_->codec = avcodec_alloc_context3(decoder);
-  if (ff_->codec == nullptr || avcodec_parameters_to_context(ff_->codec, stream->codecpar) < 0) {
+  ff.codec.reset(avcodec_alloc_context3(decoder));
+  ff.packet = ffmpeg::MakePacket();
+  ff.frame = ffmpeg::MakeFrame();
+  if (!ff.codec || !ff.packet || !ff.frame ||
+      avcodec_parameters_to_context(ff.codec.get(), ff.format->streams[ff.stream]->codecpar) < 0) {
     errorText_ = "There is insufficient memory.";
-    return;
+    return false;
   }
-  ff_->codec->thread_count = 0;  // as many decoding threads as the codec can use
-  if (avcodec_open2(ff_->codec, decoder, nullptr) < 0) {
+  ff.codec->thread_count = 0;  // as many decoding threads as the codec can use
+  if (avcodec_open2(ff.codec.get(), decoder, nullptr) < 0) {
     errorText_ = kCodecUnknown;
-    return;
+    return false;
   }
-  ff_->packet = av_packet_alloc();
-  ff_->frame = av_frame_alloc();
+  return true;
+}
 
+TDecoder::TDecoder(const std::string& fileName, const TDecoderOptions& options)
+    : ff_(std::make_unique<TFFmpeg>()), options_(options) {
+  QuietFFmpeg();
+  if (!Open(fileName)) return;
+  const AVStream* stream = ff_->format->streams[ff_->stream];
   const int fileChannels = ff_->codec->ch_layout.nb_channels;
   sampleRate_ = ff_->codec->sample_rate;
   if (fileChannels <= 0 || sampleRate_ <= 0) {
     errorText_ = kFormatUnknown;
+    return;
+  }
+  if (!SampleRateInRange(sampleRate_)) {
+    errorText_ = "The file's sample rate of " + std::to_string(sampleRate_) +
+                 " Hz is not supported; the rate must be from " + std::to_string(kMinSampleRate) + " to " +
+                 std::to_string(kMaxSampleRate) + " Hz.";
     return;
   }
   if (fileChannels > kMaxDownmixChannels) {
@@ -144,13 +244,18 @@ TDecoder::TDecoder(const std::string& fileName) : ff_(std::make_unique<TFFmpeg>(
     }
   }
 
+  // The header's claim, for progress only; it is held to what a document can take so that sums cannot
+  // overflow.
   int64_t frames = 0;
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
     frames = av_rescale_q(stream->duration, stream->time_base, AVRational{1, sampleRate_});
   } else if (ff_->format->duration != AV_NOPTS_VALUE && ff_->format->duration > 0) {
     frames = av_rescale(ff_->format->duration, sampleRate_, AV_TIME_BASE);
   }
-  totalSamples_ = frames * fileChannels;
+  totalSamples_ = std::clamp<int64_t>(frames, 0, options_.maxFrames) * fileChannels;
+  // A length guessed from the bit rate is no measure of what damage took.
+  if (frames > 0 && ff_->format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+    claimedFrames_ = frames;
 
   const AVDictionary* tags = ff_->format->metadata;
   const AVDictionary* streamTags = stream->metadata;
@@ -180,6 +285,7 @@ TDecoder::~TDecoder() = default;
 
 void TDecoder::StartDecoding() {
   decodedSamples_ = 0;
+  decodedFrames_ = 0;
   progress_ = 0;
 }
 
@@ -206,6 +312,11 @@ int TDecoder::Decode(const float*& buffer, int64_t& samples) {
     if (eof_ || !DecodeFrame()) break;
   }
   if (frames == 0) return progress_;
+  decodedFrames_ += frames;
+  if (decodedFrames_ > options_.maxFrames) {
+    throw std::runtime_error("The file is too long: a document can hold at most " +
+                             std::to_string(options_.maxFrames) + " samples per channel.");
+  }
   samples = downmix_ ? Downmix(block_.data(), sourceChannels_, frames) : frames * sourceChannels_;
   decodedSamples_ += samples;
   if (totalSamples_ > 0)
@@ -217,57 +328,128 @@ int TDecoder::Decode(const float*& buffer, int64_t& samples) {
 bool TDecoder::DecodeFrame() {
   TFFmpeg& ff = *ff_;
   for (;;) {
-    int result = avcodec_receive_frame(ff.codec, ff.frame);
+    int result = avcodec_receive_frame(ff.codec.get(), ff.frame.get());
     if (result == 0) {
-      if (ff.swr == nullptr) {
-        av_channel_layout_copy(&ff.outLayout, &ff.frame->ch_layout);
-        if (ff.outLayout.nb_channels != sourceChannels_) {
-          av_channel_layout_uninit(&ff.outLayout);
-          av_channel_layout_default(&ff.outLayout, sourceChannels_);
-        }
-      }
-      if (ff.swr == nullptr || swr_is_initialized(ff.swr) == 0) {
-        if (swr_alloc_set_opts2(&ff.swr, &ff.outLayout, AV_SAMPLE_FMT_FLT, sampleRate_, &ff.frame->ch_layout,
-                                static_cast<AVSampleFormat>(ff.frame->format), ff.frame->sample_rate, 0,
-                                nullptr) < 0 ||
-            swr_init(ff.swr) < 0) {
-          throw std::runtime_error(kCodecUnknown);
-        }
-      }
-      const int capacity = swr_get_out_samples(ff.swr, ff.frame->nb_samples);
-      pending_.resize(static_cast<size_t>(std::max(capacity, 0)) * static_cast<size_t>(sourceChannels_));
-      auto* out = reinterpret_cast<uint8_t*>(pending_.data());
-      const int converted = swr_convert(
-          ff.swr, &out, capacity, const_cast<const uint8_t**>(ff.frame->extended_data), ff.frame->nb_samples);
-      av_frame_unref(ff.frame);
-      if (converted < 0) throw std::runtime_error(FFmpegErrorText(converted));
-      pending_.resize(static_cast<size_t>(converted) * static_cast<size_t>(sourceChannels_));
-      pendingAt_ = 0;
-      if (converted > 0) return true;
+      ConvertFrame();
+      if (!pending_.empty()) return true;
       continue;
     }
     if (result == AVERROR_EOF) {
       eof_ = true;
       return false;
     }
-    if (result != AVERROR(EAGAIN)) throw std::runtime_error(FFmpegErrorText(result));
+    if (result != AVERROR(EAGAIN)) {
+      NoteDamage(result);
+      continue;
+    }
     if (ff.flushing) {
       eof_ = true;
       return false;
     }
-    result = av_read_frame(ff.format, ff.packet);
-    if (result < 0) {
-      // The end of the file, or damage after which nothing more can be read: drain what the decoder holds.
-      avcodec_send_packet(ff.codec, nullptr);
+    if (!ReadPacket()) {
+      avcodec_send_packet(ff.codec.get(), nullptr);  // drain what the codec holds
       ff.flushing = true;
       continue;
     }
     if (ff.packet->stream_index == ff.stream) {
-      // A damaged packet is skipped, as players do; the decoder resynchronises on the next one.
-      avcodec_send_packet(ff.codec, ff.packet);
+      const AVStream* stream = ff.format->streams[ff.stream];
+      ff.packetFrames = ff.packet->duration > 0
+                            ? av_rescale_q(ff.packet->duration, stream->time_base, AVRational{1, sampleRate_})
+                            : 0;
+      // The codec has just said it wants input, so it cannot refuse the packet for being full.
+      result = avcodec_send_packet(ff.codec.get(), ff.packet.get());
+      if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) NoteDamage(result);
     }
-    av_packet_unref(ff.packet);
+    av_packet_unref(ff.packet.get());
   }
+}
+
+// Reads the next packet; false at the end of the file. A read error is not the end: it throws with the
+// system's reason, as does a demuxer that cannot go on.
+bool TDecoder::ReadPacket() {
+  TFFmpeg& ff = *ff_;
+  const int result = av_read_frame(ff.format.get(), ff.packet.get());
+  ff.errorsInARow = 0;
+  // FFmpeg's reader takes a failed read as the end of its data and keeps the reason apart, so a read error
+  // can surface here as AVERROR_EOF.
+  if (result < 0 && ff.io->error < 0) throw std::runtime_error(FFmpegErrorText(ff.io->error));
+  if (result == AVERROR_EOF) return false;
+  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
+  return true;
+}
+
+// Converts the frame just received into pending_ as floats of the first frame's layout.
+void TDecoder::ConvertFrame() {
+  TFFmpeg& ff = *ff_;
+  AVFrame* frame = ff.frame.get();
+  if (!ff.swr) {
+    av_channel_layout_copy(&ff.outLayout, &frame->ch_layout);
+    if (ff.outLayout.nb_channels != sourceChannels_) {
+      av_channel_layout_uninit(&ff.outLayout);
+      av_channel_layout_default(&ff.outLayout, sourceChannels_);
+    }
+  }
+  if (!ff.swr || swr_is_initialized(ff.swr.get()) == 0) {
+    SwrContext* swr = ff.swr.release();
+    const int result =
+        swr_alloc_set_opts2(&swr, &ff.outLayout, AV_SAMPLE_FMT_FLT, sampleRate_, &frame->ch_layout,
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+    ff.swr.reset(swr);
+    if (result < 0 || swr_init(ff.swr.get()) < 0) throw std::runtime_error(kCodecUnknown);
+  }
+  const int capacity = swr_get_out_samples(ff.swr.get(), frame->nb_samples);
+  pending_.resize(static_cast<size_t>(std::max(capacity, 0)) * static_cast<size_t>(sourceChannels_));
+  auto* out = reinterpret_cast<uint8_t*>(pending_.data());
+  const int converted = swr_convert(ff.swr.get(), &out, capacity,
+                                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  const bool floats = IsFloatFormat(frame->format);
+  av_frame_unref(frame);
+  if (converted < 0) throw std::runtime_error(FFmpegErrorText(converted));
+  pending_.resize(static_cast<size_t>(converted) * static_cast<size_t>(sourceChannels_));
+  pendingAt_ = 0;
+  // Only floating-point sources can hold infinities and NaNs; one of them would wreck every level, peak and
+  // encoder that sees it.
+  if (floats) nonFiniteSamples_ += ZeroNonFinite(pending_.data(), pending_.size());
+}
+
+// The codec refused data: what it held is skipped and counted, and decoding goes on with the next packet.
+void TDecoder::NoteDamage(int error) {
+  TFFmpeg& ff = *ff_;
+  if (++ff.errorsInARow > kMaxErrorsInARow) throw std::runtime_error(FFmpegErrorText(error));
+  ++damagedPackets_;
+  damagedFrames_ += ff.packetFrames;
+}
+
+int64_t TDecoder::LostFrames() const {
+  const int64_t promised = claimedFrames_ - decodedFrames_;
+  return promised > 0 ? promised : damagedFrames_;
+}
+
+std::string TDecoder::DamageText() const {
+  std::string text;
+  if (damagedPackets_ > 0) {
+    const bool one = damagedPackets_ == 1;
+    text = std::to_string(damagedPackets_) + (one ? " damaged packet" : " damaged packets");
+    if (const int64_t lost = LostFrames(); lost > 0) {
+      const double seconds = static_cast<double>(lost) / sampleRate_;
+      char amount[64];
+      if (seconds < 0.005) {
+        std::snprintf(amount, sizeof amount, " (less than 0.01 s of audio)");
+      } else {
+        std::snprintf(amount, sizeof amount, " (about %.2f s of audio)", seconds);
+      }
+      text += amount;
+    }
+    text += one ? " could not be decoded and was skipped." : " could not be decoded and were skipped.";
+  }
+  if (nonFiniteSamples_ > 0) {
+    if (!text.empty()) text += ' ';
+    const bool one = nonFiniteSamples_ == 1;
+    text += std::to_string(nonFiniteSamples_) +
+            (one ? " sample was infinite or not a number and was set to 0."
+                 : " samples were infinite or not a number and were set to 0.");
+  }
+  return text;
 }
 
 }  // namespace sonvale

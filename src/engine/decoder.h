@@ -1,14 +1,22 @@
 // TDecoder: decodes any audio file FFmpeg can read into interleaved 32-bit floats, 4096 frames per block.
 //
-// Files of 3 to 8 channels are mixed down to stereo while decoding; files of more channels are refused. The
-// decoder also reports the rate, the file's own resolution, the expected length and six tags. One decoder per
-// load, used by one thread.
+// Files of 3 to 8 channels are mixed down to stereo while decoding; files of more channels, and rates outside
+// SampleRateInRange, are refused. The decoder also reports the rate, the file's own resolution, the expected
+// length and six tags. One decoder per load, used by one thread.
+//
+// Damaged files are decoded as far as they can be: a packet the codec rejects is skipped (as FFmpeg's own
+// command line skips it) and counted, and samples that are infinite or not a number become 0 and are counted;
+// DamageText() tells the user about both. Only the end of the file ends decoding: a read error fails it.
+// Numbers in a file's headers (length, frame counts) are estimates that size nothing.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "documentlimits.h"
 
 namespace sonvale {
 
@@ -16,12 +24,22 @@ struct TTags {
   std::string track, title, artist, album, genre, year;
 };
 
+struct TDecoderOptions {
+  // Decoding more frames than this fails with a message; a document can hold no more.
+  int64_t maxFrames = kMaxDocumentFrames;
+  // Test seam, off by default: reads of the file's bytes [badFrom, badTo) fail with errno badError, as on a
+  // failing disk (a read that starts before the bad bytes stops short of them).
+  int64_t badFrom = -1;
+  int64_t badTo = -1;
+  int badError = EIO;
+};
+
 class TDecoder {
  public:
   static constexpr int kBlockFrames = 4096;
 
   // Opens the file; never throws. Check Ok() and ErrorText().
-  explicit TDecoder(const std::string& fileName);
+  explicit TDecoder(const std::string& fileName, const TDecoderOptions& options = {});
   ~TDecoder();
   TDecoder(const TDecoder&) = delete;
   TDecoder& operator=(const TDecoder&) = delete;
@@ -37,7 +55,7 @@ class TDecoder {
   int32_t SampleRate() const { return sampleRate_; }
   // The file's own resolution in bits when known and 1..32, else 32.
   int32_t Bits() const { return bits_; }
-  // Samples of all (document) channels to expect; an estimate for some formats.
+  // Samples of all (document) channels to expect, for progress only: the file's headers may claim anything.
   int64_t TotalSamples() const { return totalSamples_; }
   const TTags& Tags() const { return tags_; }
 
@@ -46,12 +64,28 @@ class TDecoder {
   bool IsActive() const;
   // Decodes the next block: `buffer` points at `samples` interleaved floats (Channels() per frame) owned by
   // the decoder and valid until the next call; samples is 0 at the end. Returns the progress in per mille.
-  // Throws std::runtime_error with FFmpeg's text when the file turns out to be damaged beyond decoding.
+  // Throws std::runtime_error with FFmpeg's text (the system's reason for a read error) when the file cannot
+  // be read on, and with a message of ours when it holds more than TDecoderOptions::maxFrames frames.
   int Decode(const float*& buffer, int64_t& samples);
+
+  // Packets the codec rejected and skipped, and about how many frames they held (0 when FFmpeg does not
+  // know).
+  int64_t DamagedPackets() const { return damagedPackets_; }
+  // About how many frames were lost to damage: what the headers promised and did not come when they can be
+  // trusted that far (a demuxer skips unreadable bytes without a word), else what the rejected packets held.
+  int64_t LostFrames() const;
+  // Samples that were infinite or not a number and were decoded as 0.
+  int64_t NonFiniteSamples() const { return nonFiniteSamples_; }
+  // One message for the user about everything above; empty when the file decoded cleanly.
+  std::string DamageText() const;
 
  private:
   struct TFFmpeg;
+  bool Open(const std::string& fileName);
   bool DecodeFrame();
+  bool ReadPacket();
+  void ConvertFrame();
+  void NoteDamage(int error);
 
   std::unique_ptr<TFFmpeg> ff_;
   bool ok_ = false;
@@ -63,6 +97,12 @@ class TDecoder {
   int32_t bits_ = 32;
   int64_t totalSamples_ = 0;
   int64_t decodedSamples_ = 0;
+  int64_t decodedFrames_ = 0;
+  TDecoderOptions options_;
+  int64_t damagedPackets_ = 0;
+  int64_t damagedFrames_ = 0;   // frames in the packets the codec rejected, where the demuxer knew them
+  int64_t claimedFrames_ = -1;  // the length the headers give, when they give one
+  int64_t nonFiniteSamples_ = 0;
   int progress_ = 0;
   TTags tags_;
 

@@ -246,6 +246,9 @@ void Twavefile::OperationDone(CThread& thread) {
         LoadFailed = true;
       }
       if (FOnLoaded) FOnLoaded(*this, ok);
+      if (ok && !outcome_.loadWarning.empty()) {
+        host_.ShowMessage(TMessageKind::Warning, "Warning", outcome_.loadWarning);
+      }
       break;
     case kOpSave:
       if (!rangeSave_) {

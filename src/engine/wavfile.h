@@ -237,6 +237,7 @@ class Twavefile : private TWriterCallbacks {
     // load
     TTags tags;
     int32_t bits = 32;
+    std::string loadWarning;  // what was damaged or repaired in a file that did open
   };
 
   // Progress of a pass over `total` frames, carried across the reads of one operation.

@@ -23,7 +23,9 @@ void Twavefile::LoadWorker(CThread& thread) {
   TSourceRef source;
   std::unique_ptr<TFilter> overview;
   if (ok) {
-    overview = std::make_unique<TFilter>(TFilter::CreateSized(channels, decoder.TotalSamples()));
+    // The overview grows with what is decoded: a header's length is only a claim, and a damaged or hostile
+    // file can claim any length at all.
+    overview = std::make_unique<TFilter>(channels);
     try {
       source = TSampleSource::CreateFile(channels);
       decoder.StartDecoding();
@@ -66,9 +68,10 @@ void Twavefile::LoadWorker(CThread& thread) {
   auto store = std::make_unique<TLargeFile>(channels, decoder.SampleRate());
   if (source->Length() > 0) store->AppendSourceToAll(source);
   source.reset();
-  // Finishing also trims the overview to what was really decoded, when the file's length was an estimate.
   overview->Finish();
   FinishVersion(std::move(store), std::move(overview));
+  // The file opened, but the user should know that what they see is not all the file held.
+  outcome_.loadWarning = decoder.DamageText();
 }
 
 }  // namespace sonvale

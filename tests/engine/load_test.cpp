@@ -1,10 +1,15 @@
 // Opening files of every format the machine's encoders can write, checked against FFmpeg's own decode.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "audiofiles.h"
+#include "craftedfiles.h"
 #include "downmix.h"
 #include "storefixture.h"
 #include "testhost.h"
@@ -15,10 +20,15 @@ namespace {
 
 using testing::Ffmpeg;
 using testing::FfmpegFloats;
+using testing::kThreeSeconds;
+using testing::kThreeSecondsFrames;
 using testing::ReadAll;
+using testing::ReadBytes;
 using testing::RunQuietly;
+using testing::TBytes;
 using testing::TempFolderTest;
 using testing::TTestHost;
+using testing::WriteBytes;
 
 const char* const kMono = "sine=f=440:d=1.5:sample_rate=44100";
 const char* const kStereo = "aevalsrc=0.8*sin(2*PI*440*t)|0.5*sin(2*PI*660*t):d=1.5:s=44100";
@@ -270,6 +280,249 @@ TEST_F(LoadTest, LoadingLeavesTheUsersFilePermissionsAlone) {
   const auto document = Load(path);
   EXPECT_TRUE(document->Ready);
   EXPECT_EQ(std::filesystem::status(path).permissions(), before);
+}
+
+// Damaged files: what FFmpeg's own command line decodes from them, we open, and the user hears about the
+// rest.
+
+// The single message the load showed, which must be a warning after a successful load.
+std::string OnlyWarning(const TTestHost& host) {
+  EXPECT_EQ(host.messages.size(), 1u);
+  if (host.messages.empty()) return {};
+  EXPECT_EQ(host.messages[0].kind, TMessageKind::Warning);
+  EXPECT_EQ(host.messages[0].caption, "Warning");
+  return host.messages[0].text;
+}
+
+TEST_F(LoadTest, WavCutPartWayThroughAFrameOpensLikeFfmpeg) {
+  struct Case {
+    const char* file;
+    const char* codec;
+    size_t keep;  // bytes kept: 0 keeps all but `cut`
+    size_t cut;
+  };
+  const Case cases[] = {
+      {"cut-s16-1.wav", "pcm_s16le", 0, 1},           {"cut-s16-3.wav", "pcm_s16le", 0, 3},
+      {"cut-s24-1.wav", "pcm_s24le", 0, 1},           {"cut-s24-5.wav", "pcm_s24le", 0, 5},
+      {"cut-f32-6.wav", "pcm_f32le", 0, 6},           {"cut-u8-1.wav", "pcm_u8", 0, 1},
+      {"cut-s16-middle.wav", "pcm_s16le", 300001, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    host_.messages.clear();
+    const std::string path = files_ + c.file;
+    ASSERT_TRUE(Ffmpeg(path, kThreeSeconds, std::string("-c:a ") + c.codec));
+    const std::filesystem::path file(path);
+    std::filesystem::resize_file(file, c.keep > 0 ? c.keep : std::filesystem::file_size(file) - c.cut);
+
+    const auto document = Load(path);
+    ASSERT_TRUE(document->Ready) << (host_.messages.empty() ? "" : host_.messages.back().text);
+    const std::vector<float> reference = FfmpegFloats(path);
+    const std::vector<float> ours = ReadAll(*document->Store());
+    ASSERT_EQ(ours.size(), reference.size());
+    EXPECT_EQ(ours, reference);
+    if (c.keep == 0) {
+      EXPECT_GE(document->Length, kThreeSecondsFrames - 1);
+    }
+    // The torn frame is a packet the codec refused, and the user is told so.
+    EXPECT_TRUE(
+        std::regex_match(OnlyWarning(host_),
+                         std::regex("1 damaged packet \\((less than 0\\.01|about 0\\.0[0-9]) s of audio\\) "
+                                    "could not be decoded and was skipped\\.")))
+        << OnlyWarning(host_);
+  }
+}
+
+TEST_F(LoadTest, PacketsTheCodecRejectsAreSkippedAndReported) {
+  // Every edit lands in the middle of the file, well clear of the headers.
+  using TEdit = void (*)(TBytes&);
+  struct Case {
+    const char* file;
+    const char* options;
+    TEdit damage;
+  };
+  const Case cases[] = {
+      {"noise.mp3", "-c:a libmp3lame -b:a 128k",
+       [](TBytes& b) {
+         uint32_t state = 7;
+         for (size_t i = b.size() / 2; i < b.size() / 2 + 3000; ++i) {
+           state = state * 1103515245u + 12345u;
+           b[i] = static_cast<uint8_t>(state >> 16);
+         }
+       }},
+      {"side-info.mp3", "-c:a libmp3lame -b:a 128k",
+       [](TBytes& b) {
+         // Overwrites the side information of five frames, which gives "big_values too big".
+         int frames = 0;
+         for (size_t i = b.size() / 2; i + 40 < b.size() && frames < 5; ++i) {
+           if (b[i] == 0xFF && (b[i + 1] & 0xE0) == 0xE0) {
+             std::fill(b.begin() + static_cast<long>(i) + 4, b.begin() + static_cast<long>(i) + 40, 0xFF);
+             ++frames;
+             i += 100;
+           }
+         }
+       }},
+      {"flipped.flac", "-c:a flac",
+       [](TBytes& b) {
+         for (size_t i = b.size() / 2; i < b.size() / 2 + 2000; i += 37) b[i] ^= 0xFF;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    host_.messages.clear();
+    const std::string path = files_ + c.file;
+    ASSERT_TRUE(Ffmpeg(path, kThreeSeconds, c.options));
+    TBytes bytes = ReadBytes(path);
+    c.damage(bytes);
+    WriteBytes(path, bytes);
+
+    const auto document = Load(path);
+    ASSERT_TRUE(document->Ready) << (host_.messages.empty() ? "" : host_.messages.back().text);
+    // FFmpeg's command line skips the same packets, so the lengths agree to the frame.
+    EXPECT_EQ(document->Length * 2, static_cast<int64_t>(FfmpegFloats(path).size()));
+    EXPECT_LT(document->Length, kThreeSecondsFrames);
+    EXPECT_GT(document->Length, kThreeSecondsFrames * 8 / 10);
+    std::smatch match;
+    const std::string text = OnlyWarning(host_);
+    ASSERT_TRUE(std::regex_match(
+        text, match,
+        std::regex("([0-9]+) damaged packets? \\(about ([0-9.]+) s of audio\\) could not be decoded and "
+                   "(was|were) skipped\\.")))
+        << text;
+    EXPECT_GE(std::stoi(match[1]), 1);
+    // The audio said to be lost is about what is missing.
+    const double missing = static_cast<double>(kThreeSecondsFrames - document->Length) / 44100;
+    EXPECT_NEAR(std::stod(match[2]), missing, 0.1) << text;
+  }
+}
+
+TEST_F(LoadTest, NonFiniteSamplesBecomeSilenceAndAreCounted) {
+  // (frame, channel, value) of the poisoned samples; frames are 0.5 s of stereo.
+  struct Poison {
+    int64_t frame;
+    int channel;
+    double value;
+  };
+  const Poison poison[] = {{100, 0, INFINITY}, {2000, 1, NAN}, {3000, 0, -INFINITY}, {3000, 1, NAN}};
+  struct Case {
+    const char* file;
+    const char* codec;
+    int bytes;   // per sample
+    size_t cut;  // bytes cut off the end as well
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"poison-f32.wav", "pcm_f32le", 4, 0, "4 samples were infinite or not a number and were set to 0."},
+      {"poison-f64.wav", "pcm_f64le", 8, 0, "4 samples were infinite or not a number and were set to 0."},
+      {"poison-cut.wav", "pcm_f32le", 4, 3,
+       "1 damaged packet (less than 0.01 s of audio) could not be decoded and was skipped. 4 samples were "
+       "infinite or not a number and were set to 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    host_.messages.clear();
+    const std::string path = files_ + c.file;
+    ASSERT_TRUE(Ffmpeg(path, "aevalsrc=0.5*sin(2*PI*100*t)|0.25*sin(2*PI*100*t):d=0.5:s=8000",
+                       std::string("-c:a ") + c.codec));
+    const std::vector<float> clean = FfmpegFloats(path);
+    TBytes bytes = ReadBytes(path);
+    const size_t data = testing::Find(bytes, "data") + 8;
+    for (const Poison& p : poison) {
+      const size_t at = data + static_cast<size_t>((p.frame * 2 + p.channel) * c.bytes);
+      if (c.bytes == 4) {
+        const float value = static_cast<float>(p.value);
+        std::memcpy(&bytes[at], &value, 4);
+      } else {
+        std::memcpy(&bytes[at], &p.value, 8);
+      }
+    }
+    bytes.resize(bytes.size() - c.cut);
+    WriteBytes(path, bytes);
+
+    const auto document = Load(path);
+    ASSERT_TRUE(document->Ready);
+    EXPECT_EQ(OnlyWarning(host_), c.expected);
+    std::vector<float> expected(clean.begin(), clean.begin() + document->Length * 2);
+    for (const Poison& p : poison) expected[static_cast<size_t>(p.frame * 2 + p.channel)] = 0.0f;
+    EXPECT_EQ(ReadAll(*document->Store()), expected);
+    EXPECT_NEAR(document->ChannelPeaks[0], 0.5f, 1e-3);
+    EXPECT_NEAR(document->ChannelPeaks[1], 0.25f, 1e-3);
+    EXPECT_NEAR(document->PeakDb, 20 * std::log10(0.5), 1e-2);
+  }
+}
+
+TEST_F(LoadTest, SampleRatesOutsideTheDocumentRangeAreRefused) {
+  const std::string refused = " Hz is not supported; the rate must be from 1000 to 1536000 Hz.";
+  const std::pair<uint32_t, std::string> cases[] = {
+      {300000000, "The file's sample rate of 300000000" + refused},
+      {1536001, "The file's sample rate of 1536001" + refused},
+      {999, "The file's sample rate of 999" + refused},
+      {1536000, ""},
+      {1000, ""},
+  };
+  for (const auto& [rate, text] : cases) {
+    SCOPED_TRACE(rate);
+    host_.messages.clear();
+    const std::string path = files_ + "rate.wav";
+    ASSERT_TRUE(Ffmpeg(path, kMono, "-c:a pcm_s16le"));
+    ASSERT_TRUE(testing::SetWavRate(path, rate));
+    const auto document = Load(path);
+    if (text.empty()) {
+      ASSERT_TRUE(document->Ready);
+      EXPECT_EQ(document->SampleRate, static_cast<int32_t>(rate));
+      EXPECT_TRUE(host_.messages.empty());
+    } else {
+      EXPECT_TRUE(document->LoadFailed);
+      ASSERT_EQ(host_.messages.size(), 1u);
+      EXPECT_EQ(host_.messages[0].caption, "File Loading Error!");
+      EXPECT_EQ(host_.messages[0].text, text);
+    }
+  }
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+// Caps this process's address space at what it uses now plus `extra` bytes while it lives, so that a load
+// that believes a hostile header fails on its own allocation instead of taking the machine's memory.
+class TAddressSpaceCap {
+ public:
+  explicit TAddressSpaceCap(uint64_t extra) {
+    getrlimit(RLIMIT_AS, &old_);
+    uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit capped = old_;
+    capped.rlim_cur = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + extra;
+    setrlimit(RLIMIT_AS, &capped);
+  }
+  ~TAddressSpaceCap() { setrlimit(RLIMIT_AS, &old_); }
+  TAddressSpaceCap(const TAddressSpaceCap&) = delete;
+  TAddressSpaceCap& operator=(const TAddressSpaceCap&) = delete;
+
+ private:
+  rlimit old_{};
+};
+
+TEST_F(LoadTest, LengthsClaimedByHeadersSizeNothing) {
+  // Each file is three seconds long but its header claims days, which once sized the overview.
+  const std::pair<const char*, bool (*)(const std::string&)> cases[] = {
+      {"endless.mp3", testing::MakeMp3ClaimingEndlessFrames},
+      {"endless.ogg", testing::MakeOggClaimingEndlessGranules},
+      {"endless.flac", testing::MakeFlacClaimingEndlessSamples},
+  };
+  for (const auto& [file, make] : cases) {
+    SCOPED_TRACE(file);
+    const std::string path = files_ + file;
+    ASSERT_TRUE(make(path));
+    const auto document = [&] {
+      const TAddressSpaceCap cap(uint64_t{1} << 30);
+      return Load(path);
+    }();
+    ASSERT_TRUE(document->Ready);
+    EXPECT_EQ(document->Length * 2, static_cast<int64_t>(FfmpegFloats(path).size()));
+    EXPECT_NEAR(document->Length, kThreeSecondsFrames, 2048);
+    const int64_t blocks = (document->Length + 1023) / 1024;
+    EXPECT_EQ(document->Overview()->BlockCount(), blocks);
+    for (const auto& channel : document->Overview()->Entries()) EXPECT_EQ(channel.capacity(), blocks);
+  }
 }
 
 }  // namespace
