@@ -8,9 +8,6 @@
 
 namespace sonvale {
 
-// FFmpeg's own words for one of its error codes.
-std::string FFmpegErrorText(int error);
-
 class TAvEncoder {
  public:
   // Opens `codec` (an FFmpeg encoder name) writing `muxer` (an FFmpeg container name) to `path`. Throws
