@@ -56,16 +56,26 @@ void EditsOn(int64_t hours, double timeLimit) {
   auto document = LongDocument(host, encoders, hours);
   const double snapshotBytes = static_cast<double>(document->Overview()->BlockCount()) * 2 * 8;
   const int64_t third = document->Length / 3;
-  document->Copy(third + 44100 * 60 - 1, third);  // a minute for the paste (copying writes only its overview)
+  document->Copy(TSelection{
+      true, third, third + 44100 * 60 - 1});  // a minute for the paste (copying writes only its overview)
 
   struct Step {
     const char* name;
     std::function<void()> run;
   };
   const Step steps[] = {
-      {"delete", [&] { document->DeleteSelection(third + 1000000 - 1, third); }},
-      {"paste (insert)", [&] { document->Paste(TPasteMode::Insert, 2 * third, 2 * third); }},
-      {"mute", [&] { document->Mute(true, third + 3000000 - 1, third + 1000000); }},
+      {"delete",
+       [&] {
+         document->DeleteSelection(TSelection{true, third, third + 1000000 - 1});
+       }},
+      {"paste (insert)",
+       [&] {
+         document->Paste(TPasteMode::Insert, TFrameRange{2 * third, 2 * third});
+       }},
+      {"mute",
+       [&] {
+         document->Mute(TSelection{true, third + 1000000, third + 3000000 - 1});
+       }},
       {"undo", [&] { document->Undo(); }},
   };
   for (const Step& step : steps) {

@@ -213,9 +213,9 @@ const TEffectOperation* FindEffectOperation(const std::string& name) {
   return nullptr;
 }
 
-bool RunEffectCommand(const std::string& name, Twavefile& d, bool has, int64_t selEnd, int64_t selStart) {
+bool RunEffectCommand(const std::string& name, Twavefile& d, TSelection selection) {
   const TEffectOperation* operation = FindEffectOperation(name);
-  return operation != nullptr && sonvale::RunEffectCommand(d, operation->command, {has, selStart, selEnd});
+  return operation != nullptr && sonvale::RunEffectCommand(d, operation->command, selection);
 }
 
 int SpectrumFftSize(const std::string& text) {

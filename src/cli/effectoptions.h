@@ -11,6 +11,7 @@
 
 #include "effect.h"
 #include "effectcommands.h"
+#include "framerange.h"
 #include "kindregistry.h"
 
 namespace sonvale::cli {
@@ -43,8 +44,7 @@ const std::vector<std::pair<std::string, TEffectOperation>>& EffectOperations();
 const TEffectOperation* FindEffectOperation(const std::string& name);
 
 // Runs the effect command of operation `name` on the document with the selection; false when it did not run.
-bool RunEffectCommand(const std::string& name, class Twavefile& document, bool hasSelection, int64_t selEnd,
-                      int64_t selStart);
+bool RunEffectCommand(const std::string& name, class Twavefile& document, TSelection selection);
 
 // The spectrum's FFT size (32, 64, ..., 32768) and window name as typed; EUsage naming the choices otherwise.
 int SpectrumFftSize(const std::string& text);

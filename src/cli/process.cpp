@@ -131,7 +131,7 @@ class TProcessor {
     if (op.effect) {
       host_.effectSetup = op.setEffect;
       const int messagesBefore = host_.MessagesShown();
-      const bool ran = RunEffectCommand(name, doc_, view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+      const bool ran = RunEffectCommand(name, doc_, view_.Selection());
       host_.effectSetup = nullptr;
       if (!ran && host_.MessagesShown() == messagesBefore) {
         std::fprintf(stderr, "sonvale-cli: %s did nothing: the document is empty or silent\n", name.c_str());
@@ -159,12 +159,12 @@ class TProcessor {
           list == "all" || list == "0,1" || list == "1,0" ? kAllChannels : (list == "0" ? 0x0001 : 0x0002);
     } else if (name == "--delete") {
       NeedSelection(op);
-      doc_.DeleteSelection(view_.SelEnd(), view_.SelStart());
+      doc_.DeleteSelection(view_.Selection());
     } else if (name == "--trim") {
       NeedSelection(op);
-      doc_.Trim(view_.SelEnd(), view_.SelStart());
+      doc_.Trim(view_.Selection());
     } else if (name == "--mute") {
-      doc_.Mute(view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+      doc_.Mute(view_.Selection());
     } else if (name == "--insert-silence") {
       Frames(op, 0);  // refuses a length beyond the longest document before the engine sees it
       const bool time = op.args[0].find(':') != std::string::npos;
@@ -172,23 +172,24 @@ class TProcessor {
       (time ? host_.insertSilence.timeText : host_.insertSilence.samplesText) = op.args[0];
       doc_.InsertSilence(view_.CursorPos());
     } else if (name == "--swap") {
-      doc_.SwapChannels(view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+      doc_.SwapChannels(view_.Selection());
     } else if (name == "--copy") {
       NeedSelection(op);
-      doc_.Copy(view_.SelEnd(), view_.SelStart());
+      doc_.Copy(view_.Selection());
     } else if (name == "--cut") {
       NeedSelection(op);
-      doc_.Cut(view_.SelEnd(), view_.SelStart());
+      doc_.Cut(view_.Selection());
     } else if (name == "--paste") {
       if (!Twavefile::ClipboardStore) return Fail("--paste: the clipboard is empty (--copy or --cut first)");
       const std::string& mode = op.args[0];
       const int64_t cursor = view_.CursorPos();
-      if (mode == "insert") doc_.Paste(TPasteMode::Insert, cursor, cursor);
-      if (mode == "begin") doc_.Paste(TPasteMode::Insert, 0, 0);
-      if (mode == "end") doc_.Paste(TPasteMode::Insert, doc_.Length, doc_.Length);
-      if (mode == "replace" && NeedSelection(op)) doc_.Paste(TPasteMode::Replace, view_.SelEnd(), view_.SelStart());
-      if (mode == "overwrite") doc_.Paste(TPasteMode::Overwrite, cursor, cursor);
-      if (mode == "mix") doc_.Paste(TPasteMode::Mix, cursor, cursor);
+      if (mode == "insert") doc_.Paste(TPasteMode::Insert, TFrameRange{cursor, cursor});
+      if (mode == "begin") doc_.Paste(TPasteMode::Insert, TFrameRange{0, 0});
+      if (mode == "end") doc_.Paste(TPasteMode::Insert, TFrameRange{doc_.Length, doc_.Length});
+      if (mode == "replace" && NeedSelection(op))
+        doc_.Paste(TPasteMode::Replace, TFrameRange{view_.SelStart(), view_.SelEnd()});
+      if (mode == "overwrite") doc_.Paste(TPasteMode::Overwrite, TFrameRange{cursor, cursor});
+      if (mode == "mix") doc_.Paste(TPasteMode::Mix, TFrameRange{cursor, cursor});
     } else if (name == "--undo") {
       if (doc_.UndoStack().IsEmpty()) return Fail("--undo: there is nothing to undo");
       doc_.Undo();
@@ -205,7 +206,7 @@ class TProcessor {
           static_cast<int>(std::lround(NumberOf(op.args[0], -90, 0, "--trim-silence") * 100));
       host_.trimSilence.keepText = TimeTextOf(op.args[1]);
       host_.trimSilence.mode = op.args[2] == "leading" ? 1 : (op.args[2] == "trailing" ? 2 : 3);
-      doc_.TrimSilence(view_.HasSelection(), view_.SelEnd(), view_.SelStart());
+      doc_.TrimSilence(view_.Selection());
     }
     return true;
   }

@@ -68,7 +68,7 @@ std::unique_ptr<TEffect> MakeEffect(TEffectCommand command, const TEffectContext
 
 bool RunEffectCommand(Twavefile& d, TEffectCommand command, TSelection s) {
   TCommandRun r = Prepare(command, d.EffectContext(), s.has ? s.end + 1 - s.start : d.Length);
-  return d.ApplyEffect(std::move(r.effect), r.run, s.has, s.end, s.start, r.caption, r.reverseRead);
+  return d.ApplyEffect(std::move(r.effect), r.run, s, r.caption, r.reverseRead);
 }
 
 bool Normalize(Twavefile& d, TSelection s) {
@@ -114,8 +114,8 @@ bool Declick(Twavefile& d, TSelection s) {
   return RunEffectCommand(d, TEffectCommand::Declick, s);
 }
 bool FrequencyAnalysis(Twavefile& d, TSelection s, TSpectrum& spectrum) {
-  return d.ApplyEffect(std::make_unique<TFrequencyAnalyzer>(d.EffectContext(), spectrum), TRun::Analysis,
-                       s.has, s.end, s.start, "Performing Frequency Analysis...");
+  return d.ApplyEffect(std::make_unique<TFrequencyAnalyzer>(d.EffectContext(), spectrum), TRun::Analysis, s,
+                       "Performing Frequency Analysis...");
 }
 
 }  // namespace sonvale

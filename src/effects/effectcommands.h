@@ -8,17 +8,12 @@
 #include <memory>
 
 #include "effect.h"
+#include "framerange.h"
 
 namespace sonvale {
 
 class Twavefile;
 class TSpectrum;
-
-struct TSelection {
-  bool has = false;
-  int64_t start = 0;
-  int64_t end = 0;  // inclusive
-};
 
 // The commands that change the audio through an effect. Declick stays last so that the check
 // below sees a command missing from kEffectCommands, the list the front ends and their tests walk.

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "framerange.h"
+
 namespace sonvale {
 
 class TDocumentView {
@@ -22,6 +24,7 @@ class TDocumentView {
   virtual int64_t VisibleLength() const = 0;
   virtual float VZoom() const = 0;
   virtual bool Playing() const = 0;
+  TSelection Selection() const { return {HasSelection(), SelStart(), SelEnd()}; }
 
   // Selects [start, end] (end inclusive) when `has`, otherwise clears the selection.
   virtual void SetSelection(bool has, int64_t start, int64_t end) = 0;

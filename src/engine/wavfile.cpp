@@ -89,16 +89,16 @@ void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {
   AdoptFrom(other);
 }
 
-void Twavefile::NewFromRange(const std::string& fileName, Twavefile& other, int64_t end, int64_t start,
+void Twavefile::NewFromRange(const std::string& fileName, Twavefile& other, TFrameRange range,
                              TChannelMask mask) {
   const int channels = std::max(SelectedChannelCount(mask, other.Channels), 1);
   FileName = fileName;
   store_ = std::make_unique<TLargeFile>(channels, other.SampleRate);
-  store_->BuildExtract(mask, *other.store_, TFrameRange{start, end});
+  store_->BuildExtract(mask, *other.store_, range);
   store_->UpdateLength();
   SyncFormat(*store_);
   overview_ = std::make_unique<TFilter>(channels);
-  overview_->SliceOf(mask, *other.overview_, TFrameRange{start, end});
+  overview_->SliceOf(mask, *other.overview_, range);
   float peaks[2];
   PeaksOf(*store_, *overview_, peaks);
   SetPeaks(peaks);
@@ -110,7 +110,7 @@ void Twavefile::NewFromSplitPart(const std::string& fileName, Twavefile& other, 
   int64_t end = std::min(start + other.splitPartLength_, other.Length);
   // Equal parts are rounded; the last one takes the frames the rounding left over, so none is lost.
   if (other.splitEqualParts_ && index == other.splitCount_ - 1) end = other.Length;
-  NewFromRange(fileName, other, end, start, kAllChannels);
+  NewFromRange(fileName, other, TFrameRange{start, end}, kAllChannels);
 }
 
 int64_t Twavefile::AskSplit() {
@@ -192,8 +192,8 @@ void Twavefile::RunOperation() {
   viewAtStart_ = CaptureView();
   outcome_ = TOutcome{};
   outcome_.restoreSelection = op_.restoreSelection;
-  outcome_.selStart = op_.rangeStart;
-  outcome_.selEnd = op_.rangeEnd;
+  outcome_.selStart = op_.range.start;
+  outcome_.selEnd = op_.range.end;
   thread_ = std::make_unique<CThread>(std::move(worker), host_);
   thread_->ReturnValue = 1;
   thread_->OnTerminate = [this](CThread& thread) { OperationDone(thread); };
@@ -306,16 +306,11 @@ void Twavefile::PostProgress(int value) {
   host_.PostProgress(value);
 }
 
-void Twavefile::PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart) {
-  op_.rangeStart = 0;
-  op_.rangeEnd = Length;
+void Twavefile::PrepareRange(TSelection selection) {
+  op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
   op_.code = kOpEffectPass;
-  op_.restoreSelection = hasSelection;
+  op_.restoreSelection = selection.has;
   op_.reverseRead = false;
-  if (hasSelection) {
-    op_.rangeStart = selStart;
-    op_.rangeEnd = selEnd + 1;
-  }
 }
 
 // ---------------------------------------------------------------- format bookkeeping

@@ -31,6 +31,7 @@
 #include "documentview.h"
 #include "effect.h"
 #include "encmanager.h"
+#include "framerange.h"
 #include "largefile.h"
 #include "storereader.h"
 #include "undostack.h"
@@ -109,7 +110,8 @@ class Twavefile : private TWriterCallbacks {
   std::atomic<bool> Busy{false};
   std::atomic<bool> Canceled{false};
   std::atomic<bool> LoadFailed{false};
-  // Set while no playback of the document runs; the player clears it when it starts and sets it when it halts.
+  // Set while no playback of the document runs; the player clears it when it starts and sets it when it
+  // halts.
   std::atomic<bool> PlaybackFinished{true};
   TChannelMask FChannelMask = kAllChannels;
 
@@ -140,8 +142,7 @@ class Twavefile : private TWriterCallbacks {
                     std::unique_ptr<TFilter> overview = nullptr);
   void NewFromDocument(const std::string& fileName, Twavefile& other);
   // [start, end) of the selected channels of other; the new document has as many channels as are selected.
-  void NewFromRange(const std::string& fileName, Twavefile& other, int64_t end, int64_t start,
-                    TChannelMask mask);
+  void NewFromRange(const std::string& fileName, Twavefile& other, TFrameRange range, TChannelMask mask);
   // Part `index` (from 0) of the split that AskSplit set up on other.
   void NewFromSplitPart(const std::string& fileName, Twavefile& other, int64_t index);
   // Asks how to split this document; returns the number of parts, 0 when cancelled or impossible.
@@ -159,24 +160,24 @@ class Twavefile : private TWriterCallbacks {
   void Redo();
 
   // ---- edits: start methods (user-interface thread); selection ends are inclusive ----
-  void DeleteSelection(int64_t selEnd, int64_t selStart);
-  void Trim(int64_t selEnd, int64_t selStart);
-  void Mute(bool hasSelection, int64_t selEnd, int64_t selStart);
+  void DeleteSelection(TSelection selection);
+  void Trim(TSelection selection);
+  void Mute(TSelection selection);
   void InsertSilence(int64_t cursor);
-  void SwapChannels(bool hasSelection, int64_t selEnd, int64_t selStart);
-  void Copy(int64_t selEnd, int64_t selStart);
-  void Cut(int64_t selEnd, int64_t selStart);
-  void Paste(TPasteMode mode, int64_t end, int64_t start);
+  void SwapChannels(TSelection selection);
+  void Copy(TSelection selection);
+  void Cut(TSelection selection);
+  void Paste(TPasteMode mode, TFrameRange range);
 
   // ---- effects ----
   enum class TEffectRun { Pass, TwoPass, Analysis };
   // Runs an effect over the selection, or over everything without one: checks the channels, calls Setup,
   // and runs the pass unless the document is empty. Returns whether it ran.
-  bool ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, bool hasSelection, int64_t selEnd,
-                   int64_t selStart, const std::string& caption, bool reverseRead = false);
+  bool ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, TSelection selection,
+                   const std::string& caption, bool reverseRead = false);
   // "Convert Audio...": asks for a rate and channel count and converts the whole document.
   void ConvertFormat();
-  void TrimSilence(bool hasSelection, int64_t selEnd, int64_t selStart);
+  void TrimSilence(TSelection selection);
 
   // ---- saving ----
   // Saves under FileName. Returns whether the save started.
@@ -184,7 +185,7 @@ class Twavefile : private TWriterCallbacks {
   // Saves under a new name with fresh writer options; keeps the old name and options when it does not start.
   bool SaveAs(const std::string& fileName);
   // Writes [start, end) to another file; the document keeps its name, options, Modified and Saved flags.
-  bool SaveRange(const std::string& fileName, int64_t end, int64_t start);
+  bool SaveRange(const std::string& fileName, TFrameRange range);
 
   // ---- playback feed (user-interface thread) ----
   void SetPlayRange(int64_t count, int64_t start);
@@ -207,9 +208,8 @@ class Twavefile : private TWriterCallbacks {
   // What a start method sets up for its worker; unchanged while the worker runs.
   struct TOperation {
     TOperationCode code = kOpLoad;
-    int64_t rangeStart = 0;
-    int64_t rangeEnd = 0;  // exclusive
-    int64_t length = 0;    // silence to insert
+    TFrameRange range;
+    int64_t length = 0;  // silence to insert
     TPasteMode pasteMode = TPasteMode::Insert;
     bool restoreSelection = false;
     bool reverseRead = false;
@@ -260,7 +260,7 @@ class Twavefile : private TWriterCallbacks {
   // Runs the operation set up in op_ behind the host's progress display.
   void RunOperation();
   // An effect pass over the selection, or over everything without one.
-  void PrepareRange(bool hasSelection, int64_t selEnd, int64_t selStart);
+  void PrepareRange(TSelection selection);
 
   // ---- worker side ----
   // Writes the current overview into the current store's snapshot file, so that the store can go onto the

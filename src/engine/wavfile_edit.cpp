@@ -36,32 +36,29 @@ bool Twavefile::CheckChannels() {
 
 // ---------------------------------------------------------------- start methods
 
-void Twavefile::DeleteSelection(int64_t selEnd, int64_t selStart) {
+void Twavefile::DeleteSelection(TSelection selection) {
   if (!CheckChannels() || Length <= 0) return;
-  op_.rangeStart = selStart;
-  op_.rangeEnd = selEnd + 1;
+  op_.range = selection.Range();
   // A cursor inside or after the deleted audio moves to just before it.
-  if (View().CursorPos() >= selStart) View().SetCursorPos(std::max<int64_t>(selStart - 1, 0));
+  if (View().CursorPos() >= selection.start) View().SetCursorPos(std::max<int64_t>(selection.start - 1, 0));
   op_.caption = "Deleting selected...";
   op_.code = kOpDelete;
   RunOperation();
 }
 
-void Twavefile::Trim(int64_t selEnd, int64_t selStart) {
+void Twavefile::Trim(TSelection selection) {
   if (!CheckChannels() || Length <= 0) return;
-  op_.rangeStart = selStart;
-  op_.rangeEnd = selEnd + 1;
+  op_.range = selection.Range();
   op_.restoreSelection = true;
   op_.caption = "Trimming selected...";
   op_.code = kOpTrim;
   RunOperation();
 }
 
-void Twavefile::Mute(bool hasSelection, int64_t selEnd, int64_t selStart) {
+void Twavefile::Mute(TSelection selection) {
   if (!CheckChannels() || Length <= 0) return;
-  op_.rangeStart = hasSelection ? selStart : 0;
-  op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
-  op_.restoreSelection = hasSelection;
+  op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
+  op_.restoreSelection = selection.has;
   op_.caption = "Muting selected...";
   op_.code = kOpMute;
   RunOperation();
@@ -81,48 +78,45 @@ void Twavefile::InsertSilence(int64_t cursor) {
   if (!ResultFits(host_, static_cast<double>(Length) + frames)) return;
   const int64_t n = std::llrint(frames);
   if (n <= 0) return;
-  op_.rangeStart = op_.rangeEnd = cursor;
+  op_.range = {cursor, cursor};
   op_.length = n;
   op_.caption = "Inserting a Pause...";
   op_.code = kOpInsertSilence;
   RunOperation();
 }
 
-void Twavefile::SwapChannels(bool hasSelection, int64_t selEnd, int64_t selStart) {
+void Twavefile::SwapChannels(TSelection selection) {
   if (!CheckChannels()) return;
   if (SelectedChannelCount(FChannelMask, Channels) != 2) {
     host_.ShowMessage(TMessageKind::Warning, "Warning", "Please select at least two channels to process.");
     return;
   }
   if (Length <= 0) return;
-  op_.rangeStart = hasSelection ? selStart : 0;
-  op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
-  op_.restoreSelection = hasSelection;
+  op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
+  op_.restoreSelection = selection.has;
   op_.caption = "Swapping channels...";
   op_.code = kOpSwap;
   RunOperation();
 }
 
-void Twavefile::Copy(int64_t selEnd, int64_t selStart) {
+void Twavefile::Copy(TSelection selection) {
   if (!CheckChannels() || Length <= 0) return;
-  op_.rangeStart = selStart;
-  op_.rangeEnd = selEnd + 1;
+  op_.range = selection.Range();
   op_.restoreSelection = true;
   op_.caption = "Copying selected...";
   op_.code = kOpCopy;
   RunOperation();
 }
 
-void Twavefile::Cut(int64_t selEnd, int64_t selStart) {
+void Twavefile::Cut(TSelection selection) {
   if (!CheckChannels() || Length <= 0) return;
-  op_.rangeStart = selStart;
-  op_.rangeEnd = selEnd + 1;
+  op_.range = selection.Range();
   op_.caption = "Cutting selected...";
   op_.code = kOpCut;
   RunOperation();
 }
 
-void Twavefile::Paste(TPasteMode mode, int64_t end, int64_t start) {
+void Twavefile::Paste(TPasteMode mode, TFrameRange range) {
   if (!CheckChannels()) return;
   if (!ClipboardStore) return;  // nothing to paste changes nothing
   // The clipboard's length at this document's rate (a different rate is converted while pasting), and the
@@ -133,12 +127,13 @@ void Twavefile::Paste(TPasteMode mode, int64_t end, int64_t start) {
       clip.SampleRate() == SampleRate || clip.SampleRate() <= 0
           ? static_cast<double>(clip.Length())
           : std::ceil(static_cast<double>(clip.Length()) * SampleRate / clip.SampleRate()) + 1;
-  const double from = static_cast<double>(start);
-  const double to = mode == TPasteMode::Insert ? from : (mode == TPasteMode::Replace ? static_cast<double>(end) : from + pasted);
+  const double from = static_cast<double>(range.start);
+  const double to = mode == TPasteMode::Insert
+                        ? from
+                        : (mode == TPasteMode::Replace ? static_cast<double>(range.end) : from + pasted);
   const double replaced = std::max(0.0, std::min(to, static_cast<double>(Length)) - from);
   if (!ResultFits(host_, static_cast<double>(Length) - replaced + pasted)) return;
-  op_.rangeStart = start;
-  op_.rangeEnd = end;
+  op_.range = range;
   op_.pasteMode = mode;
   op_.restoreSelection = true;
   op_.caption = "Pasting from internal clipboard...";
@@ -152,19 +147,19 @@ void Twavefile::DeleteWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildDelete(mask, *store_, TFrameRange{op_.rangeStart, op_.rangeEnd});
+  next->BuildDelete(mask, *store_, TFrameRange{op_.range.start, op_.range.end});
   overview->ReplaceRange(mask, TFilter(std::max(SelectedChannelCount(mask, Channels), 1)), 0, Length,
-                         TFrameRange{op_.rangeStart, op_.rangeEnd});
+                         TFrameRange{op_.range.start, op_.range.end});
   FinishVersion(std::move(next), std::move(overview));
   outcome_.restoreSelection = false;
-  outcome_.selStart = op_.rangeStart;
-  outcome_.selEnd = std::max<int64_t>(op_.rangeStart - 1, 0);
+  outcome_.selStart = op_.range.start;
+  outcome_.selEnd = std::max<int64_t>(op_.range.start - 1, 0);
 }
 
 void Twavefile::TrimWorker(CThread&) {
   const TChannelMask mask = op_.mask;
-  const int64_t start = op_.rangeStart;
-  const int64_t end = op_.rangeEnd;
+  const int64_t start = op_.range.start;
+  const int64_t end = op_.range.end;
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   if (AllChannelsSelected(mask, Channels)) {
@@ -183,9 +178,9 @@ void Twavefile::MuteWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.rangeEnd - op_.rangeStart),
-                          TFrameRange{op_.rangeStart, op_.rangeEnd});
-  overview->ZeroRange(mask, TFrameRange{op_.rangeStart, op_.rangeEnd});
+  next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.range.end - op_.range.start),
+                          TFrameRange{op_.range.start, op_.range.end});
+  overview->ZeroRange(mask, TFrameRange{op_.range.start, op_.range.end});
   FinishVersion(std::move(next), std::move(overview));
 }
 
@@ -194,19 +189,19 @@ void Twavefile::InsertSilenceWorker(CThread&) {
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   next->BuildInsertSource(mask, *store_, TLargeFile::CreateSilenceSource(op_.length),
-                          TFrameRange{op_.rangeStart, op_.rangeStart});
-  overview->InsertZeros(mask, op_.length, Length, op_.rangeStart);
+                          TFrameRange{op_.range.start, op_.range.start});
+  overview->InsertZeros(mask, op_.length, Length, op_.range.start);
   FinishVersion(std::move(next), std::move(overview));
   outcome_.restoreSelection = true;
-  outcome_.selEnd = op_.rangeStart + op_.length;
+  outcome_.selEnd = op_.range.start + op_.length;
 }
 
 void Twavefile::SwapWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   auto overview = BeginVersion();
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
-  next->BuildSwap(mask, *store_, TFrameRange{op_.rangeStart, op_.rangeEnd});
-  overview->SwapBlocks(mask, TFrameRange{op_.rangeStart, op_.rangeEnd});
+  next->BuildSwap(mask, *store_, TFrameRange{op_.range.start, op_.range.end});
+  overview->SwapBlocks(mask, TFrameRange{op_.range.start, op_.range.end});
   FinishVersion(std::move(next), std::move(overview));
 }
 
@@ -214,13 +209,13 @@ void Twavefile::CopyWorker(CThread&) {
   const TChannelMask mask = op_.mask;
   const int selected = SelectedChannelCount(mask, Channels);
   auto clip = std::make_unique<TLargeFile>(selected, SampleRate);
-  clip->BuildExtract(mask, *store_, TFrameRange{op_.rangeStart, op_.rangeEnd});
+  clip->BuildExtract(mask, *store_, TFrameRange{op_.range.start, op_.range.end});
   clip->UpdateLength();
   TFilter slice(selected);
-  slice.SliceOf(mask, *overview_, TFrameRange{op_.rangeStart, op_.rangeEnd});
+  slice.SliceOf(mask, *overview_, TFrameRange{op_.range.start, op_.range.end});
   slice.SaveToFile(clip->SnapshotFileName());
   outcome_.clipboard = std::move(clip);
-  outcome_.selEnd = op_.rangeEnd - 1;
+  outcome_.selEnd = op_.range.end - 1;
 }
 
 void Twavefile::CutWorker(CThread& thread) {
@@ -243,7 +238,7 @@ bool Twavefile::ConvertClipboard(CThread& thread, const TLargeFile& clip, std::u
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * clip.Channels());
   std::vector<float> out(static_cast<size_t>(converter.MaxOutputFrames()) * selected);
   std::vector<float> mix;
-  int64_t mixPosition = op_.rangeStart;
+  int64_t mixPosition = op_.range.start;
 
   // Adds the document's audio under the pasted audio, clamped to full scale, while the document lasts.
   auto mixInto = [&](float* samples, int64_t frames) {
@@ -296,8 +291,8 @@ void Twavefile::PasteWorker(CThread& thread) {
     pasted = converted.get();
   }
   const int64_t pastedLength = pasted->Length();
-  const int64_t start = op_.rangeStart;
-  int64_t end = op_.rangeEnd;
+  const int64_t start = op_.range.start;
+  int64_t end = op_.range.end;
   if (op_.pasteMode == TPasteMode::Insert) end = start;
   if (op_.pasteMode == TPasteMode::Overwrite || op_.pasteMode == TPasteMode::Mix) end = start + pastedLength;
   auto overview = BeginVersion();

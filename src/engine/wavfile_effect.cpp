@@ -18,25 +18,24 @@ constexpr int64_t kOutputBlocks = 192;
 
 // ---------------------------------------------------------------- start methods
 
-bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, bool hasSelection,
-                            int64_t selEnd, int64_t selStart, const std::string& caption, bool reverseRead) {
+bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, TSelection selection,
+                            const std::string& caption, bool reverseRead) {
   if (!CheckChannels()) return false;
   if (run == TEffectRun::TwoPass) {
     // The measuring effects see the whole document while their dialog is open.
-    op_.rangeStart = 0;
-    op_.rangeEnd = Length;
+    op_.range.start = 0;
+    op_.range.end = Length;
     op_.targetRate = SampleRate;
     op_.targetChannels = Channels;
   } else {
-    PrepareRange(hasSelection, selEnd, selStart);
+    PrepareRange(selection);
     op_.targetRate = SampleRate;
     op_.targetChannels = Channels;
   }
-  if (!effect->Setup(hasSelection) || Length <= 0) return false;
+  if (!effect->Setup(selection.has) || Length <= 0) return false;
   if (run == TEffectRun::TwoPass) {
-    op_.rangeStart = hasSelection ? selStart : 0;
-    op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
-    op_.restoreSelection = hasSelection;
+    op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
+    op_.restoreSelection = selection.has;
   }
   effect_ = std::move(effect);
   op_.reverseRead = reverseRead;
@@ -48,7 +47,7 @@ bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, boo
 }
 
 void Twavefile::ConvertFormat() {
-  PrepareRange(false, 0, 0);
+  PrepareRange(TSelection{});
   TFormatChoice choice;
   if (!host_.AskConvertFormat(choice)) return;
   FChannelMask = kAllChannels;
@@ -61,9 +60,9 @@ void Twavefile::ConvertFormat() {
   RunOperation();
 }
 
-void Twavefile::TrimSilence(bool hasSelection, int64_t selEnd, int64_t selStart) {
+void Twavefile::TrimSilence(TSelection selection) {
   if (!CheckChannels()) return;
-  if (View().CursorPos() >= selStart) View().SetCursorPos(std::max<int64_t>(selStart - 1, 0));
+  if (View().CursorPos() >= selection.start) View().SetCursorPos(std::max<int64_t>(selection.start - 1, 0));
   TTrimSilenceRequest request;
   if (!host_.AskTrimSilence(request)) return;
   op_.keepFrames = SampleRate == 0 ? 1
@@ -71,9 +70,8 @@ void Twavefile::TrimSilence(bool hasSelection, int64_t selEnd, int64_t selStart)
                                                  1000.0 * static_cast<double>(SampleRate));
   op_.trimThreshold = DbToPower(static_cast<long double>(request.thresholdPosition) / 100.0L);
   op_.trimMode = static_cast<TTrimMode>(request.mode);
-  op_.rangeStart = hasSelection ? selStart : 0;
-  op_.rangeEnd = hasSelection ? selEnd + 1 : Length;
-  op_.restoreSelection = hasSelection;
+  op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
+  op_.restoreSelection = selection.has;
   if (Length <= 0) return;
   op_.caption = "Trimming the Silence...";
   op_.code = kOpTrimSilence;
@@ -85,8 +83,8 @@ void Twavefile::TrimSilence(bool hasSelection, int64_t selEnd, int64_t selStart)
 void Twavefile::EffectPassWorker(CThread& thread) {
   const TChannelMask mask = op_.mask;
   const int targetChannels = op_.targetChannels;
-  const int64_t start = op_.rangeStart;
-  const int64_t end = op_.rangeEnd;
+  const int64_t start = op_.range.start;
+  const int64_t end = op_.range.end;
   const int64_t total = end - start;
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * Channels);
   std::vector<float> out(static_cast<size_t>(kBlockFrames * kOutputBlocks) * targetChannels);
@@ -129,9 +127,9 @@ void Twavefile::EffectPassWorker(CThread& thread) {
 
 bool Twavefile::AnalysisPass(CThread& thread) {
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * Channels);
-  const int64_t total = op_.rangeEnd - op_.rangeStart;
+  const int64_t total = op_.range.end - op_.range.start;
   TStoreReader reader(*store_);
-  reader.SetRange(total, op_.rangeStart);
+  reader.SetRange(total, op_.range.start);
   reader.Seek(TSeekOrigin::RangeStart, 0);
   TPassProgress progress{0, total};
   const bool finished =
@@ -164,8 +162,8 @@ void Twavefile::TrimSilenceWorker(CThread& thread) {
     return true;
   };
   std::vector<float> block(static_cast<size_t>(kBlockFrames) * channels);
-  const int64_t start = op_.rangeStart;
-  const int64_t end = op_.rangeEnd;
+  const int64_t start = op_.range.start;
+  const int64_t end = op_.range.end;
   TPassProgress progress{0, end - start};
   TStoreReader reader(*store_);
   // Counts silent frames from one end of [from, to) inward, up to the first frame that is not silent.

@@ -93,8 +93,8 @@ constexpr int64_t kWavLimitBytes = 4294967296LL;
 }  // namespace
 
 bool Twavefile::Save() {
-  op_.rangeStart = 0;
-  op_.rangeEnd = Length;
+  op_.range.start = 0;
+  op_.range.end = Length;
   return StartSave(FileName, /*rangeSave=*/false);
 }
 
@@ -111,11 +111,10 @@ bool Twavefile::SaveAs(const std::string& fileName) {
   return started;
 }
 
-bool Twavefile::SaveRange(const std::string& fileName, int64_t end, int64_t start) {
+bool Twavefile::SaveRange(const std::string& fileName, TFrameRange range) {
   TSettingsBlock kept = std::move(encoderSettings_);
   encoderSettings_.clear();
-  op_.rangeStart = start;
-  op_.rangeEnd = end;
+  op_.range = range;
   const bool started = StartSave(fileName, /*rangeSave=*/true);
   encoderSettings_ = std::move(kept);
   return started;
@@ -154,7 +153,7 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
   FloatWaveFormat(static_cast<uint32_t>(SampleRate), Channels, 32, format);
   writer_ = encoders_.CreateWriter(saveName);
   if (!writer_) return false;
-  if (op_.rangeEnd <= op_.rangeStart && !writer_->EmptyFileProblem().empty()) {
+  if (op_.range.end <= op_.range.start && !writer_->EmptyFileProblem().empty()) {
     host_.ShowMessage(TMessageKind::Warning, "Warning", writer_->EmptyFileProblem());
     writer_.reset();
     return false;
@@ -184,9 +183,9 @@ void Twavefile::SaveWorker(CThread& thread) {
   bool completed = false;
   try {
     std::vector<float> buffer(static_cast<size_t>(kBlockFrames) * Channels);
-    const int64_t total = op_.rangeEnd - op_.rangeStart;
+    const int64_t total = op_.range.end - op_.range.start;
     TStoreReader reader(*store_);
-    reader.SetRange(total, op_.rangeStart);
+    reader.SetRange(total, op_.range.start);
     reader.Seek(TSeekOrigin::RangeStart, 0);
     TPassProgress progress{0, total};
     completed = ReadBlocks(thread, reader, kAllChannels, false, buffer, progress,

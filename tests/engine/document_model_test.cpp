@@ -113,12 +113,12 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
     switch (kind) {
       case 0:  // delete
         if (end == start) continue;
-        document->DeleteSelection(end - 1, start);
+        document->DeleteSelection(TSelection{true, start, end - 1});
         for (int c : Selected(mask)) Splice(next[c], start, end, {});
         break;
       case 1:  // mute
         if (end == start) continue;
-        document->Mute(true, end - 1, start);
+        document->Mute(TSelection{true, start, end - 1});
         for (int c : Selected(mask)) std::fill(next[c].begin() + start, next[c].begin() + end, 0.0f);
         break;
       case 2: {  // insert silence at the cursor
@@ -130,12 +130,12 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
       }
       case 3:  // swap
         if (mask != 3 || end == start) continue;
-        document->SwapChannels(true, end - 1, start);
+        document->SwapChannels(TSelection{true, start, end - 1});
         for (int64_t f = start; f < end; ++f) std::swap(next[0][f], next[1][f]);
         break;
       case 4:  // trim
         if (end == start) continue;
-        document->Trim(end - 1, start);
+        document->Trim(TSelection{true, start, end - 1});
         if (mask == 3) {
           for (auto& ch : next) ch = std::vector<float>(ch.begin() + start, ch.begin() + end);
         } else {
@@ -151,10 +151,10 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
         clip.clear();
         for (int c : Selected(mask)) clip.emplace_back(model[c].begin() + start, model[c].begin() + end);
         if (kind == 5) {
-          document->Copy(end - 1, start);
+          document->Copy(TSelection{true, start, end - 1});
           edits = false;
         } else {
-          document->Cut(end - 1, start);
+          document->Cut(TSelection{true, start, end - 1});
           for (int c : Selected(mask)) Splice(next[c], start, end, {});
         }
         break;
@@ -185,7 +185,7 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
             }
           }
         }
-        document->Paste(static_cast<TPasteMode>(mode), end, start);
+        document->Paste(static_cast<TPasteMode>(mode), TFrameRange{start, end});
         const int64_t to = mode == 1 ? start : (mode == 2 ? end : start + clipLength);
         int j = 0;
         for (int c : Selected(mask)) Splice(next[c], start, to, pasted[j++]);

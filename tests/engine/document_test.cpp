@@ -43,7 +43,7 @@ TEST_F(DocumentTest, DuplicatesAndRangesShareTheAudio) {
   EXPECT_EQ(copy.Peak, original->Peak);
 
   Twavefile right(host_, encoders_);
-  right.NewFromRange("Untitled-3", *original, 2500, 500, 0x0002);
+  right.NewFromRange("Untitled-3", *original, TFrameRange{500, 2500}, 0x0002);
   ASSERT_EQ(right.Channels, 1);
   ASSERT_EQ(right.Length, 2000);
   const std::vector<float> mono = ReadAll(*right.Store());
@@ -53,7 +53,7 @@ TEST_F(DocumentTest, DuplicatesAndRangesShareTheAudio) {
   // On block boundaries the new overview, and so the peak, is exact: it comes from the range, not the
   // original.
   Twavefile aligned(host_, encoders_);
-  aligned.NewFromRange("Untitled-4", *original, 2048, 1024, 0x0002);
+  aligned.NewFromRange("Untitled-4", *original, TFrameRange{1024, 2048}, 0x0002);
   EXPECT_EQ(aligned.Overview()->BlockCount(), 1);
   EXPECT_FLOAT_EQ(aligned.Peak, stereo[2 * 2047 + 1]);
 }

@@ -87,7 +87,7 @@ TEST_F(DocumentLengthTest, PasteRefusesResultsBeyondTheLongestDocument) {
     auto document = Small();
     host_.messages.clear();
     SilentClipboard(c.clipFrames, c.clipRate);
-    document->Paste(static_cast<TPasteMode>(c.mode), c.end, c.start);
+    document->Paste(static_cast<TPasteMode>(c.mode), TFrameRange{c.start, c.end});
     EXPECT_EQ(document->Length, 1000);
     ASSERT_EQ(host_.messages.size(), 1u);
     EXPECT_EQ(host_.messages[0].text, kTooLong);

@@ -44,20 +44,30 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
   };
   const Case cases[] = {
       {"delete [100, 200)",
-       [](Twavefile& d) { d.DeleteSelection(199, 100); },
+       [](Twavefile& d) {
+         d.DeleteSelection(TSelection{true, 100, 199});
+       },
        900,
        {false, 0, 0},
        [](Twavefile& d) { EXPECT_EQ(At(d, 100, 0), 200 / 100000.0f); }},
-      {"delete everything", [](Twavefile& d) { d.DeleteSelection(999, 0); }, 0, {false, 0, 0}, nullptr},
+      {"delete everything",
+       [](Twavefile& d) {
+         d.DeleteSelection(TSelection{true, 0, 999});
+       },
+       0,
+       {false, 0, 0},
+       nullptr},
       {"trim to [100, 200)",
-       [](Twavefile& d) { d.Trim(199, 100); },
+       [](Twavefile& d) {
+         d.Trim(TSelection{true, 100, 199});
+       },
        100,
        {true, 0, 100},
        [](Twavefile& d) { EXPECT_EQ(At(d, 0, 1), -100 / 100000.0f); }},
       {"trim channel 1 only",
        [](Twavefile& d) {
          d.FChannelMask = 0x0002;
-         d.Trim(199, 100);
+         d.Trim(TSelection{true, 100, 199});
        },
        1000,
        {true, 100, 200},
@@ -70,7 +80,7 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
       {"mute channel 0 of a selection",
        [](Twavefile& d) {
          d.FChannelMask = 0x0001;
-         d.Mute(true, 199, 100);
+         d.Mute(TSelection{true, 100, 199});
        },
        1000,
        {true, 100, 200},
@@ -80,12 +90,16 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
          EXPECT_EQ(At(d, 200, 0), 200 / 100000.0f);
        }},
       {"mute everything",
-       [](Twavefile& d) { d.Mute(false, 0, 0); },
+       [](Twavefile& d) {
+         d.Mute(TSelection{false, 0, 0});
+       },
        1000,
        {false, 0, 0},
        [](Twavefile& d) { EXPECT_EQ(d.Peak, 0.0f); }},
       {"swap a selection",
-       [](Twavefile& d) { d.SwapChannels(true, 199, 100); },
+       [](Twavefile& d) {
+         d.SwapChannels(TSelection{true, 100, 199});
+       },
        1000,
        {true, 100, 200},
        [](Twavefile& d) {
@@ -137,9 +151,9 @@ TEST_F(EditTest, InsertSilenceTakesTimeOrSamplesFromItsDialog) {
 TEST_F(EditTest, ChecksRefuseWithTheirWarnings) {
   auto document = Numbered(1000);
   document->FChannelMask = 0;
-  document->DeleteSelection(10, 0);
+  document->DeleteSelection(TSelection{true, 0, 10});
   document->FChannelMask = 0x0001;
-  document->SwapChannels(false, 0, 0);
+  document->SwapChannels(TSelection{false, 0, 0});
   ASSERT_EQ(host_.messages.size(), 2u);
   EXPECT_EQ(host_.messages[0].text, "Please select at least one channel to process.");
   EXPECT_EQ(host_.messages[1].text, "Please select at least two channels to process.");
@@ -151,14 +165,14 @@ TEST_F(EditTest, ChecksRefuseWithTheirWarnings) {
 TEST_F(EditTest, DeletingMovesACursorInsideOrAfterTheSelection) {
   auto document = Numbered(1000);
   document->View().SetCursorPos(500);
-  document->DeleteSelection(299, 200);
+  document->DeleteSelection(TSelection{true, 200, 299});
   EXPECT_EQ(document->View().CursorPos(), 199);
 }
 
 TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
   auto stereo = Numbered(3000);
   stereo->FChannelMask = 0x0002;
-  stereo->Copy(1999, 1000);
+  stereo->Copy(TSelection{true, 1000, 1999});
   ASSERT_TRUE(Twavefile::ClipboardStore);
   EXPECT_EQ(Twavefile::ClipboardStore->Channels(), 1);
   EXPECT_EQ(Twavefile::ClipboardStore->Length(), 1000);
@@ -168,7 +182,7 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
 
   // the same rate and one selected channel: the clipboard's segments are used as they are
   auto mono = Numbered(500, 1);
-  mono->Paste(TPasteMode::Insert, 0, 0);
+  mono->Paste(TPasteMode::Insert, TFrameRange{0, 0});
   EXPECT_EQ(mono->Length, 1500);
   EXPECT_EQ(mono->Store()->Segments(0)[0].source.get(), clipSource);
   EXPECT_EQ(At(*mono, 0, 0), -1000 / 100000.0f);
@@ -176,7 +190,7 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
 
   // two selected channels: converted to two, each carrying the copied channel
   auto other = Numbered(500);
-  other->Paste(TPasteMode::Insert, 500, 500);
+  other->Paste(TPasteMode::Insert, TFrameRange{500, 500});
   EXPECT_EQ(other->Length, 1500);
   EXPECT_NE(other->Store()->Segments(0)[1].source.get(), clipSource);
   EXPECT_EQ(At(*other, 600, 0), -1100 / 100000.0f);
@@ -185,7 +199,7 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
 
 TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
   auto source = Numbered(1000);
-  source->Copy(999, 0);  // the clip: frames 0..999 of a numbered document
+  source->Copy(TSelection{true, 0, 999});  // the clip: frames 0..999 of a numbered document
   struct Case {
     const char* name;
     TPasteMode mode;
@@ -205,7 +219,7 @@ TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
     SCOPED_TRACE(c.name);
     std::vector<float> samples(2 * 1200, 0.5f);
     auto document = MakeDocument(samples, 2);
-    document->Paste(c.mode, c.end, c.start);
+    document->Paste(c.mode, TFrameRange{c.start, c.end});
     EXPECT_EQ(document->Length, c.length);
     EXPECT_EQ(At(*document, c.clipAt, 0), 0.0f);
     EXPECT_EQ(At(*document, c.clipAt + 999, 0), 999 / 100000.0f);
@@ -217,17 +231,18 @@ TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
   // replace keeps the frame at the selection end
   std::vector<float> samples(2 * 1200, 0.5f);
   auto document = MakeDocument(samples, 2);
-  document->Paste(TPasteMode::Replace, 199, 100);
+  document->Paste(TPasteMode::Replace, TFrameRange{100, 199});
   EXPECT_EQ(At(*document, 1100, 0), 0.5f);
   EXPECT_EQ(At(*document, 1099, 0), 999 / 100000.0f);
 }
 
 TEST_F(EditTest, PasteMixAddsAndClampsAndAlwaysConverts) {
   auto loud = MakeDocument(std::vector<float>(2 * 1000, 1.0f), 2);
-  loud->Copy(999, 0);
+  loud->Copy(TSelection{true, 0, 999});
   auto quiet = MakeDocument(std::vector<float>(2 * 1500, 0.5f), 2);
   const size_t sourcesBefore = TempFiles().size();
-  quiet->Paste(TPasteMode::Mix, 1000, 1000);  // the last 500 frames of the document, then 500 beyond its end
+  quiet->Paste(TPasteMode::Mix,
+               TFrameRange{1000, 1000});  // the last 500 frames of the document, then 500 beyond its end
   EXPECT_GT(TempFiles().size(), sourcesBefore);  // a converted source was written
   EXPECT_EQ(quiet->Length, 2000);
   EXPECT_EQ(At(*quiet, 999, 0), 0.5f);
@@ -239,16 +254,16 @@ TEST_F(EditTest, PasteMixAddsAndClampsAndAlwaysConverts) {
 
 TEST_F(EditTest, PasteOfAnotherRateIsResampled) {
   auto cd = Numbered(44100, 1, 44100);
-  cd->Copy(44099, 0);
+  cd->Copy(TSelection{true, 0, 44099});
   auto dat = MakeDocument(std::vector<float>(48000, 0.0f), 1, 48000);
-  dat->Paste(TPasteMode::Insert, 0, 0);
+  dat->Paste(TPasteMode::Insert, TFrameRange{0, 0});
   EXPECT_NEAR(static_cast<double>(dat->Length), 96000.0, 2.0);
   EXPECT_EQ(dat->SampleRate, 48000);
 }
 
 TEST_F(EditTest, CutIsCopyThenDelete) {
   auto document = Numbered(1000);
-  document->Cut(599, 500);
+  document->Cut(TSelection{true, 500, 599});
   EXPECT_EQ(document->Length, 900);
   EXPECT_EQ(Twavefile::ClipboardStore->Length(), 100);
   EXPECT_EQ(At(*document, 500, 0), 600 / 100000.0f);

@@ -89,7 +89,7 @@ TEST_F(EffectTest, APassChangesOnlyTheSelectedFramesAndChannels) {
   const Tindexdata overviewBefore = document->Overview()->Entries();
   document->FChannelMask = 0x0001;
   ASSERT_TRUE(document->ApplyEffect(std::make_unique<TNegate>(document->EffectContext()),
-                                    Twavefile::TEffectRun::Pass, true, 5119, 4096,
+                                    Twavefile::TEffectRun::Pass, TSelection{true, 4096, 5119},
                                     "Inverting Audio File..."));
   EXPECT_EQ(host_.captions.back(), "Inverting Audio File...");
   const std::vector<float> after = ReadAll(*document->Store());
@@ -118,7 +118,8 @@ TEST_F(EffectTest, ReverseReadingGivesTheExactReverseOfTheRange) {
   auto document = Ramp(10000);
   const std::vector<float> before = ReadAll(*document->Store());
   ASSERT_TRUE(document->ApplyEffect(std::make_unique<TReverseBlock>(document->EffectContext()),
-                                    Twavefile::TEffectRun::Pass, true, 8999, 1000, "Reversing Audio File...",
+                                    Twavefile::TEffectRun::Pass, TSelection{true, 1000, 8999},
+                                    "Reversing Audio File...",
                                     /*reverseRead=*/true));
   const std::vector<float> after = ReadAll(*document->Store());
   for (int64_t f = 1000; f < 9000; ++f) ASSERT_EQ(after[2 * f], before[2 * (9999 - f)]) << f;
@@ -129,7 +130,8 @@ TEST_F(EffectTest, ReverseReadingGivesTheExactReverseOfTheRange) {
 TEST_F(EffectTest, ALongerOutputIsSplicedInAndLeftSelected) {
   auto document = Ramp(5000);
   ASSERT_TRUE(document->ApplyEffect(std::make_unique<TStretch>(document->EffectContext()),
-                                    Twavefile::TEffectRun::Pass, true, 1999, 1000, "Stretching..."));
+                                    Twavefile::TEffectRun::Pass, TSelection{true, 1000, 1999},
+                                    "Stretching..."));
   EXPECT_EQ(document->Length, 5000 + 1000 + 1);
   EXPECT_EQ(document->View().SelStart(), 1000);
   EXPECT_EQ(document->View().SelEnd(), 1000 + 2001 - 1);
@@ -142,7 +144,7 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
   std::vector<std::string> log;
   auto document = Ramp(5000);
   ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(document->EffectContext(), log),
-                                    Twavefile::TEffectRun::TwoPass, false, 0, 0,
+                                    Twavefile::TEffectRun::TwoPass, TSelection{false, 0, 0},
                                     "Normalizing Audio File..."));
   EXPECT_EQ(log, (std::vector<std::string>{"analyze 4096", "analyze 904", "prepare", "process 4096",
                                            "process 904"}));
@@ -150,7 +152,7 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
 
   log.clear();
   ASSERT_TRUE(document->ApplyEffect(std::make_unique<TRecorder>(document->EffectContext(), log),
-                                    Twavefile::TEffectRun::Analysis, true, 99, 0,
+                                    Twavefile::TEffectRun::Analysis, TSelection{true, 0, 99},
                                     "Performing Frequency Analysis..."));
   EXPECT_EQ(log, (std::vector<std::string>{"analyze 100", "done"}));
   EXPECT_EQ(document->UndoStack().Count(), 1);
@@ -160,7 +162,8 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
   log.clear();
   host_.cancelAtProgress = 10;
   longDocument->ApplyEffect(std::make_unique<TRecorder>(longDocument->EffectContext(), log),
-                            Twavefile::TEffectRun::Analysis, false, 0, 0, "Performing Frequency Analysis...");
+                            Twavefile::TEffectRun::Analysis, TSelection{false, 0, 0},
+                            "Performing Frequency Analysis...");
   EXPECT_TRUE(longDocument->Canceled);
   EXPECT_TRUE(longDocument->Ready);
   EXPECT_TRUE(longDocument->UndoStack().IsEmpty());
@@ -170,13 +173,13 @@ TEST_F(EffectTest, TwoPassRunsAnalyzePrepareProcessAndAnalysisChangesNothing) {
 TEST_F(EffectTest, EffectsThatNeedAudioDoNothingOnSilence) {
   auto silent = MakeDocument(std::vector<float>(2000, 0.0f), 2);
   EXPECT_FALSE(silent->ApplyEffect(std::make_unique<TNegate>(silent->EffectContext()),
-                                   Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
+                                   Twavefile::TEffectRun::Pass, TSelection{false, 0, 0}, "x"));
   EXPECT_TRUE(silent->UndoStack().IsEmpty());
   EXPECT_EQ(host_.effectDialogs.size(), 1u);  // the dialog was shown and confirmed all the same
   host_.acceptDialogs = false;
   auto document = Ramp(100);
   EXPECT_FALSE(document->ApplyEffect(std::make_unique<TNegate>(document->EffectContext()),
-                                     Twavefile::TEffectRun::Pass, false, 0, 0, "x"));
+                                     Twavefile::TEffectRun::Pass, TSelection{false, 0, 0}, "x"));
 }
 
 TEST_F(EffectTest, TrimSilenceRemovesAllButWhatToKeep) {
@@ -203,7 +206,7 @@ TEST_F(EffectTest, TrimSilenceRemovesAllButWhatToKeep) {
     // at 1000 Hz the 100 ms to keep are 100 frames; -40 dB is 0.0001
     auto document = MakeDocument(samples, 2, 1000);
     host_.trimSilence = {-4000, "00:00:00.100", c.mode};
-    document->TrimSilence(false, 0, 0);
+    document->TrimSilence(TSelection{false, 0, 0});
     EXPECT_EQ(document->Length, c.length);
     EXPECT_EQ(document->UndoStack().Count(), 1);  // even when nothing was removed
   }

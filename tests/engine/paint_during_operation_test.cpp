@@ -90,16 +90,16 @@ TEST_F(PaintDuringOperationTest, TheCurrentVersionStaysWholeWhileAnEffectAPasteA
   // An effect over everything: while it runs, the painter must see the original audio.
   std::vector<float> shown = audio;
   host.paint = [&] { Paint(document, shown); };
-  ASSERT_TRUE(document.ApplyEffect(std::make_unique<TSlowNegate>(document.EffectContext()), Twavefile::TEffectRun::Pass,
-                                   false, 0, 0, "Negating"));
+  ASSERT_TRUE(document.ApplyEffect(std::make_unique<TSlowNegate>(document.EffectContext()),
+                                   Twavefile::TEffectRun::Pass, TSelection{false, 0, 0}, "Negating"));
   std::vector<float> negated(audio.size());
   for (size_t i = 0; i < audio.size(); ++i) negated[i] = -audio[i];
   ASSERT_EQ(ReadAll(*document.Store()), negated);
 
   // A copy and a paste of 100000 frames at the start: while the paste runs, the negated version is shown.
   shown = negated;
-  document.Copy(99999, 0);
-  document.Paste(TPasteMode::Insert, 0, 0);
+  document.Copy(TSelection{true, 0, 99999});
+  document.Paste(TPasteMode::Insert, TFrameRange{0, 0});
   ASSERT_EQ(document.Length, kFrames + 100000);
 
   // Undo runs on the user-interface thread and brings the negated version back whole.

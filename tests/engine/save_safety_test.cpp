@@ -101,12 +101,12 @@ TEST_F(SaveSafetyTest, AnEmptyDocumentBecomesAnEmptyFileOfEveryFormatOrIsRefused
     const std::string name = out_ + "empty." + extension;
     const auto codec = codecs.find(extension);
     if (codec != codecs.end()) {
-      ASSERT_TRUE(document->SaveRange(name, 0, 0));
+      ASSERT_TRUE(document->SaveRange(name, TFrameRange{0, 0}));
       EXPECT_TRUE(host_.messages.empty());
       EXPECT_EQ(ProbedCodec(name), codec->second);
     } else {
       // MP3 and MP4 have no valid file without audio: refused before anything is written.
-      EXPECT_FALSE(document->SaveRange(name, 0, 0));
+      EXPECT_FALSE(document->SaveRange(name, TFrameRange{0, 0}));
       ASSERT_EQ(host_.messages.size(), 1u);
       EXPECT_EQ(host_.messages[0].kind, TMessageKind::Warning);
       EXPECT_NE(host_.messages[0].text.find("An empty recording can not be saved as"), std::string::npos);
@@ -124,7 +124,7 @@ TEST_F(SaveSafetyTest, AWriteFailureAtAnyStageLeavesTheTargetAsItWasAndNothingBe
     SCOPED_TRACE(extension);
     const std::string target = out_ + "keep." + extension;
     // the size the complete file has
-    ASSERT_TRUE(document->SaveRange(target, document->Length, 0));
+    ASSERT_TRUE(document->SaveRange(target, TFrameRange{0, document->Length}));
     ASSERT_FALSE(ProbedCodec(target).empty());
     const auto size = static_cast<rlim_t>(fs::file_size(target));
     std::ofstream(target, std::ios::trunc) << kept;
@@ -139,7 +139,7 @@ TEST_F(SaveSafetyTest, AWriteFailureAtAnyStageLeavesTheTargetAsItWasAndNothingBe
       host_.messages.clear();
       {
         TFileSizeLimit limit(stage.limit);
-        document->SaveRange(target, document->Length, 0);
+        document->SaveRange(target, TFrameRange{0, document->Length});
       }
       ASSERT_EQ(host_.messages.size(), 1u);
       const std::string& text = host_.messages[0].text;
@@ -152,7 +152,7 @@ TEST_F(SaveSafetyTest, AWriteFailureAtAnyStageLeavesTheTargetAsItWasAndNothingBe
     }
     // without the limit the same save replaces the file
     host_.messages.clear();
-    ASSERT_TRUE(document->SaveRange(target, document->Length, 0));
+    ASSERT_TRUE(document->SaveRange(target, TFrameRange{0, document->Length}));
     EXPECT_TRUE(host_.messages.empty());
     EXPECT_EQ(fs::file_size(target), size);
     fs::remove(target);

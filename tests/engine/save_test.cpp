@@ -127,8 +127,8 @@ TEST_F(SaveTest, SaveSelectedWritesTheRangeAndLeavesTheDocumentAsItWas) {
   ASSERT_TRUE(document->Modified);
   ASSERT_FALSE(document->Saved);
   host_.pcmCodec = "IEEE float signed 32 bit";
-  ASSERT_TRUE(
-      document->SaveRange(out_ + "part.wav", 999, 0));  // selection [0, 999]: the end frame is not written
+  ASSERT_TRUE(document->SaveRange(out_ + "part.wav",
+                                  TFrameRange{0, 999}));  // selection [0, 999]: the end frame is not written
   SF_INFO info;
   const std::vector<float> back = ReadBack(out_ + "part.wav", info);
   EXPECT_EQ(info.frames, 999);

@@ -18,7 +18,7 @@ class UndoTest : public DocumentTest {
     return MakeDocument(samples, 2);
   }
   // One edit: delete the first 100 frames.
-  static void Edit(Twavefile& d) { d.DeleteSelection(99, 0); }
+  static void Edit(Twavefile& d) { d.DeleteSelection(TSelection{true, 0, 99}); }
 };
 
 TEST_F(UndoTest, UndoLevelsBoundTheUndoStackAndRedoKeepsFive) {
@@ -56,7 +56,7 @@ TEST_F(UndoTest, ANewEditEmptiesTheRedoStack) {
   document->Undo();
   document->Undo();
   EXPECT_EQ(document->RedoStack().Count(), 2);
-  document->Mute(false, 0, 0);
+  document->Mute(TSelection{false, 0, 0});
   EXPECT_TRUE(document->RedoStack().IsEmpty());
   document->Redo();  // nothing to redo: nothing happens
   EXPECT_EQ(document->Peak, 0.0f);
@@ -70,7 +70,7 @@ TEST_F(UndoTest, UndoRestoresSelectionViewAndPeaksButNotTheCursor) {
   view.SetVZoom(2.5f);
   view.SetCursorPos(1234);
   const float peak = document->Peak;
-  document->Mute(true, 9999, 0);  // everything silent
+  document->Mute(TSelection{true, 0, 9999});  // everything silent
   EXPECT_EQ(document->Peak, 0.0f);
   view.SetSelection(false, 0, 0);
   view.SetViewRange(0, 9999, 10000);
@@ -100,7 +100,7 @@ TEST_F(UndoTest, UndoRestoresSelectionViewAndPeaksButNotTheCursor) {
 TEST_F(UndoTest, TheOverviewComesBackFromTheSnapshotFileNotFromTheAudio) {
   auto document = Document(4096);
   const std::string snapshot = document->Store()->SnapshotFileName();
-  document->DeleteSelection(1023, 0);
+  document->DeleteSelection(TSelection{true, 0, 1023});
   // Write a recognisable overview into the old version's snapshot file, as if it had been saved so.
   TFilter marked(2);
   std::vector<float> ones(2 * 4096, 0.125f);
