@@ -1,3 +1,4 @@
+// The sound output layer over PortAudio: device enumeration, streams, and the emulated looping ring buffer.
 #include "soundoutput.h"
 
 #include <fcntl.h>

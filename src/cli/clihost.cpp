@@ -1,3 +1,4 @@
+// TCliHost: the command line's messages on stderr, its progress bar, its dialog answers and Ctrl+C.
 #include "clihost.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Biquad coefficients of the seven filter types, their magnitude response, and the stereo filter loop.
 #include "biquad.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// TDeclicker: click detection on the prediction error and repair by interpolation.
 #include "declicker.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The noise gate, the limiter and the look-ahead compressor, sample by sample.
 #include "dynamics.h"
 
 #include <algorithm>

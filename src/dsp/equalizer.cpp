@@ -1,3 +1,4 @@
+// TEqualizer: the 31 peaking bands and their cascade.
 #include "equalizer.h"
 
 #include <algorithm>

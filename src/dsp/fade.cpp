@@ -1,3 +1,4 @@
+// The sixteen fade curves and the fade applied over a block.
 #include "fade.h"
 
 #include <algorithm>

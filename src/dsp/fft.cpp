@@ -1,3 +1,4 @@
+// TFFT: FFTW3f plans for the forward real transform.
 #include "fft.h"
 
 #include <fftw3.h>

@@ -1,3 +1,4 @@
+// The loudness meter: libebur128's state, fed in blocks.
 #include "loudnessmeter.h"
 
 #include <ebur128.h>

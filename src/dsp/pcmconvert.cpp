@@ -1,3 +1,4 @@
+// Float to 8-, 16-, 24- and 32-bit integer PCM with clipping.
 #include "pcmconvert.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TSRC2: libsoxr set up for the rate and the channel mapping, and its block and flush calls.
 #include "src2.h"
 
 #include <soxr.h>

@@ -1,3 +1,4 @@
+// TAACwriter: the bitrate list, the options and the frames handed to the AAC encoder.
 #include "aacformat.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TWMAwriter: the codec and format lists and the frames handed to the WMA encoder.
 #include "wmaformat.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// TFilter: building the peak overview, its snapshot files, and the block edits that keep it in step.
 #include "cache.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "decibels.h"
 #include "engineerrors.h"
 
 namespace sonvale {
@@ -123,15 +125,11 @@ void TFilter::Finish() {
   capacity_ = count_;
 }
 
-void TFilter::GetPeaks(float channelPeaks[2], float& peak, double& peakDb) {
-  peak_ = 0.0f;
-  for (int c = 0; c < 2; ++c) {
-    channelPeaks[c] = channelPeaks_[c];
-    peak_ = std::max(peak_, channelPeaks_[c]);
-  }
-  peakDb_ = peak_ > 0.0f ? 20.0 * std::log10(static_cast<double>(peak_)) : -90.0;
-  peak = peak_;
-  peakDb = peakDb_;
+void TFilter::GetPeaks(float channelPeaks[2], float& peak, double& peakDb) const {
+  channelPeaks[0] = channelPeaks_[0];
+  channelPeaks[1] = channelPeaks_[1];
+  peak = std::max(channelPeaks_[0], channelPeaks_[1]);
+  peakDb = static_cast<double>(LinearToDb(peak));
 }
 
 void TFilter::PeaksFromBlocks(float peaks[2]) const {
@@ -168,8 +166,6 @@ void TFilter::CopyOf(const TFilter& other) {
   entries_ = other.entries_;
   count_ = capacity_ = BlockCount();
   std::copy(std::begin(other.channelPeaks_), std::end(other.channelPeaks_), channelPeaks_);
-  peak_ = other.peak_;
-  peakDb_ = other.peakDb_;
 }
 
 void TFilter::SliceOf(TChannelMask mask, const TFilter& other, TFrameRange range) {

@@ -48,7 +48,8 @@ class TFilter {
   // Finishes the partly filled last block and trims the entry arrays to the blocks finished.
   void Finish();
 
-  void GetPeaks(float channelPeaks[2], float& peak, double& peakDb);
+  // The peaks of everything fed so far: per channel, the largest of them and that level in dB.
+  void GetPeaks(float channelPeaks[2], float& peak, double& peakDb) const;
   // Per channel, the largest |maximum| or |minimum| over all entries.
   void PeaksFromBlocks(float peaks[2]) const;
   // Length of channel 0's entry array.
@@ -91,9 +92,7 @@ class TFilter {
   int64_t capacity_ = 0;
   int64_t count_ = 0;
   int64_t fill_ = 0;
-  float channelPeaks_[2] = {0.0f, 0.0f};
-  float peak_ = 0.0f;
-  double peakDb_ = -90.0;
+  float channelPeaks_[2] = {0.0f, 0.0f};  // of everything fed
   int64_t blockSamples_;
   int32_t channels_;
   Tindexdata entries_;

@@ -1,3 +1,4 @@
+// CThread: starting the worker, reporting what escapes it, and the hand-over to the user-interface thread.
 #include "cthread.h"
 
 #include <future>

@@ -1,3 +1,4 @@
+// Level conversions between linear amplitude, dB and power.
 #include "decibels.h"
 
 #include <cmath>

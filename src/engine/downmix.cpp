@@ -1,3 +1,4 @@
+// The downmix coefficients per channel layout and the mixing loop.
 #include "downmix.h"
 
 namespace sonvale {

@@ -1,3 +1,4 @@
+// The rows of the file properties, worked out from a document's format, tags and file.
 #include "fileproperties.h"
 
 #include <sys/stat.h>

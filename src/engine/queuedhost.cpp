@@ -1,3 +1,4 @@
+// TQueuedHost: the queue of work for the user-interface thread and the modal loop that runs it.
 #include "queuedhost.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Sample sources: file and silence sources, appends, pread reads and the reference count.
 #include "samplesource.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// TUndoStack: push, pop, peek and the limit that drops the oldest versions.
 #include "undostack.h"
 
 namespace sonvale {
