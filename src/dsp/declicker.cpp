@@ -1,4 +1,4 @@
-// TDeclicker: click detection on the prediction error and repair by interpolation.
+// TDeclicker: clicks found where the second difference stands out, replaced by prediction from both sides.
 #include "declicker.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Float to 8-, 16-, 24- and 32-bit integer PCM with clipping.
+// Float to 16- and 24-bit integer PCM, clamped to full scale.
 #include "pcmconvert.h"
 
 #include <algorithm>
