@@ -45,8 +45,12 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
 }
 
 void Twavefile::AdoptFrom(Twavefile& other) {
+  BecomeNew(other.Tags);
+}
+
+void Twavefile::BecomeNew(const TTags& tags) {
   Bits = 32;
-  Tags = other.Tags;
+  Tags = tags;
   Modified = true;
   Saved = false;
   LoadFailed = false;
@@ -66,15 +70,7 @@ void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLarge
   float peaks[2];
   PeaksOf(*store_, *overview_, peaks);
   SetPeaks(peaks);
-  Bits = 32;
-  Tags = {};
-  Modified = true;
-  Saved = false;
-  LoadFailed = false;
-  Ready = true;
-  FChannelMask = kAllChannels;
-  if (FOnLoaded) FOnLoaded(*this, true);
-  if (FOnReady) FOnReady(*this, true);
+  BecomeNew(TTags{});
 }
 
 void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {

@@ -305,6 +305,8 @@ class Twavefile : private TWriterCallbacks {
   void SaveWorker(CThread& thread);
   bool StartSave(const std::string& saveName, bool rangeSave);
   void AdoptFrom(Twavefile& other);
+  // The last steps of every new document: unsaved, ready, all channels, with these tags; fires the events.
+  void BecomeNew(const TTags& tags);
 
   TDocumentHost& host_;
   const TEncManager& encoders_;

@@ -85,12 +85,7 @@ class HostileFileTest : public ::testing::Test {
 std::string HostileFileTest::dir_;
 
 TEST_F(HostileFileTest, LengthsClaimedByHeadersCostNoMemory) {
-  const std::pair<const char*, bool (*)(const std::string&)> cases[] = {
-      {"endless.mp3", testing::MakeMp3ClaimingEndlessFrames},
-      {"endless.ogg", testing::MakeOggClaimingEndlessGranules},
-      {"endless.flac", testing::MakeFlacClaimingEndlessSamples},
-  };
-  for (const auto& [file, make] : cases) {
+  for (const auto& [file, make] : testing::kEndlessFiles) {
     SCOPED_TRACE(file);
     const std::string path = dir_ + file;
     ASSERT_TRUE(make(path));

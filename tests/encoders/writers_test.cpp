@@ -38,16 +38,6 @@ class Options : public TWriterCallbacks {
   std::function<void(TAudioWriter&)> set_;
 };
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
-
 class WritersTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -147,7 +137,7 @@ TEST_F(WritersTest, EveryLossyFormatDecodesWithTheRightStreamAndAClearSine) {
     const std::vector<float> tone = Tone(c.rate, 2, frames);
     const std::string path = c.save(*this, tone);
     ASSERT_FALSE(path.empty());
-    const std::string probe = Output(
+    const std::string probe = testing::CommandOutput(
         "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of "
         "compact=p=0:nk=1 '" +
         path + "'");
@@ -210,7 +200,7 @@ TEST_F(WritersTest, OggFilesAreValidCarryTheEncoderTagAndGetFreshSerials) {
   }
   EXPECT_NE(serials[0], serials[1]);
   EXPECT_EQ(options.asked, 1);  // the second save reused the options
-  const std::string info = Output("ogginfo '" + dir_ + "v0.ogg'");
+  const std::string info = testing::CommandOutput("ogginfo '" + dir_ + "v0.ogg'");
   EXPECT_NE(info.find("ENCODER=Sonvale"), std::string::npos) << info;
   EXPECT_EQ(info.find("WARNING"), std::string::npos) << info;
   EXPECT_EQ(info.find("ERROR"), std::string::npos) << info;
@@ -222,7 +212,7 @@ TEST_F(WritersTest, OggFilesAreValidCarryTheEncoderTagAndGetFreshSerials) {
         o.bitrateIndex = 0;  // 510 kbit/s, variable
       });
   EXPECT_EQ(opus, dir_ + "take.opus");
-  const std::string opusInfo = Output("opusinfo '" + opus + "'");
+  const std::string opusInfo = testing::CommandOutput("opusinfo '" + opus + "'");
   EXPECT_EQ(opusInfo.find("WARNING"), std::string::npos) << opusInfo;
   EXPECT_EQ(opusInfo.find("ERROR"), std::string::npos) << opusInfo;
 }
@@ -293,9 +283,9 @@ TEST_F(WritersTest, AacFramingAndTheFortyFourKbpsEntry) {
   EXPECT_EQ(writer.FramesSubmitted(), 2);  // two whole 1024-frame frames while writing
   writer.Finish();
   EXPECT_EQ(writer.FramesSubmitted(), 3);  // and a third, padded with silence
-  const std::string probe =
-      Output("ffprobe -v error -show_entries stream=codec_name,profile -of compact=p=0:nk=1 '" +
-             writer.OutputPath() + "'");
+  const std::string probe = testing::CommandOutput(
+      "ffprobe -v error -show_entries stream=codec_name,profile -of compact=p=0:nk=1 '" +
+      writer.OutputPath() + "'");
   EXPECT_EQ(probe, "aac|LC\n");
 }
 
@@ -372,7 +362,9 @@ TEST_F(WritersTest, TinyFilesOfEveryFrameCountDecode) {
          {SaveAs<TMP3Writer>("t.mp3", tone, 48000, 2), SaveAs<TOGGWriter>("t.ogg", tone, 48000, 2),
           SaveAs<TOPUSWriter>("t.opus", tone, 48000, 2), SaveAs<TWMAwriter>("t.wma", tone, 48000, 2),
           SaveAs<TAACwriter>("t.m4a", tone, 48000, 2), SaveAs<TFLACWriter>("t.flac", tone, 48000, 2)}) {
-      EXPECT_NE(Output("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + path + "'"), "")
+      EXPECT_NE(testing::CommandOutput("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                                       path + "'"),
+                "")
           << path;
       // FFmpeg's WMA decoder drops its first frame as the encoder's delay, so a file this short decodes to
       // nothing there (FFmpeg's own encoder's files too).

@@ -503,12 +503,7 @@ class TAddressSpaceCap {
 
 TEST_F(LoadTest, LengthsClaimedByHeadersSizeNothing) {
   // Each file is three seconds long but its header claims days, which once sized the overview.
-  const std::pair<const char*, bool (*)(const std::string&)> cases[] = {
-      {"endless.mp3", testing::MakeMp3ClaimingEndlessFrames},
-      {"endless.ogg", testing::MakeOggClaimingEndlessGranules},
-      {"endless.flac", testing::MakeFlacClaimingEndlessSamples},
-  };
-  for (const auto& [file, make] : cases) {
+  for (const auto& [file, make] : testing::kEndlessFiles) {
     SCOPED_TRACE(file);
     const std::string path = files_ + file;
     ASSERT_TRUE(make(path));

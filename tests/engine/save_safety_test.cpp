@@ -1,6 +1,7 @@
 // Saves that fail part way, saves of nothing, and saves through links: the user's file is either replaced by
 // a complete one or left exactly as it was.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include "audiofiles.h"
 
 #include "docfixture.h"
 
@@ -42,20 +44,10 @@ class TFileSizeLimit {
   sighandler_t previousHandler_;
 };
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
-
 // The codec of the file's audio stream as ffprobe reads it; empty when ffprobe cannot open it.
 std::string ProbedCodec(const std::string& path) {
-  std::string codec =
-      Output("ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 '" + path + "'");
+  std::string codec = testing::CommandOutput(
+      "ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 '" + path + "'");
   while (!codec.empty() && codec.back() == '\n') codec.pop_back();
   return codec;
 }

@@ -19,6 +19,18 @@ inline bool Ffmpeg(const std::string& path, const std::string& source, const std
   return RunQuietly("ffmpeg -nostdin -y -f lavfi -i '" + source + "' " + options + " '" + path + "'");
 }
 
+// What a shell command prints on stdout and stderr together.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
 // Interleaved 32-bit floats of every channel of the file, as FFmpeg's command line decodes them.
 inline std::vector<float> FfmpegFloats(const std::string& path) {
   std::vector<float> samples;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audiofiles.h"
@@ -103,5 +104,12 @@ inline bool SetWavRate(const std::string& path, uint32_t rate) {
   WriteBytes(path, bytes);
   return true;
 }
+
+// The files whose headers claim far more audio than they hold (three seconds each), with their makers.
+inline const std::pair<const char*, bool (*)(const std::string&)> kEndlessFiles[] = {
+    {"endless.mp3", MakeMp3ClaimingEndlessFrames},
+    {"endless.ogg", MakeOggClaimingEndlessGranules},
+    {"endless.flac", MakeFlacClaimingEndlessSamples},
+};
 
 }  // namespace sonvale::testing
