@@ -35,9 +35,14 @@ check-tsan: deps
 	  cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVALE_SANITIZE=thread \
 	    -DSONVALE_BUILD_BENCH=OFF; \
 	fi
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target sonvale_engine_tests sonvale_audio_tests sonvale_cli_tests sonvale-cli
-	cd $(TSAN_DIR) && export TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" && \
-	  ./tests/engine/sonvale_engine_tests && ./tests/audio/sonvale_audio_tests && ./tests/cli/sonvale_cli_tests
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target sonvale_engine_tests sonvale_audio_tests sonvale_cli_tests \
+	  sonvale_cli_kinds_tests sonvale-cli
+	@rm -f $(TSAN_DIR)/tsan-report.*
+	@cd $(TSAN_DIR) && export TSAN_OPTIONS="halt_on_error=1 log_path=$(CURDIR)/$(TSAN_DIR)/tsan-report \
+	  suppressions=$(CURDIR)/tests/tsan.supp" && ./tests/engine/sonvale_engine_tests && \
+	  ./tests/audio/sonvale_audio_tests && ./tests/cli/sonvale_cli_tests && ./tests/cli/sonvale_cli_kinds_tests || \
+	  { cat tsan-report.* 2>/dev/null; exit 1; }
+	@echo "ThreadSanitizer: no reports"
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR)
