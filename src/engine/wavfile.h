@@ -7,8 +7,9 @@
 //
 // Threads. Every member belongs to the user-interface thread, with one exception: while an operation runs
 // (Busy set, Ready clear) its worker reads the current version (Store(), Overview()), the format fields, the
-// channel mask and the operation's parameters, none of which change until the operation is done, and writes
-// only the operation's outcome and its own locals; it reaches the user-interface thread only through the host
+// channel mask and the operation's parameters, none of which change until the operation is done; it uses the
+// objects its start method made for it (the effect, the writer), and writes only the operation's outcome, the
+// atomic Canceled flag and its own locals; it reaches the user-interface thread only through the host
 // (PostProgress, PostToUi). The worker builds the next version privately (store, overview, peaks) and hands
 // it over in the outcome; OperationDone, on the user-interface thread, installs it (undo push, store,
 // overview, peaks, events). So the current version is whole and unchanging at every moment, and painting,
