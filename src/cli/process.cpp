@@ -205,7 +205,9 @@ class TProcessor {
       host_.trimSilence.thresholdPosition =
           static_cast<int>(std::lround(NumberOf(op.args[0], -90, 0, "--trim-silence") * 100));
       host_.trimSilence.keepText = TimeTextOf(op.args[1]);
-      host_.trimSilence.mode = op.args[2] == "leading" ? 1 : (op.args[2] == "trailing" ? 2 : 3);
+      host_.trimSilence.mode = op.args[2] == "leading"    ? TTrimMode::Leading
+                               : op.args[2] == "trailing" ? TTrimMode::Trailing
+                                                          : TTrimMode::Both;
       doc_.TrimSilence(view_.Selection());
     }
     return true;

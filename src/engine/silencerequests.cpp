@@ -24,7 +24,7 @@ std::string SplitProblem(const TSplitRequest& request) {
 
 std::string TrimSilenceProblem(const TTrimSilenceRequest& request) {
   if (TimeTextToMs(request.keepText) < 0) return "The Silence to Keep value must be positive.";
-  if (request.mode < 1 || request.mode > 3) return "Please select Trim mode: Leading, Trailing or Both.";
+  if (request.mode == TTrimMode::None) return "Please select Trim mode: Leading, Trailing or Both.";
   return {};
 }
 

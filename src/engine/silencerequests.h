@@ -24,10 +24,13 @@ struct TSplitRequest {
   std::string partsText = "2";
 };
 
+// Which ends of the range Trim Silence trims; None while the dialog has no choice.
+enum class TTrimMode : int32_t { None = 0, Leading = 1, Trailing = 2, Both = 3 };
+
 struct TTrimSilenceRequest {
   int thresholdPosition = -4000;  // hundredths of a dB, -9000..0
   std::string keepText = "00:00:00.100";
-  int mode = 3;  // 1 leading, 2 trailing, 3 both; 0 = none chosen
+  TTrimMode mode = TTrimMode::Both;
 };
 
 std::string InsertSilenceProblem(const TInsertSilenceRequest& request);

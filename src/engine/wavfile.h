@@ -66,9 +66,6 @@ enum class TPasteMode : int32_t {
   Mix = 4         // added to the document from start
 };
 
-// Which ends of the range Trim Silence trims.
-enum class TTrimMode : int32_t { Leading = 1, Trailing = 2, Both = 3 };
-
 class Twavefile : private TWriterCallbacks {
  public:
   using TReadyEvent = std::function<void(Twavefile&, bool)>;

@@ -69,7 +69,7 @@ void Twavefile::TrimSilence(TSelection selection) {
                                    : std::llrint(static_cast<double>(TimeTextToMs(request.keepText)) /
                                                  1000.0 * static_cast<double>(SampleRate));
   op_.trimThreshold = DbToPower(static_cast<long double>(request.thresholdPosition) / 100.0L);
-  op_.trimMode = static_cast<TTrimMode>(request.mode);
+  op_.trimMode = request.mode;
   op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
   op_.restoreSelection = selection.has;
   if (Length <= 0) return;

@@ -185,19 +185,22 @@ TEST_F(EffectTest, EffectsThatNeedAudioDoNothingOnSilence) {
 TEST_F(EffectTest, TrimSilenceRemovesAllButWhatToKeep) {
   struct Case {
     const char* name;
-    int mode;
+    TTrimMode mode;
     std::vector<std::pair<int64_t, float>> pieces;  // (frames, level)
     int64_t length;
   };
   const Case cases[] = {
-      {"both ends", 3, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 5000 + 2 * 100},
-      {"leading only", 1, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 100 + 5000 + 10000},
-      {"trailing only", 2, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 10000 + 5000 + 100},
+      {"both ends", TTrimMode::Both, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 5000 + 2 * 100},
+      {"leading only", TTrimMode::Leading, {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}}, 100 + 5000 + 10000},
+      {"trailing only",
+       TTrimMode::Trailing,
+       {{10000, 0.0f}, {5000, 0.5f}, {10000, 0.0f}},
+       10000 + 5000 + 100},
       {"a short sound inside the edge block stops the count",
-       3,
+       TTrimMode::Both,
        {{300, 0.0f}, {10, 0.5f}, {3000, 0.0f}, {5000, 0.5f}, {2000, 0.00009f}},
        100 + 10 + 3000 + 5000 + 100},
-      {"nothing silent", 3, {{5000, 0.5f}}, 5000},
+      {"nothing silent", TTrimMode::Both, {{5000, 0.5f}}, 5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
