@@ -15,6 +15,14 @@
 namespace sonvale {
 namespace {
 
+// A sanitizer's runtime reserves terabytes of address space and keeps shadow memory beside every byte, so a
+// sanitized build can neither run under an address-space cap nor say anything about the program's own memory.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using testing::kThreeSeconds;
 using testing::kThreeSecondsFrames;
 
@@ -53,8 +61,10 @@ class HostileFileTest : public ::testing::Test {
       const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
-      const rlimit cap{rlim_t{4} << 30, rlim_t{4} << 30};
-      setrlimit(RLIMIT_AS, &cap);
+      if (!kSanitized) {
+        const rlimit cap{rlim_t{4} << 30, rlim_t{4} << 30};
+        setrlimit(RLIMIT_AS, &cap);
+      }
       std::vector<char*> argv{const_cast<char*>(SONVALE_CLI)};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -93,11 +103,15 @@ TEST_F(HostileFileTest, LengthsClaimedByHeadersCostNoMemory) {
     const TRun info = Cli({"info", path});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NEAR(SamplesOf(info.out), kThreeSecondsFrames, 2048) << info.out;
-    EXPECT_LT(info.maxRssKb, kMemoryBudgetKb);
+    if (!kSanitized) {
+      EXPECT_LT(info.maxRssKb, kMemoryBudgetKb);
+    }
 
     const TRun process = Cli({"process", path, "-o", dir_ + "out.wav"});
     EXPECT_EQ(process.status, 0) << process.err;
-    EXPECT_LT(process.maxRssKb, kMemoryBudgetKb);
+    if (!kSanitized) {
+      EXPECT_LT(process.maxRssKb, kMemoryBudgetKb);
+    }
     EXPECT_NEAR(static_cast<double>(testing::FfmpegFloats(dir_ + "out.wav").size()),
                 2.0 * kThreeSecondsFrames, 4096);
   }
@@ -117,7 +131,9 @@ TEST_F(HostileFileTest, AnImpossibleSampleRateIsRefusedWithItsReason) {
         run.err,
         "sonvale-cli: warning: File Loading Error!: The file's sample rate of 300000000 Hz is not supported; "
         "the rate must be from 1000 to 1536000 Hz.\n");
-    EXPECT_LT(run.maxRssKb, kMemoryBudgetKb);
+    if (!kSanitized) {
+      EXPECT_LT(run.maxRssKb, kMemoryBudgetKb);
+    }
   }
 }
 
