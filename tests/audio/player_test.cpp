@@ -201,6 +201,26 @@ TEST_F(PlayerTest, LateRefillsDelayTheSoundAndNeverRepeatIt) {
   }
 }
 
+// Play after the range's end, without a new Prepare, plays the range again from its start: what the ring
+// still held from the first time has been heard and must not come back.
+TEST_F(PlayerTest, PlayingAgainStartsOverFromTheRangeStart) {
+  const std::vector<float> samples = Ramp(48000, 2);
+  auto document = MakeDocument(samples, 2, 48000);
+  auto player = MakePlayer(/*recorded=*/true);
+  player->Prepare(*document, Format(*document), 2400, 14400, false);
+  for (int round = 0; round < 2; ++round) {
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 5.0)) << round;
+  }
+  EXPECT_EQ(player->Underruns(), 0);
+  player.reset();
+  const TReceived received = Split(Played(), 2);
+  const std::vector<float> range(samples.begin() + 2 * 2400, samples.begin() + 2 * (2400 + 14400));
+  std::vector<float> twice = range;
+  twice.insert(twice.end(), range.begin(), range.end());
+  EXPECT_TRUE(received.sound == twice) << received.sound.size() << " samples";
+}
+
 TEST_F(PlayerTest, ShortAndEmptyRangesPlayOnceAndStop) {
   auto document = MakeDocument(Sine(440, 0.5, 48000, 1, 48000), 1, 48000);
   for (int64_t count : {1000, 0}) {
