@@ -110,7 +110,10 @@ void TPlayer::PauseToggle() {
     buffer_->StopBuffer();
   } else {
     paused_ = false;
-    buffer_->PlayBuffer();
+    // Events that came during the pause were ignored; if they were the ones the ring waited for, nothing
+    // would refill it now, so catch up before the device runs again.
+    Advance();
+    if (playing_) buffer_->PlayBuffer();
   }
 }
 
@@ -192,26 +195,28 @@ void TPlayer::OnNotify(int index) {
     Halt(THaltMode::Rewind);
     return;
   }
-  // Counted in bytes since Prime rather than as a ring offset: after a long wait the cursor may have gone a
-  // whole ring, back to where it was. Refill never writes more than a ring past lastPlayed_, so the device
-  // cannot have played more than that.
-  const uint64_t played = buffer_->PlayedBytes();
-  const uint32_t delta = static_cast<uint32_t>(std::min<uint64_t>(played - lastPlayed_, ringSize_));
-  if (index != kStopNotification) {
-    const uint32_t from = static_cast<uint32_t>(lastPlayed_ % ringSize_);
-    const uint32_t first = std::min(delta, ringSize_ - from);
-    std::memcpy(scratch_.data(), mirror_.data() + from, first);
-    std::memcpy(scratch_.data() + first, mirror_.data(), delta - first);
-  }
-  playedBytes_ += delta;
-  if (playedBytes_ > totalBytes_ && loop_ && totalBytes_ > 0) playedBytes_ %= totalBytes_;
-  lastPlayed_ = played;
   if (index == kStopNotification) {
     finished_ = true;
     Halt(THaltMode::Rewind);
     return;
   }
-  ComputeLevels(delta);
+  Advance();
+}
+
+void TPlayer::Advance() {
+  // Counted in bytes since Prime rather than as a ring offset: after a long wait the cursor may have gone a
+  // whole ring, back to where it was. Refill never writes more than a ring past lastPlayed_, so the device
+  // cannot have played more than that.
+  const uint64_t played = buffer_->PlayedBytes();
+  const uint32_t delta = static_cast<uint32_t>(std::min<uint64_t>(played - lastPlayed_, ringSize_));
+  const uint32_t from = static_cast<uint32_t>(lastPlayed_ % ringSize_);
+  const uint32_t first = std::min(delta, ringSize_ - from);
+  std::memcpy(scratch_.data(), mirror_.data() + from, first);
+  std::memcpy(scratch_.data() + first, mirror_.data(), delta - first);
+  playedBytes_ += delta;
+  if (playedBytes_ > totalBytes_ && loop_ && totalBytes_ > 0) playedBytes_ %= totalBytes_;
+  lastPlayed_ = played;
+  if (delta > 0) ComputeLevels(delta);  // a resume with nothing played keeps the meter where it was
   const bool exhausted = sourceExhausted_;
   Refill();
   if (exhausted && ((blockSize_ < totalBytes_ && playedBytes_ >= totalBytes_ - blockSize_) ||

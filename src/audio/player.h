@@ -54,6 +54,8 @@ class TPlayer {
 
  private:
   void OnNotify(int index);
+  // Takes in what the device played since the last call (position, levels) and refills what it freed.
+  void Advance();
   // Rewinds the range and fills the whole ring from its start, ready to play.
   void Prime();
   // Writes every whole block the device has played since the last refill.

@@ -144,9 +144,13 @@ TEST_F(PlayerTest, LateRefillsDelayTheSoundAndNeverRepeatIt) {
   struct Case {
     const char* name;
     bool loop;
-    double holdSeconds;  // how long the user-interface thread stops, half a second into playback
+    double holdSeconds;   // how long the user-interface thread stops, half a second into playback
+    bool pauseAfterHold;  // paused before the late refills run, so that they come while paused
   };
-  const Case cases[] = {{"on time", false, 0.0}, {"late", false, 1.0}, {"late while looping", true, 1.0}};
+  const Case cases[] = {{"on time", false, 0.0, false},
+                        {"late", false, 1.0, false},
+                        {"late while looping", true, 1.0, false},
+                        {"late, then paused", false, 1.0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(server->TapFile());
@@ -162,6 +166,11 @@ TEST_F(PlayerTest, LateRefillsDelayTheSoundAndNeverRepeatIt) {
     const size_t before = positions_.size();
     const int64_t heldAt = positions_.back();
     if (c.holdSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(c.holdSeconds));
+    if (c.pauseAfterHold) {
+      player->PauseToggle();
+      RunUntil([] { return false; }, 0.3);
+      player->PauseToggle();
+    }
     ASSERT_TRUE(RunUntil([&] { return positions_.size() > before; }, 5.0));
     if (!c.loop) {
       // The cursor waited where the written sound ended: at most a ring further than before the wait,
