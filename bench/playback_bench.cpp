@@ -1,5 +1,6 @@
 // The player's callback cost: ten seconds of 48 kHz stereo through a private sound server, with a counter
-// around the callback, and the underruns the sound library reported.
+// around the callback, the underflows the sound library reported, and the ring's own underruns (silence
+// inserted because refills came late).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,6 @@
 
 using namespace sonvale;
 using namespace sonvale::bench;
-
 
 int main() {
   testing::TSoundServer server;
@@ -55,9 +55,11 @@ int main() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double share = player.Buffer() ? player.Buffer()->CallbackNanoseconds() / 1e9 / seconds * 100 : -1;
     const int64_t underflows = player.Buffer() ? player.Buffer()->Underflows() : -1;
+    const int64_t underruns = player.Underruns();
     Row("player callback, 10 s of 48 kHz stereo on the test sink", Format("%.3f %% of a core", share),
-        Format("%.1f s played", seconds), std::to_string(underflows) + " underruns", "< 2 %, no underruns",
-        share >= 0 && share < 2.0 && underflows == 0);
+        Format("%.1f s played", seconds),
+        std::to_string(underflows) + " underflows, " + std::to_string(underruns) + " ring underruns",
+        "< 2 %, no underruns", share >= 0 && share < 2.0 && underflows == 0 && underruns == 0);
   }
   SetTempFolder("");
   std::filesystem::remove_all(folder);

@@ -48,8 +48,6 @@ void TPlayer::Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t 
   paused_ = false;
   document_ = &document;
   document.SetPlayRange(count, start);
-  document.RewindPlay();
-  bytesRead_ = 0;
   format_ = format;
   loop_ = loop;
   totalBytes_ = count * 4 * format.nChannels;
@@ -65,12 +63,21 @@ void TPlayer::Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t 
   Twavefile::MakeFloatWaveFormat(format.nSamplesPerSec, format.nChannels, format.wBitsPerSample, extensible);
   buffer_ = std::make_unique<TSoundBuffer>(*device_, extensible, ringSize_, host_);
   buffer_->SetVolume(volume_);
+  underrunsBefore_ = 0;
+  Prime();
+}
+
+void TPlayer::Prime() {
+  document_->RewindPlay();
+  bytesRead_ = 0;
   sourceExhausted_ = false;
-  writeCursor_ = 0;
-  writeCursor_ = (writeCursor_ + Fill(ringSize_)) % ringSize_;
-  playedBytes_ = 0;
-  lastPlayCursor_ = 0;
   finished_ = false;
+  buffer_->SetPlayCursor(0);
+  writtenBytes_ = 0;
+  lastPlayed_ = 0;
+  playedBytes_ = 0;
+  Refill();
+  primed_ = true;
 }
 
 void TPlayer::Play() {
@@ -82,7 +89,9 @@ void TPlayer::Play() {
     offsets.push_back(ringSize_ - 1);
     offsets.push_back(TSoundBuffer::kStopPosition);
     buffer_->SetNotifications(offsets, [this](int index) { OnNotify(index); });
-    buffer_->SetPlayCursor(0);
+    // What a previous play left in the ring has been heard; start over from the range's start.
+    if (!primed_) Prime();
+    primed_ = false;
     finished_ = false;
     buffer_->PlayBuffer();
     paused_ = false;
@@ -101,7 +110,10 @@ void TPlayer::PauseToggle() {
     buffer_->StopBuffer();
   } else {
     paused_ = false;
-    buffer_->PlayBuffer();
+    // Events that came during the pause were ignored; if they were the ones the ring waited for, nothing
+    // would refill it now, so catch up before the device runs again.
+    Advance();
+    if (playing_) buffer_->PlayBuffer();
   }
 }
 
@@ -117,11 +129,18 @@ void TPlayer::Silence(uint8_t* region, uint32_t offset, uint32_t bytes) {
   std::memset(mirror_.data() + offset, 0, bytes);
 }
 
-uint32_t TPlayer::Fill(uint32_t size) {
+void TPlayer::Refill() {
+  // Never further ahead than a ring past the cursor of this notification, so that the next one finds at
+  // most a ring played.
+  while (writtenBytes_ + blockSize_ <= lastPlayed_ + ringSize_) FillBlock();
+}
+
+void TPlayer::FillBlock() {
+  const uint32_t offset = static_cast<uint32_t>(writtenBytes_ % ringSize_);
   uint8_t *p1, *p2;
   uint32_t len1, len2;
-  buffer_->Lock(writeCursor_, size, p1, len1, p2, len2);
-  // Blocks never straddle the ring's end, and the prefill locks the whole ring from 0: one region suffices.
+  // The ring is a whole number of blocks, written in order from 0: a block never straddles its end.
+  buffer_->Lock(offset, blockSize_, p1, len1, p2, len2);
   const uint32_t frameBytes = static_cast<uint32_t>(format_.nChannels) * 4;
   uint32_t done = 0;
   auto read = [&](uint32_t room) {
@@ -130,12 +149,12 @@ uint32_t TPlayer::Fill(uint32_t size) {
     const int64_t got =
         frames > 0 ? document_->FillPlayBuffer(reinterpret_cast<float*>(p1 + done), frames) : 0;
     const uint32_t bytes = static_cast<uint32_t>(got) * frameBytes;
-    std::memcpy(mirror_.data() + writeCursor_ + done, p1 + done, bytes);
+    std::memcpy(mirror_.data() + offset + done, p1 + done, bytes);
     bytesRead_ += bytes;
     done += bytes;
     return bytes;
   };
-  read(len1);
+  if (!sourceExhausted_) read(len1);
   if (done < len1) {
     if (!loop_) {
       sourceExhausted_ = true;
@@ -148,10 +167,12 @@ uint32_t TPlayer::Fill(uint32_t size) {
         if (done >= len1 || read(len1 - done) == 0) break;
       }
     }
-    if (done < len1) Silence(p1 + done, writeCursor_ + done, len1 - done);
+    if (done < len1) Silence(p1 + done, offset + done, len1 - done);
   }
-  buffer_->Unlock();
-  return len1;
+  buffer_->Unlock(p1, len1, p2, len2);
+  writtenBytes_ += len1;
+  // The range's last sample is in the ring: the buffer running dry after it is the end, not an underrun.
+  if (!loop_ && (sourceExhausted_ || bytesRead_ >= totalBytes_)) buffer_->MarkEnd();
 }
 
 void TPlayer::ComputeLevels(uint32_t bytes) {
@@ -174,39 +195,34 @@ void TPlayer::OnNotify(int index) {
     Halt(THaltMode::Rewind);
     return;
   }
-  const uint32_t pc = buffer_->GetPlayCursor();
-  const uint32_t delta = pc >= lastPlayCursor_ ? pc - lastPlayCursor_ : ringSize_ - lastPlayCursor_ + pc;
-  if (index != kStopNotification) {
-    if (pc >= lastPlayCursor_) {
-      std::memcpy(scratch_.data(), mirror_.data() + lastPlayCursor_, delta);
-    } else {
-      const uint32_t first = ringSize_ - lastPlayCursor_;
-      std::memcpy(scratch_.data(), mirror_.data() + lastPlayCursor_, first);
-      std::memcpy(scratch_.data() + first, mirror_.data(), pc);
-    }
-  }
-  playedBytes_ += delta;
-  if (playedBytes_ > totalBytes_ && loop_ && totalBytes_ > 0) playedBytes_ %= totalBytes_;
-  lastPlayCursor_ = pc;
   if (index == kStopNotification) {
     finished_ = true;
     Halt(THaltMode::Rewind);
     return;
   }
-  ComputeLevels(delta);
-  if (!sourceExhausted_) {
-    writeCursor_ = (writeCursor_ + Fill(blockSize_)) % ringSize_;
-  } else {
-    uint8_t *p1, *p2;
-    uint32_t len1, len2;
-    buffer_->Lock(writeCursor_, blockSize_, p1, len1, p2, len2);
-    Silence(p1, writeCursor_, len1);
-    buffer_->Unlock();
-    if ((blockSize_ < totalBytes_ && playedBytes_ >= totalBytes_ - blockSize_) ||
-        playedBytes_ >= totalBytes_) {
-      finished_ = true;
-      playedBytes_ = totalBytes_ - 4;  // the last report falls inside the range
-    }
+  Advance();
+}
+
+void TPlayer::Advance() {
+  // Counted in bytes since Prime rather than as a ring offset: after a long wait the cursor may have gone a
+  // whole ring, back to where it was. Refill never writes more than a ring past lastPlayed_, so the device
+  // cannot have played more than that.
+  const uint64_t played = buffer_->PlayedBytes();
+  const uint32_t delta = static_cast<uint32_t>(std::min<uint64_t>(played - lastPlayed_, ringSize_));
+  const uint32_t from = static_cast<uint32_t>(lastPlayed_ % ringSize_);
+  const uint32_t first = std::min(delta, ringSize_ - from);
+  std::memcpy(scratch_.data(), mirror_.data() + from, first);
+  std::memcpy(scratch_.data() + first, mirror_.data(), delta - first);
+  playedBytes_ += delta;
+  if (playedBytes_ > totalBytes_ && loop_ && totalBytes_ > 0) playedBytes_ %= totalBytes_;
+  lastPlayed_ = played;
+  if (delta > 0) ComputeLevels(delta);  // a resume with nothing played keeps the meter where it was
+  const bool exhausted = sourceExhausted_;
+  Refill();
+  if (exhausted && ((blockSize_ < totalBytes_ && playedBytes_ >= totalBytes_ - blockSize_) ||
+                    playedBytes_ >= totalBytes_)) {
+    finished_ = true;
+    playedBytes_ = totalBytes_ - 4;  // the last report falls inside the range
   }
   if (playedBytes_ < 0) playedBytes_ = 0;
   if (OnPosition) OnPosition(playedBytes_ / (format_.nChannels * 4));
@@ -219,13 +235,13 @@ void TPlayer::Halt(THaltMode mode) {
   }
   if (mode == THaltMode::ReleaseBuffer) {
     if (prepared_) {
+      underrunsBefore_ += buffer_->Underruns();
       buffer_.reset();  // ends its notifications first
       prepared_ = false;
     }
+    primed_ = false;
   } else {
-    bytesRead_ = 0;
-    sourceExhausted_ = false;
-    writeCursor_ = 0;
+    primed_ = false;  // the next Play refills the ring from the range's start
     finished_ = false;
   }
   if (document_ != nullptr && OnStatus) OnStatus(playing_);

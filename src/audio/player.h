@@ -1,6 +1,8 @@
-// TPlayer: plays a range of a document through a looping sound buffer of 16 blocks of 50 ms, refilling one
-// block at each notification, reporting the position and the running state, and keeping the level of the
-// block just played for the meter. Every call, and every notification, runs on the user-interface thread.
+// TPlayer: plays a range of a document through a looping sound buffer of 16 blocks of 50 ms, refilling every
+// block played at each notification, reporting the position and the running state, and keeping the level
+// of the blocks just played for the meter. Every call, and every notification, runs on the user-interface
+// thread. When the refills come late the buffer waits in silence (an underrun) rather than repeat itself,
+// and the position counts only what was played.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,8 @@ class TPlayer {
   bool Paused() const { return paused_; }
   uint32_t BlockSize() const { return blockSize_; }
   uint32_t RingSize() const { return ringSize_; }
+  // Underruns since the last Prepare: stretches of silence the device played because the refills came late.
+  int64_t Underruns() const { return underrunsBefore_ + (buffer_ ? buffer_->Underruns() : 0); }
   // The sound buffer of the current range, for measuring its callback; nullptr when there is none.
   const TSoundBuffer* Buffer() const { return buffer_.get(); }
 
@@ -50,7 +54,13 @@ class TPlayer {
 
  private:
   void OnNotify(int index);
-  uint32_t Fill(uint32_t size);
+  // Takes in what the device played since the last call (position, levels) and refills what it freed.
+  void Advance();
+  // Rewinds the range and fills the whole ring from its start, ready to play.
+  void Prime();
+  // Writes every whole block the device has played since the last refill.
+  void Refill();
+  void FillBlock();
   void Silence(uint8_t* region, uint32_t offset, uint32_t bytes);
   // What stopping leaves behind: the buffer kept with the range rewound to be refilled from its start (the
   // end of a play, a restart), or the buffer released (Stop, a new device, the player's end).
@@ -70,9 +80,12 @@ class TPlayer {
   int64_t totalBytes_ = 0;
   uint32_t ringSize_ = 0;
   uint32_t blockSize_ = 0;
-  uint32_t writeCursor_ = 0;
+  // Bytes written into, and played from, the buffer since Prime; the buffer counts from the same start.
+  uint64_t writtenBytes_ = 0;
+  uint64_t lastPlayed_ = 0;
   int64_t playedBytes_ = 0;
-  uint32_t lastPlayCursor_ = 0;
+  int64_t underrunsBefore_ = 0;
+  bool primed_ = false;
   bool finished_ = false;
   bool sourceExhausted_ = false;
   bool loop_ = false;

@@ -119,6 +119,26 @@ void TSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t*& p1, uint32_t&
   len2 = bytes - len1;
 }
 
+void TSoundBuffer::SetPlayCursor(uint32_t offset) {
+  base_ = offset % size_;
+  played_.store(0, std::memory_order_release);
+  written_.store(0, std::memory_order_release);
+  end_.store(UINT64_MAX, std::memory_order_release);
+  starving_ = false;
+}
+
+void TSoundBuffer::Unlock(const uint8_t* p1, uint32_t len1, const uint8_t* p2, uint32_t len2) {
+  if (p1 == nullptr || len1 == 0) return;
+  if (p2 != nullptr && p2 != ring_.data()) return;  // not a second piece that Lock gave
+  const uint64_t written = written_.load(std::memory_order_relaxed);
+  if (static_cast<uint64_t>(p1 - ring_.data()) != (base_ + written) % size_) return;
+  // Read the cursor now, not when the caller looked at it: it has only moved on since, so the bytes the
+  // caller may write all lie within a ring of it.
+  const uint64_t limit = played_.load(std::memory_order_acquire) + size_;
+  written_.store(std::min<uint64_t>(written + len1 + (p2 != nullptr ? len2 : 0), limit),
+                 std::memory_order_release);
+}
+
 void TSoundBuffer::PlayBuffer() {
   if (playing_) return;
   Check(Pa_StartStream(static_cast<PaStream*>(stream_)));
@@ -140,28 +160,44 @@ int TSoundBuffer::Render(float* out, unsigned long frames, unsigned long flags) 
   const auto started = std::chrono::steady_clock::now();
   if ((flags & paOutputUnderflow) != 0) underflows_.fetch_add(1, std::memory_order_relaxed);
   const uint32_t frameBytes = static_cast<uint32_t>(channels_) * 4;
+  const uint64_t wanted = static_cast<uint64_t>(frames) * frameBytes;
   const float gain = gain_.load(std::memory_order_relaxed);
-  uint32_t cursor = cursor_.load(std::memory_order_acquire);
-  const uint32_t before = cursor;
-  uint32_t left = static_cast<uint32_t>(frames) * frameBytes;
+  const uint64_t played = played_.load(std::memory_order_relaxed);
+  const uint64_t written = written_.load(std::memory_order_acquire);
+  const uint64_t end = end_.load(std::memory_order_acquire);
+  uint64_t ready = written - played;
+  // Inside an underrun, wait for a whole period (or the rest of the sound) before playing again, so that a
+  // writer catching up in small pieces does not chop the sound into many short stretches.
+  if (starving_ && ready < wanted && written < end) ready = 0;
+  const uint32_t take = static_cast<uint32_t>(std::min(wanted, ready));
+  const uint32_t before = static_cast<uint32_t>((base_ + played) % size_);
+  uint32_t cursor = before;
+  uint32_t left = take;
   auto* dst = reinterpret_cast<uint8_t*>(out);
   while (left > 0) {
-    const uint32_t take = std::min(left, size_ - cursor);
+    const uint32_t chunk = std::min(left, size_ - cursor);
     const auto* src = reinterpret_cast<const float*>(ring_.data() + cursor);
     float* to = reinterpret_cast<float*>(dst);
-    const uint32_t samples = take / 4;
     if (gain == 1.0f) {
-      std::memcpy(to, src, take);
+      std::memcpy(to, src, chunk);
     } else {
-      for (uint32_t i = 0; i < samples; ++i) to[i] = src[i] * gain;
+      for (uint32_t i = 0; i < chunk / 4; ++i) to[i] = src[i] * gain;
     }
-    dst += take;
-    left -= take;
-    cursor = (cursor + take) % size_;
+    dst += chunk;
+    left -= chunk;
+    cursor = (cursor + chunk) % size_;
   }
-  cursor_.store(cursor, std::memory_order_release);
+  if (take < wanted) {
+    std::memset(dst, 0, wanted - take);
+    // Past the marked end the silence is the sound's end; before it, the writer is late.
+    if (played + take < end && !starving_) underruns_.fetch_add(1, std::memory_order_relaxed);
+    starving_ = played + take < end;
+  } else {
+    starving_ = false;
+  }
+  played_.store(played + take, std::memory_order_release);
   // Set the events of the offsets the cursor passed: (before, after], across the ring's end.
-  const uint64_t travelled = static_cast<uint64_t>(frames) * frameBytes;
+  const uint64_t travelled = take;
   uint64_t fired = 0;
   const size_t count = offsetCount_.load(std::memory_order_acquire);
   for (size_t i = 0; i < count; ++i) {

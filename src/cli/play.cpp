@@ -1,5 +1,6 @@
 // sonvale-cli devices, and sonvale-cli play FILE [--select A B] [--channels LIST] [--loop] [--device N]
-// [--volume P]: plays through the player with a level meter per channel on the terminal.
+// [--volume P]: plays through the player with a level meter per channel on the terminal, and says at the end
+// how often the sound paused because the machine could not keep up.
 #include <unistd.h>
 #include <cstdio>
 #include <limits>
@@ -108,6 +109,12 @@ int Play(TArgs args) {
       drawn = true;
       lastDraw = CounterNow();
     }
+  }
+  // The sound came out late but complete; say why it stopped in places.
+  if (const int64_t underruns = player.Underruns(); underruns > 0) {
+    std::fprintf(
+        stderr, "sonvale-cli: %lld underrun%s: the machine could not keep up; playback paused for %s\n",
+        static_cast<long long>(underruns), underruns == 1 ? "" : "s", underruns == 1 ? "it" : "them");
   }
   return kOk;
 }

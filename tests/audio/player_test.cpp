@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 #include "docfixture.h"
 #include "player.h"
@@ -78,6 +79,37 @@ class PlayerTest : public DocumentTest {
     return s;
   }
 
+  // A rising ramp: every sample differs from every other and none is zero, so that what the device received
+  // shows each sample's place, and inserted silence stands apart from the sound.
+  static std::vector<float> Ramp(int frames, int channels) {
+    std::vector<float> s(static_cast<size_t>(frames) * channels);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.001f + static_cast<float>(i) * 3e-6f;
+    return s;
+  }
+
+  // What the device received, split into its sounding frames, in order, and the number of silent stretches
+  // between them (silence before the first and after the last sounding frame does not count).
+  struct TReceived {
+    std::vector<float> sound;
+    int gaps = 0;
+  };
+  static TReceived Split(const std::vector<float>& played, int channels) {
+    TReceived received;
+    bool silent = false;
+    for (size_t at = 0; at + channels <= played.size(); at += channels) {
+      bool quiet = true;
+      for (int c = 0; c < channels; ++c) quiet = quiet && played[at + c] == 0.0f;
+      if (quiet) {
+        silent = !received.sound.empty();
+        continue;
+      }
+      if (silent) ++received.gaps;
+      silent = false;
+      received.sound.insert(received.sound.end(), played.begin() + at, played.begin() + at + channels);
+    }
+    return received;
+  }
+
   int tap_ = -1;
   std::vector<bool> statuses_;
   std::vector<int64_t> positions_;
@@ -103,6 +135,99 @@ TEST_F(PlayerTest, TheDeviceReceivesExactlyTheRangeWithTheChannelMask) {
   EXPECT_EQ(statuses_.back(), false);
   EXPECT_EQ(positions_.back(), 0);  // the view's cursor goes back to where playback started
   EXPECT_TRUE(document->PlaybackFinished);
+}
+
+// Refills that come late, because the user-interface thread does not run for a second: the device gets
+// silence while it waits, then the sound goes on where it stopped. Every sample arrives exactly once and in
+// order, each underrun is one silent stretch inside the sound, and the position never counts the wait.
+TEST_F(PlayerTest, LateRefillsDelayTheSoundAndNeverRepeatIt) {
+  struct Case {
+    const char* name;
+    bool loop;
+    double holdSeconds;   // how long the user-interface thread stops, half a second into playback
+    bool pauseAfterHold;  // paused before the late refills run, so that they come while paused
+  };
+  const Case cases[] = {{"on time", false, 0.0, false},
+                        {"late", false, 1.0, false},
+                        {"late while looping", true, 1.0, false},
+                        {"late, then paused", false, 1.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(server->TapFile());
+    positions_.clear();
+    const int count = c.loop ? 33600 : 120000;  // 0.7 s looped, or 2.5 s once
+    const std::vector<float> samples = Ramp(count + 4800, 2);
+    auto document = MakeDocument(samples, 2, 48000);
+    auto player = MakePlayer(/*recorded=*/true);
+    player->Prepare(*document, Format(*document), 4800, count, c.loop);
+    const int64_t ringFrames = player->RingSize() / 8;
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions_.empty() && positions_.back() >= 24000; }, 5.0));
+    const size_t before = positions_.size();
+    const int64_t heldAt = positions_.back();
+    if (c.holdSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(c.holdSeconds));
+    if (c.pauseAfterHold) {
+      player->PauseToggle();
+      RunUntil([] { return false; }, 0.3);
+      player->PauseToggle();
+    }
+    ASSERT_TRUE(RunUntil([&] { return positions_.size() > before; }, 5.0));
+    if (!c.loop) {
+      // The cursor waited where the written sound ended: at most a ring further than before the wait,
+      // however long the wait.
+      EXPECT_LE(positions_[before] - heldAt, ringFrames);
+      ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 10.0));
+    } else {
+      RunUntil([] { return false; }, 1.5);
+    }
+    const int64_t underruns = player->Underruns();
+    player.reset();
+
+    const TReceived received = Split(Played(), 2);
+    EXPECT_EQ(received.gaps, underruns);
+    if (c.holdSeconds > 0) {
+      EXPECT_GE(underruns, 1);
+    } else {
+      EXPECT_EQ(underruns, 0);  // 800 ms of sound in hand: only a machine stalled that long runs dry
+    }
+    const size_t range = 2u * count;
+    if (!c.loop) {
+      ASSERT_EQ(received.sound.size(), range);
+    } else {
+      ASSERT_GE(received.sound.size(), 2 * range);  // the wait fell inside the laps, not after them
+    }
+    for (size_t i = 0; i < received.sound.size(); ++i) {
+      ASSERT_EQ(received.sound[i], samples[2 * 4800 + i % range]) << i;
+    }
+    if (!c.loop) {
+      // Forward only, inside the range, until the end puts the cursor back to the start.
+      size_t i = 1;
+      for (; i < positions_.size() && positions_[i] != 0; ++i)
+        EXPECT_GE(positions_[i], positions_[i - 1]) << i;
+      EXPECT_GT(i, before);
+      for (int64_t p : positions_) EXPECT_LE(p, count);
+    }
+  }
+}
+
+// Play after the range's end, without a new Prepare, plays the range again from its start: what the ring
+// still held from the first time has been heard and must not come back.
+TEST_F(PlayerTest, PlayingAgainStartsOverFromTheRangeStart) {
+  const std::vector<float> samples = Ramp(48000, 2);
+  auto document = MakeDocument(samples, 2, 48000);
+  auto player = MakePlayer(/*recorded=*/true);
+  player->Prepare(*document, Format(*document), 2400, 14400, false);
+  for (int round = 0; round < 2; ++round) {
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 5.0)) << round;
+  }
+  EXPECT_EQ(player->Underruns(), 0);
+  player.reset();
+  const TReceived received = Split(Played(), 2);
+  const std::vector<float> range(samples.begin() + 2 * 2400, samples.begin() + 2 * (2400 + 14400));
+  std::vector<float> twice = range;
+  twice.insert(twice.end(), range.begin(), range.end());
+  EXPECT_TRUE(received.sound == twice) << received.sound.size() << " samples";
 }
 
 TEST_F(PlayerTest, ShortAndEmptyRangesPlayOnceAndStop) {
