@@ -147,8 +147,63 @@ int TGBackend::TextHeight(const QString& text) const {
                                                                      : 0;
 }
 
+namespace {
+
+// Whether `points` are the zoomed-out shape: a (maximum, minimum) pair for each column 0, 1, 2, ... in order.
+bool ColumnPairs(const std::vector<QPoint>& points) {
+  if (points.size() % 2 != 0) return false;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (points[i].x() != static_cast<int>(i / 2)) return false;
+  }
+  return true;
+}
+
+// Draws the polyline through column pairs straight into the image: each column gets one vertical run that
+// covers its own extremes and the join to the next column, which is what a one-pixel line through the same
+// points lights. Several times faster than the general line drawer on a full view.
+void FillColumnPairs(QImage& image, const std::vector<QPoint>& points, QRect clip, QRgb colour) {
+  const int columns = static_cast<int>(points.size() / 2);
+  clip = clip.intersected(image.rect());
+  if (clip.isEmpty()) return;
+  auto* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  for (int x = std::max(clip.left(), 0); x < columns && x <= clip.right(); ++x) {
+    const int first = points[2 * x].y();
+    const int last = points[2 * x + 1].y();
+    int top = std::min(first, last);
+    int bottom = std::max(first, last);
+    // A one-pixel line lights a steep join in the column it leaves, up to the row before it arrives.
+    if (x + 1 < columns) {
+      const int to = points[2 * x + 2].y();
+      if (to > last) bottom = std::max(bottom, to - 1);
+      if (to < last) top = std::min(top, to + 1);
+    }
+    top = std::max(top, clip.top());
+    bottom = std::min(bottom, clip.bottom());
+    for (int y = top; y <= bottom; ++y) bits[y * stride + x] = colour;
+  }
+}
+
+}  // namespace
+
 void TGBackend::DrawPolylines(int channels, TChannelMask mask, QColor unselected, QColor selected,
                               bool showPoints, const std::vector<QPoint>* rows) {
+  if (ratio_ == 1.0 && !showPoints) {
+    bool pairs = true;
+    for (int c = 0; c < channels && pairs; ++c) pairs = ColumnPairs(rows[c]);
+    if (pairs) {
+      EndWave();  // the image is written directly; no painter may hold it meanwhile
+      const int n = std::max(channels, 1);
+      const double lane = static_cast<double>(height_ - rulerHeight_) / (2.0 * n);
+      const int half = static_cast<int>(RoundEven(lane));
+      for (int c = 0; c < channels; ++c) {
+        const int centre = static_cast<int>(RoundEven(lane * (2 * c + 1))) + rulerHeight_;
+        const QRect clip(0, centre - half, width_ - scaleWidth_, 2 * half);
+        FillColumnPairs(wave_, rows[c], clip, (ChannelSelected(mask, c) ? selected : unselected).rgb());
+      }
+      return;
+    }
+  }
   QPainter& p = WavePainter();
   const int n = std::max(channels, 1);
   const double lane = static_cast<double>(height_ - rulerHeight_) / (2.0 * n);
