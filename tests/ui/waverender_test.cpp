@@ -11,8 +11,23 @@
 namespace sonvale::testing {
 namespace {
 
+// The colour of logical pixel (x, y): on a screen with more device pixels per logical one, its top-left
+// device pixel.
 QColor At(const QImage& image, int x, int y) {
-  return image.pixelColor(x, y);
+  const qreal ratio = image.devicePixelRatio();
+  return image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+}
+
+// Whether any device pixel of logical pixel (x, y) has `colour` (a vertex drawn on a 2x screen lights only
+// some of its four).
+bool Lit(const QImage& image, int x, int y, QColor colour) {
+  const int ratio = static_cast<int>(image.devicePixelRatio());
+  for (int dy = 0; dy < ratio; ++dy) {
+    for (int dx = 0; dx < ratio; ++dx) {
+      if (image.pixelColor(x * ratio + dx, y * ratio + dy) == colour) return true;
+    }
+  }
+  return false;
 }
 
 bool Near(QColor a, QColor b, int tolerance = 3) {
@@ -95,7 +110,11 @@ TEST_F(ViewTest, TheSelectionIsBlendedAtAlpha110AndTheCursorDrawnWithItsTriangle
   EXPECT_EQ(RowsWith(image, x, kCursor, ruler, h).size(), static_cast<size_t>(h - ruler));
   for (const QPoint p :
        {QPoint(x - 3, ruler), QPoint(x + 3, ruler), QPoint(x - 3, h - 1), QPoint(x + 3, h - 1)}) {
-    EXPECT_EQ(At(image, p.x(), p.y()), kCursor) << p.x() << "," << p.y();
+    // On a 2x screen the outline's corner may land half a logical pixel inward.
+    const int inward = p.x() > x ? -1 : 1;
+    EXPECT_TRUE(Lit(image, p.x(), p.y(), kCursor) ||
+                (image.devicePixelRatio() > 1 && Lit(image, p.x() + inward, p.y(), kCursor)))
+        << p.x() << "," << p.y();
   }
   // Moving the cursor restores the old column from the selection layer.
   view_->SetCursorPos(view_->PixelToSample(150));
