@@ -818,7 +818,11 @@ void TWaveView::DrawRulerTicks(int64_t step, const std::function<QString(int64_t
     }
     backend_->Line(x, 0, x, 6);
     const QString name = label(s);
-    backend_->Text(x - backend_->TextWidth(name) / 2, 6, name);
+    // A label is centred on its tick, but the label of a visible tick never starts left of the view, where
+    // it would be cut.
+    int left = x - backend_->TextWidth(name) / 2;
+    if (x >= 0) left = std::max(left, 0);
+    backend_->Text(left, 6, name);
     backend_->SetPen(grid);
     backend_->Line(x, rulerHeight_ + 1, x, height() - 1);
     backend_->SetPen(wave);
