@@ -1,0 +1,117 @@
+// TProgressForm: starting the worker, the progress bar, the time labels and Cancel.
+#include "progressform.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "cthread.h"
+#include "utime.h"
+
+namespace sonvale {
+namespace {
+
+const QString kElapsed = QStringLiteral("Elapsed time: ");
+const QString kRemaining = QStringLiteral("Remaining time: ");
+
+QString Clock(int64_t ms) {
+  return QString::fromStdString(ClockText(ms));
+}
+
+}  // namespace
+
+TProgressForm::TProgressForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      bar_(new QProgressBar(this)),
+      elapsed_(new QLabel(kElapsed + Clock(0), this)),
+      remaining_(new QLabel(kRemaining + Clock(0), this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+  setWindowTitle(QStringLiteral("Progress..."));
+  setModal(true);
+  bar_->setRange(0, 1000);
+  bar_->setTextVisible(false);
+  remaining_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  auto* times = new QHBoxLayout;
+  times->addWidget(elapsed_);
+  times->addStretch();
+  times->addWidget(remaining_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cancel_);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(bar_);
+  layout->addLayout(times);
+  layout->addLayout(buttons);
+  setFixedSize(324, 115);
+
+  cancel_->setAutoDefault(false);
+  connect(cancel_, &QPushButton::clicked, this, &TProgressForm::Cancel);
+}
+
+void TProgressForm::Run(CThread& thread, const std::string& caption) {
+  thread_ = &thread;
+  startPending_ = true;
+  finishing_ = false;
+  setWindowTitle(QString::fromStdString(caption));
+  exec();
+  thread_ = nullptr;
+}
+
+void TProgressForm::Finish() {
+  if (thread_ == nullptr || finishing_) return;
+  finishing_ = true;
+  accept();
+}
+
+void TProgressForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!startPending_) return;
+  startPending_ = false;
+  bar_->setValue(0);
+  started_ = CounterNow();
+  elapsed_->setText(kElapsed + Clock(0));
+  remaining_->setText(kRemaining + Clock(0));
+  thread_->Start();
+}
+
+void TProgressForm::closeEvent(QCloseEvent* event) {
+  // The window manager's close asks for cancel; the dialog goes when the worker has ended.
+  if (finishing_) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  Cancel();
+}
+
+void TProgressForm::reject() {
+  if (finishing_) {
+    QDialog::reject();
+    return;
+  }
+  Cancel();
+}
+
+void TProgressForm::Cancel() {
+  if (thread_ != nullptr) thread_->Terminate();
+}
+
+void TProgressForm::UpdateProgress(int perMille) {
+  ShowProgress(perMille, CounterElapsedMs(started_));
+}
+
+void TProgressForm::ShowProgress(int perMille, int64_t elapsedMs) {
+  if (bar_->value() != perMille) bar_->setValue(std::clamp(perMille, 0, 1000));
+  // At the ends there is nothing to estimate: the labels keep what they show.
+  if (perMille <= 0 || perMille >= 1000) return;
+  elapsed_->setText(kElapsed + Clock(elapsedMs));
+  remaining_->setText(kRemaining + Clock(RemainingMs(elapsedMs, perMille)));
+}
+
+}  // namespace sonvale

@@ -1,0 +1,144 @@
+// TQtHost: message boxes, the progress dialog, the editing dialogs and the queue onto Qt's event loop.
+#include "qthost.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QObject>
+
+#include "formatdialog.h"
+#include "insertsilencedialog.h"
+#include "progressform.h"
+#include "splitdialog.h"
+#include "trimsilencedialog.h"
+
+namespace sonvale {
+namespace {
+
+QMessageBox::Icon IconOf(TMessageKind kind) {
+  switch (kind) {
+    case TMessageKind::Warning:
+      return QMessageBox::Warning;
+    case TMessageKind::Error:
+      return QMessageBox::Critical;
+    case TMessageKind::Information:
+      return QMessageBox::Information;
+    case TMessageKind::Confirmation:
+      return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const std::string& caption,
+                                            const std::string& text, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(IconOf(kind), QString::fromStdString(caption),
+                                           QString::fromStdString(text), QMessageBox::Ok, parent);
+  box->setDefaultButton(QMessageBox::Ok);
+  return box;
+}
+
+TQtHost::TQtHost(QWidget* window) : window_(window), poster_(std::make_unique<QObject>()) {
+  showMessageBox = [this](TMessageKind kind, const std::string& caption, const std::string& text) {
+    MakeMessageBox(kind, caption, text, window_)->exec();
+  };
+}
+
+TQtHost::~TQtHost() {
+  // The dialogs may belong to the window as well; whichever goes first takes them.
+  delete format_.data();
+  delete trimSilence_.data();
+  delete split_.data();
+  delete insertSilence_.data();
+  delete progress_.data();
+}
+
+template <class TDialog>
+TDialog& TQtHost::Dialog(QPointer<TDialog>& dialog) {
+  if (dialog.isNull()) {
+    dialog = new TDialog([this](TMessageKind kind, const std::string& caption,
+                                const std::string& text) { ShowMessage(kind, caption, text); },
+                         window_);
+  }
+  return *dialog;
+}
+
+TInsertSilenceDialog& TQtHost::InsertSilenceDialog() {
+  return Dialog(insertSilence_);
+}
+TSplitDialog& TQtHost::SplitDialog() {
+  return Dialog(split_);
+}
+TTrimSilenceDialog& TQtHost::TrimSilenceDialog() {
+  return Dialog(trimSilence_);
+}
+TFormatDialog& TQtHost::FormatDialog() {
+  return Dialog(format_);
+}
+
+TProgressForm& TQtHost::ProgressForm() {
+  if (progress_.isNull()) progress_ = new TProgressForm(window_);
+  return *progress_;
+}
+
+void TQtHost::ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) {
+  showMessageBox(kind, caption, text);
+}
+
+bool TQtHost::AskWriterOptions(TAudioWriter& /*writer*/) {
+  return false;  // the writers' settings dialogs are not part of the editor yet
+}
+
+bool TQtHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) {
+  return false;  // the effects' parameter dialogs are not part of the editor yet
+}
+
+bool TQtHost::AskSplit(TSplitRequest& request) {
+  TSplitDialog& dialog = SplitDialog();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  request = dialog.Request();
+  return true;
+}
+
+bool TQtHost::AskInsertSilence(TInsertSilenceRequest& request) {
+  TInsertSilenceDialog& dialog = InsertSilenceDialog();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  request = dialog.Request();
+  return true;
+}
+
+bool TQtHost::AskTrimSilence(TTrimSilenceRequest& request) {
+  TTrimSilenceDialog& dialog = TrimSilenceDialog();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  request = dialog.Request();
+  return true;
+}
+
+bool TQtHost::AskConvertFormat(TFormatChoice& choice) {
+  TFormatDialog& dialog = FormatDialog();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choice = dialog.Choice();
+  return true;
+}
+
+void TQtHost::RunModal(CThread& thread, const std::string& caption) {
+  ProgressForm().Run(thread, caption);
+}
+
+void TQtHost::CloseProgress() {
+  if (!progress_.isNull()) progress_->Finish();
+}
+
+void TQtHost::PostProgress(int perMille) {
+  PostToUi([this, perMille] {
+    if (!progress_.isNull() && progress_->Running()) progress_->UpdateProgress(perMille);
+  });
+}
+
+void TQtHost::PostToUi(std::function<void()> fn) {
+  // Queued calls to one object run on its thread in the order they were posted, whichever thread posts.
+  QMetaObject::invokeMethod(poster_.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+}  // namespace sonvale

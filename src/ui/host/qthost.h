@@ -1,0 +1,75 @@
+// TQtHost: the editor's document host. Messages are Qt message boxes, operations run behind the modal
+// progress dialog, the silence and format questions are the editing dialogs, and work for the
+// user-interface thread is queued onto Qt's event loop.
+//
+// The thread that creates the host is its user-interface thread. The dialogs are made once, on first use,
+// and live as long as the host, so they keep their values between uses.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "documenthost.h"
+#include "editdialog.h"  // TShowMessage
+
+class QMessageBox;
+class QObject;
+class QWidget;
+
+namespace sonvale {
+
+class TFormatDialog;
+class TInsertSilenceDialog;
+class TProgressForm;
+class TSplitDialog;
+class TTrimSilenceDialog;
+
+// The message box for a message: its icon, caption, text and a single OK button.
+std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const std::string& caption,
+                                            const std::string& text, QWidget* parent);
+
+class TQtHost : public TDocumentHost {
+ public:
+  // `window` is the parent of the dialogs (the main window), or nullptr.
+  explicit TQtHost(QWidget* window = nullptr);
+  ~TQtHost() override;
+  TQtHost(const TQtHost&) = delete;
+  TQtHost& operator=(const TQtHost&) = delete;
+
+  void ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) override;
+  bool AskWriterOptions(TAudioWriter& writer) override;
+  bool SetupEffect(TEffect& effect, bool hasSelection) override;
+  bool AskSplit(TSplitRequest& request) override;
+  bool AskInsertSilence(TInsertSilenceRequest& request) override;
+  bool AskTrimSilence(TTrimSilenceRequest& request) override;
+  bool AskConvertFormat(TFormatChoice& choice) override;
+  void RunModal(CThread& thread, const std::string& caption) override;
+  void CloseProgress() override;
+  void PostProgress(int perMille) override;
+  void PostToUi(std::function<void()> fn) override;
+
+  // Shows a message; by default a modal MakeMessageBox. Replaceable, so that tests record instead.
+  TShowMessage showMessageBox;
+
+  TProgressForm& ProgressForm();
+  TInsertSilenceDialog& InsertSilenceDialog();
+  TSplitDialog& SplitDialog();
+  TTrimSilenceDialog& TrimSilenceDialog();
+  TFormatDialog& FormatDialog();
+
+ private:
+  template <class TDialog>
+  TDialog& Dialog(QPointer<TDialog>& dialog);
+
+  QWidget* window_;
+  std::unique_ptr<QObject> poster_;  // lives in the user-interface thread; queued calls run in its context
+  QPointer<TProgressForm> progress_;
+  QPointer<TInsertSilenceDialog> insertSilence_;
+  QPointer<TSplitDialog> split_;
+  QPointer<TTrimSilenceDialog> trimSilence_;
+  QPointer<TFormatDialog> format_;
+};
+
+}  // namespace sonvale

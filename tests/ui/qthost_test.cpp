@@ -1,0 +1,170 @@
+// The editor's document host: the progress dialog's read-out, a real load behind the modal progress dialog
+// (progress, a responsive user-interface thread, Cancel), and the order of work queued onto the event loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <filesystem>
+#include <thread>
+
+#include "audiofiles.h"
+#include "documentsignals.h"
+#include "progressform.h"
+#include "qthost.h"
+#include "storefixture.h"
+#include "wavfile.h"
+
+namespace sonvale {
+namespace {
+
+TEST(ProgressForm, ShowsElapsedAndRemainingTimeBetweenTheEnds) {
+  struct Case {
+    int perMille;
+    int64_t elapsedMs;
+    int bar;
+    const char* elapsed;  // what the labels show afterwards
+    const char* remaining;
+  };
+  // The cases run in order on one dialog: the ends move the bar and leave the labels as they were.
+  const Case cases[] = {
+      {1, 1000, 1, "Elapsed time: 00:00:01", "Remaining time: 00:08:19"},  // 998 * 1000 / 2 ms = 499 s
+      {500, 120000, 500, "Elapsed time: 00:02:00", "Remaining time: 00:01:59"},
+      {1000, 300000, 1000, "Elapsed time: 00:02:00", "Remaining time: 00:01:59"},
+      {0, 400000, 0, "Elapsed time: 00:02:00", "Remaining time: 00:01:59"},
+      {998, 3600000, 998, "Elapsed time: 01:00:00", "Remaining time: 00:00:03"},  // 3,600,000 / 999 ms
+      {999, 60000, 999, "Elapsed time: 00:01:00", "Remaining time: 00:00:00"},
+  };
+  TProgressForm form;
+  EXPECT_EQ(form.ElapsedLabel()->text(), "Elapsed time: 00:00:00");
+  EXPECT_EQ(form.RemainingLabel()->text(), "Remaining time: 00:00:00");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.perMille);
+    form.ShowProgress(c.perMille, c.elapsedMs);
+    EXPECT_EQ(form.Bar()->value(), c.bar);
+    EXPECT_EQ(form.ElapsedLabel()->text(), c.elapsed);
+    EXPECT_EQ(form.RemainingLabel()->text(), c.remaining);
+  }
+}
+
+class QtHostLoadTest : public testing::TempFolderTest {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-ui-audio-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    files_ = pattern + "/";
+    // Ten minutes: long enough that the load is still running when its first progress reaches the dialog.
+    ASSERT_TRUE(testing::Ffmpeg(files_ + "long.wav", "sine=f=440:d=600:sample_rate=44100", "-c:a pcm_s16le"));
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(files_); }
+
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    host_.showMessageBox = [this](TMessageKind, const std::string&, const std::string& text) {
+      messages_.push_back(text);
+    };
+    QObject::connect(&signals_, &TDocumentSignals::loaded, [this](bool ok) { loaded_.push_back(ok); });
+    // What the user-interface thread does while the dialog is up, seen from a timer.
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      TProgressForm& form = host_.ProgressForm();
+      if (QApplication::activeModalWidget() != &form) return;
+      ++ticksWhileModal_;
+      caption_ = form.windowTitle();
+      if (form.Bar()->value() > 0 && form.Bar()->value() < 1000) ++ticksWithProgress_;
+      if (onTick_) onTick_(form);
+    });
+    timer_.start();
+  }
+
+  static std::string files_;
+  TQtHost host_;
+  TEncManager encoders_;
+  Twavefile document_{host_, encoders_};
+  TDocumentSignals signals_{document_};
+  std::vector<std::string> messages_;
+  std::vector<bool> loaded_;
+  QTimer timer_;
+  int ticksWhileModal_ = 0;
+  int ticksWithProgress_ = 0;
+  QString caption_;
+  std::function<void(TProgressForm&)> onTick_;
+};
+std::string QtHostLoadTest::files_;
+
+TEST_F(QtHostLoadTest, LoadRunsBehindTheModalProgressDialogWhileTheUserInterfaceKeepsRunning) {
+  document_.LoadFile(files_ + "long.wav");
+  EXPECT_EQ(loaded_, std::vector<bool>{true});
+  EXPECT_TRUE(document_.Ready);
+  EXPECT_EQ(document_.Length, 600 * 44100);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_GT(ticksWhileModal_, 0);
+  EXPECT_GT(ticksWithProgress_, 0);
+  EXPECT_EQ(caption_, "Loading Audio File...");
+  EXPECT_FALSE(host_.ProgressForm().isVisible());
+  EXPECT_FALSE(host_.ProgressForm().Running());
+}
+
+TEST_F(QtHostLoadTest, CancelStopsTheLoadAndLeavesNoTemporaryFile) {
+  bool clicked = false;
+  onTick_ = [&](TProgressForm& form) {
+    if (!clicked && form.Bar()->value() > 0) {
+      clicked = true;
+      form.CancelButton()->click();
+    }
+  };
+  document_.LoadFile(files_ + "long.wav");
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(loaded_, std::vector<bool>{false});
+  EXPECT_FALSE(document_.Ready);
+  EXPECT_TRUE(document_.Canceled);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_FALSE(host_.ProgressForm().isVisible());
+  EXPECT_TRUE(TempFiles().empty());
+
+  // The dialog serves the next operation afresh.
+  onTick_ = nullptr;
+  document_.LoadFile(files_ + "long.wav");
+  EXPECT_EQ(loaded_, (std::vector<bool>{false, true}));
+}
+
+TEST(QtHost, PostToUiRunsOnTheUserInterfaceThreadInTheOrderOfPosting) {
+  TQtHost host;
+  constexpr int kThreads = 4;
+  constexpr int kEach = 500;
+  std::vector<std::pair<int, int>> ran;  // (poster, index), only touched on the user-interface thread
+  bool allOnUiThread = true;
+  auto post = [&](int poster, int index) {
+    host.PostToUi([&, poster, index] {
+      allOnUiThread = allOnUiThread && QThread::currentThread() == qApp->thread();
+      ran.emplace_back(poster, index);
+    });
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) post(t, i);
+    });
+  }
+  for (int i = 0; i < kEach; ++i) post(kThreads, i);  // the user-interface thread posts as well
+  EXPECT_TRUE(ran.empty());                           // queued, not run in place
+  for (std::thread& thread : threads) thread.join();
+  QEventLoop loop;
+  host.PostToUi([&] { loop.quit(); });  // posted after everything else, so it runs last
+  loop.exec();
+
+  ASSERT_EQ(ran.size(), static_cast<size_t>((kThreads + 1) * kEach));
+  EXPECT_TRUE(allOnUiThread);
+  std::vector<int> next(kThreads + 1, 0);
+  for (const auto& [poster, index] : ran) {
+    EXPECT_EQ(index, next[static_cast<size_t>(poster)]) << "poster " << poster;
+    next[static_cast<size_t>(poster)] = index + 1;
+  }
+}
+
+}  // namespace
+}  // namespace sonvale
