@@ -12,8 +12,12 @@
 #include <filesystem>
 #include <thread>
 
+#include <sndfile.h>
+#include <QListWidget>
+
 #include "audiofiles.h"
 #include "documentsignals.h"
+#include "pcmsettingsdialog.h"
 #include "progressform.h"
 #include "qthost.h"
 #include "storefixture.h"
@@ -59,11 +63,13 @@ class QtHostLoadTest : public testing::TempFolderTest {
     files_ = pattern + "/";
     // Ten minutes: long enough that the load is still running when its first progress reaches the dialog.
     ASSERT_TRUE(testing::Ffmpeg(files_ + "long.wav", "sine=f=440:d=600:sample_rate=44100", "-c:a pcm_s16le"));
+    ASSERT_TRUE(testing::Ffmpeg(files_ + "short.wav", "sine=f=440:d=1:sample_rate=48000", "-c:a pcm_s16le"));
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(files_); }
 
   void SetUp() override {
     TempFolderTest::SetUp();
+    encoders_.RegisterWriters();
     host_.showMessageBox = [this](TMessageKind, const std::string&, const std::string& text) {
       messages_.push_back(text);
     };
@@ -130,6 +136,38 @@ TEST_F(QtHostLoadTest, CancelStopsTheLoadAndLeavesNoTemporaryFile) {
   onTick_ = nullptr;
   document_.LoadFile(files_ + "long.wav");
   EXPECT_EQ(loaded_, (std::vector<bool>{false, true}));
+}
+
+TEST_F(QtHostLoadTest, WavSettingsOfferTheWritersCodecsAndTheChoiceIsWritten) {
+  document_.LoadFile(files_ + "short.wav");
+  ASSERT_TRUE(document_.Ready);
+  TPcmSettingsDialog& dialog = host_.PcmSettingsDialog();
+  QStringList offered;
+  QString preselected;
+  QTimer::singleShot(0, [&] {
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    for (int i = 0; i < dialog.CodecList()->count(); ++i) offered << dialog.CodecList()->item(i)->text();
+    preselected = dialog.CodecList()->currentItem()->text();
+    dialog.CodecList()->setCurrentItem(
+        dialog.CodecList()->findItems("PCM signed 24 bit", Qt::MatchExactly)[0]);
+    dialog.OkButton()->click();
+  });
+  ASSERT_TRUE(document_.SaveAs(files_ + "out.wav"));
+  EXPECT_EQ(dialog.windowTitle(), "WAV Settings");
+  EXPECT_EQ(preselected, "PCM signed 16 bit");
+  EXPECT_TRUE(offered.contains("IEEE float signed 32 bit"));
+  SF_INFO info{};
+  SNDFILE* file = sf_open((files_ + "out.wav").c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  sf_close(file);
+  EXPECT_EQ(info.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24);
+  EXPECT_EQ(info.frames, 48000);
+
+  QTimer::singleShot(0, [&] { dialog.CancelButton()->click(); });
+  EXPECT_FALSE(document_.SaveAs(files_ + "cancelled.aiff"));
+  EXPECT_EQ(dialog.windowTitle(), "AIFF Settings");
+  EXPECT_FALSE(std::filesystem::exists(files_ + "cancelled.aiff"));
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST(QtHost, PostToUiRunsOnTheUserInterfaceThreadInTheOrderOfPosting) {

@@ -8,6 +8,8 @@
 
 #include "formatdialog.h"
 #include "insertsilencedialog.h"
+#include "pcmformat.h"
+#include "pcmsettingsdialog.h"
 #include "progressform.h"
 #include "splitdialog.h"
 #include "trimsilencedialog.h"
@@ -47,6 +49,7 @@ TQtHost::TQtHost(QWidget* window) : window_(window), poster_(std::make_unique<QO
 
 TQtHost::~TQtHost() {
   // The dialogs may belong to the window as well; whichever goes first takes them.
+  delete pcmSettings_.data();
   delete format_.data();
   delete trimSilence_.data();
   delete split_.data();
@@ -86,8 +89,14 @@ void TQtHost::ShowMessage(TMessageKind kind, const std::string& caption, const s
   showMessageBox(kind, caption, text);
 }
 
-bool TQtHost::AskWriterOptions(TAudioWriter& /*writer*/) {
-  return false;  // the writers' settings dialogs are not part of the editor yet
+TPcmSettingsDialog& TQtHost::PcmSettingsDialog() {
+  if (pcmSettings_.isNull()) pcmSettings_ = new TPcmSettingsDialog(window_);
+  return *pcmSettings_;
+}
+
+bool TQtHost::AskWriterOptions(TAudioWriter& writer) {
+  if (auto* pcm = dynamic_cast<TPCMWriter*>(&writer)) return PcmSettingsDialog().Ask(*pcm);
+  return false;  // the settings dialogs of the compressed formats are not part of the editor yet
 }
 
 bool TQtHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) {

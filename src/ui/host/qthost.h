@@ -22,6 +22,7 @@ namespace sonvale {
 
 class TFormatDialog;
 class TInsertSilenceDialog;
+class TPcmSettingsDialog;
 class TProgressForm;
 class TSplitDialog;
 class TTrimSilenceDialog;
@@ -58,6 +59,7 @@ class TQtHost : public TDocumentHost {
   TSplitDialog& SplitDialog();
   TTrimSilenceDialog& TrimSilenceDialog();
   TFormatDialog& FormatDialog();
+  TPcmSettingsDialog& PcmSettingsDialog();
 
  private:
   template <class TDialog>
@@ -70,6 +72,7 @@ class TQtHost : public TDocumentHost {
   QPointer<TSplitDialog> split_;
   QPointer<TTrimSilenceDialog> trimSilence_;
   QPointer<TFormatDialog> format_;
+  QPointer<TPcmSettingsDialog> pcmSettings_;
 };
 
 }  // namespace sonvale

@@ -1,6 +1,7 @@
 // Entry fields: the time mask, the reading of blank digit positions as zeros, and digit-only fields.
 #include "timefield.h"
 
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -31,6 +32,8 @@ std::string TimeFieldText(const std::string& shown) {
 void SetupTimeEdit(QLineEdit& edit, const QString& initial) {
   // "0": a digit that may be left blank; the blank shows as a space.
   edit.setInputMask(QStringLiteral("000:00:00.000; "));
+  // Fixed-width digits, so that blank positions take the room of the digits they stand for.
+  edit.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   edit.setText(initial);
 }
 

@@ -1,0 +1,42 @@
+// TPcmSettingsDialog: filling the codec list from the writer and handing back the choice.
+#include "pcmsettingsdialog.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "pcmformat.h"
+
+namespace sonvale {
+
+TPcmSettingsDialog::TPcmSettingsDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      codecs_(new QListWidget(this)),
+      ok_(new QPushButton(QStringLiteral("&Ok"), this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+  setModal(true);
+  ok_->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(codecs_);
+  layout->addLayout(buttons);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(codecs_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+bool TPcmSettingsDialog::Ask(TPCMWriter& writer) {
+  setWindowTitle(QString::fromStdString(writer.DialogCaption()));
+  codecs_->clear();
+  for (const TPcmCodec& codec : writer.Codecs()) codecs_->addItem(QString::fromLatin1(codec.name));
+  codecs_->setCurrentRow(writer.SelectedCodec());
+  if (exec() != QDialog::Accepted || codecs_->currentRow() < 0) return false;
+  writer.SelectCodec(codecs_->currentRow());
+  return true;
+}
+
+}  // namespace sonvale
