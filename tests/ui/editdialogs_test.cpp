@@ -332,3 +332,26 @@ TEST(QtHost, MessageBoxesHaveTheKindsIconCaptionAndAnOkButton) {
 
 }  // namespace
 }  // namespace sonvale
+
+namespace sonvale {
+namespace {
+
+// Pictures of the editing dialogs as they first open, written for a person to look at.
+TEST(EditDialogs, PicturesForAPerson) {
+  TInsertSilenceDialog insert(nullptr);
+  TSplitDialog split(nullptr);
+  TTrimSilenceDialog trim(nullptr);
+  TFormatDialog format(nullptr);
+  const std::pair<QWidget*, const char*> dialogs[] = {
+      {&insert, "insert_silence"}, {&split, "split"}, {&trim, "trim_silence"}, {&format, "choose_format"}};
+  for (const auto& [dialog, name] : dialogs) {
+    dialog->adjustSize();
+    const QImage picture = dialog->grab().toImage();
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GT(picture.width(), 100) << name;
+    picture.save(QString(SONVALE_UI_TEST_OUTPUT) + "/dialog_" + name + ".png");
+  }
+}
+
+}  // namespace
+}  // namespace sonvale
