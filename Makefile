@@ -20,7 +20,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	./$(BUILD_DIR)/src/cli/sonvale-cli --help
+	./$(BUILD_DIR)/src/app/sonvale
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,43 @@
+// sonvale: the editor's main(): the application, this run's temporary folder, the main window, the files
+// named on the command line.
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "instancefolder.h"
+#include "mainwindow.h"
+#include "settings.h"
+#include "tempfiles.h"
+
+using namespace sonvale;
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Sonvale Audio Editor");
+  QApplication::setOrganizationName("Quillworks");
+  QApplication::setApplicationDisplayName("Sonvale Audio Editor");
+  try {
+    // The window loads the settings, which name the temporary folder; this run's own folder goes below it,
+    // after the folders that killed runs left behind are gone. It outlives every document.
+    auto window = std::make_unique<TMainWindow>();
+    SetTempFolder(config.tempfolder.toStdString());
+    const std::string base = TempBaseFolder();
+    SweepDeadInstances(base);
+    std::optional<TInstanceFolder> folder(std::in_place, base);
+
+    window->show();
+    const QStringList files = QApplication::arguments().mid(1);
+    QTimer::singleShot(0, window.get(), [&window, files] { window->OpenFiles(files); });
+    const int status = QApplication::exec();
+    window.reset();
+    folder.reset();
+    return status;
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, "Sonvale Audio Editor", QString::fromUtf8(e.what()));
+    return 1;
+  }
+}

@@ -1,0 +1,341 @@
+// TMDIChild: the document window — document, view, channel boxes, scroll bar, status panels, close question.
+#include "mdichild.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+#include "channelmask.h"
+#include "documentsignals.h"
+#include "player.h"
+#include "scrollbar64.h"
+#include "settings.h"
+#include "textformat.h"
+#include "utime.h"
+#include "vumeter.h"
+#include "waveview.h"
+#include "wavfile.h"
+
+namespace sonvale {
+
+namespace {
+
+constexpr int kPanelWidth = 29;
+constexpr int kBoxSize = 17;
+constexpr int kBoxLeft = 6;
+constexpr int kStatusHeight = 19;
+constexpr int kPanelWidths[5] = {150, 190, 160, 150, 50};
+constexpr const char* kProductName = "Sonvale Audio Editor";
+
+QString FilePart(const QString& name) {
+  return QFileInfo(name).fileName();
+}
+
+int Scaled(const QWidget& widget, int value) {
+  return value * widget.logicalDpiX() / 96;
+}
+
+// Round half to even, as every conversion of this window rounds.
+int64_t RoundEven(double value) {
+  return static_cast<int64_t>(std::nearbyint(value));
+}
+
+}  // namespace
+
+TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* parent)
+    : QMdiSubWindow(parent), document_(std::make_unique<Twavefile>(host, encoders)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  document_->SetUndoLimit(config.undolevels);
+  signals_ = std::make_unique<TDocumentSignals>(*document_);
+  connect(signals_.get(), &TDocumentSignals::ready, this, [this](bool ready) { OnReady(ready); });
+  connect(signals_.get(), &TDocumentSignals::action, this,
+          [this](bool canUndo, bool canRedo) { OnAction(canUndo, canRedo); });
+  connect(signals_.get(), &TDocumentSignals::loaded, this, [this](bool ok) { OnLoaded(ok); });
+
+  auto* client = new QWidget(this);
+  auto* rows = new QVBoxLayout(client);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  auto* top = new QHBoxLayout();
+  top->setSpacing(0);
+  rows->addLayout(top, 1);
+
+  // The channel boxes sit on a white strip with a divider line on its right edge, each at its lane's centre.
+  auto* strip = new QFrame(client);
+  strip->setObjectName("Panel1");
+  strip->setFixedWidth(Scaled(*this, kPanelWidth));
+  strip->setStyleSheet("QFrame#Panel1 { background: white; border: none; border-right: 1px solid #a0a0a0; }");
+  channelPanel_ = strip;
+  for (int i = 0; i < kMaxChannelBoxes; ++i) {
+    auto* box = new QCheckBox(strip);
+    box->setObjectName(QString("CheckBox%1").arg(i + 1));
+    box->setToolTip("Select/Deselect Channel");
+    box->setGeometry(Scaled(*this, kBoxLeft), 0, Scaled(*this, kBoxSize), Scaled(*this, kBoxSize));
+    box->hide();
+    connect(box, &QCheckBox::clicked, this, [this, i] { ChannelBoxClicked(i); });
+    boxes_[static_cast<size_t>(i)] = box;
+  }
+  top->addWidget(strip);
+
+  view_ = new TWaveView(client);
+  view_->setObjectName("WaveView");
+  view_->setFocusPolicy(Qt::StrongFocus);
+  view_->SetColors(config.colors);
+  view_->SetTimeRuler(config.selectiontype == 0);
+  top->addWidget(view_, 1);
+
+  scroll_ = new TScrollBar64(client);
+  scroll_->setObjectName("Scroll");
+  scroll_->setOrientation(Qt::Horizontal);
+  scroll_->SetPageSize(0);
+  scroll_->SetMin(0);
+  scroll_->SetMax(100);
+  scroll_->SetPosition(0);
+  rows->addWidget(scroll_);
+
+  status_ = new QStatusBar(client);
+  status_->setObjectName("StatusBar");
+  status_->setSizeGripEnabled(false);
+  status_->setFixedHeight(Scaled(*this, kStatusHeight) + 4);
+  for (int i = 0; i < 5; ++i) {
+    auto* label = new QLabel(status_);
+    label->setMinimumWidth(Scaled(*this, kPanelWidths[i]));
+    status_->addWidget(label, i == 4 ? 1 : 0);
+    panels_[static_cast<size_t>(i)] = label;
+  }
+  rows->addWidget(status_);
+  setWidget(client);
+
+  view_->SetScrollBar(scroll_);
+  view_->SetDocument(document_.get());
+  document_->SetView(view_);
+  view_->OnCursor = [this](TWaveView&, int64_t position, int64_t positionMs) {
+    const std::string where = config.selectiontype == 0 ? MsToTimeText(positionMs) : CountText(position);
+    Panel(1).setText(QString::fromStdString("Cursor Position: " + where));
+    emit cursorChanged(QString::fromStdString(MsToTimeText(positionMs)));
+  };
+  view_->OnSelect = [this](TWaveView&, int64_t start, int64_t stop, int64_t, int64_t, bool selected) {
+    emit selectionChanged(selected, start, stop);
+    emit stateChanged();
+  };
+  view_->OnPlayStatus = [this](bool started) { PlayProcess(started); };
+
+  vizTimer_.setInterval(10);
+  connect(&vizTimer_, &QTimer::timeout, this, [this] { VizTimerTimer(); });
+  resize(Scaled(*this, 700), Scaled(*this, 430));
+  setMinimumSize(Scaled(*this, 360), Scaled(*this, 180));
+}
+
+TMDIChild::~TMDIChild() {
+  vizTimer_.stop();
+  // The view (and the player it owns) reads the document: it goes first.
+  document_->SetView(nullptr);
+  delete view_;
+  view_ = nullptr;
+  signals_.reset();
+  document_.reset();
+}
+
+void TMDIChild::Load(const QString& fileName) {
+  UpdateCaption(fileName);
+  document_->LoadFile(fileName.toStdString());
+}
+
+void TMDIChild::SetPlayer(std::unique_ptr<TPlayer> player) {
+  view_->SetPlayer(std::move(player));
+}
+
+void TMDIChild::SetUndoLevels(int levels) {
+  document_->SetUndoLimit(levels);
+}
+
+void TMDIChild::SetVolume(int position) {
+  if (view_->Player() != nullptr) view_->Player()->SetVolume(VolumeFromBar(position));
+}
+
+void TMDIChild::UpdateCaption(const QString& name) {
+  const QString file = FilePart(name);
+  setWindowTitle(file);
+  emit titleChanged(file.isEmpty() ? QString(kProductName) : file + " - " + kProductName);
+}
+
+void TMDIChild::OnLoaded(bool ok) {
+  if (!ok) {
+    // The load's own report has been shown; the window has nothing to show. Closing waits until the
+    // operation has fully ended.
+    QTimer::singleShot(0, this, [this] { CloseWithoutAsking(); });
+    return;
+  }
+  view_->AttachDocument(*document_);
+  const QString name = QString::fromStdString(document_->FileName);
+  if (!QFileInfo(name).suffix().isEmpty()) emit fileLoaded(name);
+  emit stateChanged();
+}
+
+void TMDIChild::OnReady(bool ready) {
+  if (!ready || !document_->Ready) return;
+  Twavefile& doc = *document_;
+  ArrangeChannels();
+  if (scroll_->Max() < view_->VisibleLength()) scroll_->SetMax(view_->VisibleLength());
+  scroll_->SetPageSize(view_->VisibleLength());
+  scroll_->SetMax(doc.Length);
+  scroll_->SetPosition(view_->ViewStart());
+  view_->ResetDrawCache();
+  view_->Repaint();
+
+  Panel(0).setText(QString(" Format: %1 Hz, %2 Ch.").arg(doc.SampleRate).arg(doc.Channels));
+  char peak[32];
+  std::snprintf(peak, sizeof peak, "%.3g", doc.PeakDb);
+  Panel(2).setText(QString("Max. Amplitude: %1 dB").arg(peak));
+  Panel(3).setText(QString::fromStdString("Duration: " + MsToTimeText(RoundEven(doc.Duration * 1000.0))));
+  Panel(4).setText(QString::fromStdString("Data Size: " + FileSizeText(doc.DataSize)));
+  emit stateChanged();
+}
+
+void TMDIChild::OnAction(bool canUndo, bool canRedo) {
+  canUndo_ = canUndo;
+  canRedo_ = canRedo;
+  emit stateChanged();
+}
+
+void TMDIChild::PlayProcess(bool started) {
+  if (!document_->Ready) return;
+  if (started) {
+    vizTimer_.start();
+  } else {
+    vizTimer_.stop();
+    if (meter_ != nullptr) meter_->Clear();
+  }
+  emit playingChanged(started);
+  emit stateChanged();
+}
+
+void TMDIChild::VizTimerTimer() {
+  if (meter_ == nullptr) return;
+  int values[2] = {0, 0};
+  view_->GetLevels(values);
+  const int16_t levels[2] = {static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1])};
+  meter_->Update(std::span<const int16_t>(levels, std::min<size_t>(2, document_->Channels)));
+}
+
+void TMDIChild::ArrangeChannels() {
+  const int channels = document_->Channels;
+  for (int i = 0; i < kMaxChannelBoxes; ++i) {
+    QCheckBox& box = ChannelBox(i);
+    if (i >= channels) {
+      box.hide();
+      continue;
+    }
+    const QSignalBlocker quiet(box);
+    box.setChecked((document_->FChannelMask >> i) & 1);
+    box.move(box.x(), view_->LaneCenter(i) - box.height() / 2);
+    box.show();
+  }
+}
+
+void TMDIChild::ChannelBoxClicked(int channel) {
+  QCheckBox& box = ChannelBox(channel);
+  const uint16_t mask = document_->FChannelMask;
+  const int selected = std::popcount(static_cast<uint16_t>(mask & ((1u << document_->Channels) - 1)));
+  // The last selected channel cannot be deselected.
+  if (selected == 1 && !box.isChecked() && ((mask >> channel) & 1)) {
+    const QSignalBlocker quiet(box);
+    box.setChecked(true);
+  }
+  const uint16_t bit = static_cast<uint16_t>(1u << channel);
+  view_->SetChannelMask(box.isChecked() ? (mask | bit) : (mask & ~bit));
+  view_->setFocus();
+  emit stateChanged();
+}
+
+TSaveAnswer TMDIChild::AskSaveBox(const QString& text, bool offerNoToAll) {
+  QMessageBox box(QMessageBox::Question, kProductName, text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  if (offerNoToAll) box.addButton(QMessageBox::NoToAll);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return TSaveAnswer::Yes;
+    case QMessageBox::No:
+      return TSaveAnswer::No;
+    case QMessageBox::NoToAll:
+      return TSaveAnswer::NoToAll;
+    default:
+      return TSaveAnswer::Cancel;
+  }
+}
+
+bool TMDIChild::CloseQuery(bool closingApp, bool manyWindows, bool& noToAllAnswered) {
+  if (document_->Busy) {
+    if (showBusy)
+      showBusy(kOperationInProgressText);
+    else
+      QMessageBox::information(this, kProductName, kOperationInProgressText);
+    return false;
+  }
+  if (!document_->Ready) return true;
+  view_->StopPlay();
+  if (!document_->Modified || noToAllAnswered) return true;
+  const QString text = QString("Would you like to save changes to \"%1\"?")
+                           .arg(FilePart(QString::fromStdString(document_->FileName)));
+  const bool offerNoToAll = closingApp && manyWindows;
+  const TSaveAnswer answer = askSave ? askSave(text, offerNoToAll) : AskSaveBox(text, offerNoToAll);
+  switch (answer) {
+    case TSaveAnswer::Yes:
+      if (mdiArea() != nullptr) mdiArea()->setActiveSubWindow(this);
+      if (saveCommand) saveCommand(*this);
+      while (document_->Busy) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      return true;
+    case TSaveAnswer::No:
+      return true;
+    case TSaveAnswer::NoToAll:
+      noToAllAnswered = true;
+      return true;
+    case TSaveAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event) {
+  if (!closeAsked_) {
+    bool noToAllAnswered = false;
+    if (!CloseQuery(false, false, noToAllAnswered)) {
+      event->ignore();
+      return;
+    }
+  }
+  closeAsked_ = true;
+  vizTimer_.stop();
+  QMdiSubWindow::closeEvent(event);
+}
+
+void TMDIChild::CloseWithoutAsking() {
+  closeAsked_ = true;
+  close();
+}
+
+void TMDIChild::resizeEvent(QResizeEvent* event) {
+  QMdiSubWindow::resizeEvent(event);
+  if (document_->Ready) ArrangeChannels();
+}
+
+void TMDIChild::wheelEvent(QWheelEvent* event) {
+  if (event->angleDelta().y() < 0)
+    view_->ZoomOut();
+  else if (event->angleDelta().y() > 0)
+    view_->ZoomIn();
+  event->accept();
+}
+
+}  // namespace sonvale

@@ -1,0 +1,135 @@
+// TMDIChild: the window of one open audio document inside the main window's document area.
+//
+// It owns the document (Twavefile) and the waveform view that shows it, with the channel check boxes on the
+// left, the 64-bit scroll bar and a status bar of five panels (format, cursor, peak, duration, data size)
+// at the bottom. It turns the document's and the view's events into its own signals, so that the main window
+// can keep its title, command states and level meter in step with whichever window is active; the main
+// window asks the window for its state (HasSelection, CanUndo, ...) rather than keeping copies.
+//
+// Closing asks whether to save a modified document; the question and the save itself go through replaceable
+// functions, so that tests answer without a modal box. User-interface thread only.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QStatusBar;
+class QWidget;
+
+namespace sonvale {
+
+class TDocumentHost;
+class TDocumentSignals;
+class TEncManager;
+class TPlayer;
+class TScrollBar64;
+class TVUMeter;
+class TWaveView;
+class Twavefile;
+
+// Shown (and the close refused) when the window is closed while its document runs an operation.
+inline constexpr const char* kOperationInProgressText = "Please wait. Operation in progress...";
+
+// The answer to the save question at closing. NoToAll is offered only while the application shuts down
+// with more than one document window open.
+enum class TSaveAnswer { Yes, No, NoToAll, Cancel };
+
+class TMDIChild : public QMdiSubWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxChannelBoxes = 8;
+
+  // An empty window; Load starts its document. `host` and `encoders` must outlive the window.
+  TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* parent = nullptr);
+  ~TMDIChild() override;
+
+  // Loads `fileName` into the document behind the host's progress display (returns when the load is over).
+  // A load that fails closes the window.
+  void Load(const QString& fileName);
+
+  Twavefile& Document() { return *document_; }
+  TWaveView& View() { return *view_; }
+  TScrollBar64& ScrollBar() { return *scroll_; }
+  QStatusBar& StatusBar() { return *status_; }
+  // Status panel i (0..4).
+  QLabel& Panel(int i) { return *panels_.at(static_cast<size_t>(i)); }
+  QCheckBox& ChannelBox(int i) { return *boxes_.at(static_cast<size_t>(i)); }
+
+  // The undo and redo availability the document last reported.
+  bool CanUndo() const { return canUndo_; }
+  bool CanRedo() const { return canRedo_; }
+  bool Playing() const { return vizTimer_.isActive(); }
+  // The meter the play levels go to while this window plays (not owned; may be null).
+  void SetLevelMeter(TVUMeter* meter) { meter_ = meter; }
+  // Gives the view a player; without one the window plays nothing.
+  void SetPlayer(std::unique_ptr<TPlayer> player);
+  void SetUndoLevels(int levels);
+  // The player's volume from the volume bar's position (1..10000).
+  void SetVolume(int position);
+  // Sets the window's caption to the file part of `name` and tells the main window its title.
+  void UpdateCaption(const QString& name);
+
+  // The close question: may the window close? Runs when the window is asked to close; `closingApp` offers
+  // No to All, and a No to All answer is remembered in `noToAll` (the rest of the shut-down asks nothing).
+  bool CloseQuery(bool closingApp, bool manyWindows, bool& noToAll);
+
+  // Seams: how the save question is asked (default: a modal message box), how a message is shown, and what
+  // Yes does (the main window's Save command).
+  std::function<TSaveAnswer(const QString& text, bool offerNoToAll)> askSave;
+  std::function<void(const QString& text)> showBusy;
+  std::function<void(TMDIChild&)> saveCommand;
+
+  // Closes the window without asking again (the close question was answered already).
+  void CloseWithoutAsking();
+
+ signals:
+  // The main window's title should read `title`.
+  void titleChanged(const QString& title);
+  // The command states may have changed (selection, undo, modified, clipboard, playing).
+  void stateChanged();
+  // A file finished loading (for the recent files).
+  void fileLoaded(const QString& fileName);
+  // The cursor text for the main window.
+  void cursorChanged(const QString& text);
+  // The selection, inclusive frames, when there is one.
+  void selectionChanged(bool selected, qint64 start, qint64 stop);
+  void playingChanged(bool playing);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void OnReady(bool ready);
+  void OnLoaded(bool ok);
+  void OnAction(bool canUndo, bool canRedo);
+  void PlayProcess(bool started);
+  void VizTimerTimer();
+  void ChannelBoxClicked(int channel);
+  void ArrangeChannels();
+  TSaveAnswer AskSaveBox(const QString& text, bool offerNoToAll);
+
+  std::unique_ptr<Twavefile> document_;
+  std::unique_ptr<TDocumentSignals> signals_;
+  TWaveView* view_ = nullptr;  // child widget, deleted before the document
+  TScrollBar64* scroll_ = nullptr;
+  QStatusBar* status_ = nullptr;
+  QWidget* channelPanel_ = nullptr;
+  std::array<QLabel*, 5> panels_{};
+  std::array<QCheckBox*, kMaxChannelBoxes> boxes_{};
+  TVUMeter* meter_ = nullptr;
+  QTimer vizTimer_;
+  bool canUndo_ = false;
+  bool canRedo_ = false;
+  bool closeAsked_ = false;  // the close question has been answered for this close
+};
+
+}  // namespace sonvale

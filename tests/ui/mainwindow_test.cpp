@@ -1,0 +1,319 @@
+// The main window with real document windows: opening through the Open command's path, the title and status
+// panels, a mouse selection, Cut and Undo through the actions, Save As WAV, and the save question at closing
+// (answered through the window's seam), for one window and for the whole shut-down.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "pcmsettingsdialog.h"
+#include "player.h"
+#include "qthost.h"
+#include "settingsfixture.h"
+#include "tempfiles.h"
+#include "utime.h"
+#include "waveview.h"
+#include "wavfile.h"
+
+namespace sonvale {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int64_t kFrames = 48000;
+
+// A stereo 16-bit WAV of one second: a 440 Hz sine on the left, half as loud on the right.
+void WriteTone(const QString& path) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  std::vector<float> samples(static_cast<size_t>(kFrames * 2));
+  for (int64_t f = 0; f < kFrames; ++f) {
+    const float v = static_cast<float>(0.8 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / kRate));
+    samples[static_cast<size_t>(2 * f)] = v;
+    samples[static_cast<size_t>(2 * f + 1)] = v / 2;
+  }
+  ASSERT_EQ(sf_writef_float(file, samples.data(), kFrames), kFrames);
+  sf_close(file);
+}
+
+int64_t FramesIn(const QString& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
+  if (file == nullptr) return -1;
+  sf_close(file);
+  return info.frames;
+}
+
+struct TSaveQuestion {
+  QString text;
+  bool offerNoToAll;
+};
+
+class MainWindowTest : public TSettingsSandbox {
+ protected:
+  void SetUp() override {
+    SetTempFolder((Root() + "/tmp/").toStdString());
+    QDir().mkpath(Root() + "/audio");
+    tone_ = Root() + "/audio/tone.wav";
+    WriteTone(tone_);
+    window_ = std::make_unique<TMainWindow>();
+    window_->makePlayer = [] { return nullptr; };  // no sound device in these tests
+    window_->askSave = [this](const QString& text, bool offerNoToAll) {
+      questions_.push_back({text, offerNoToAll});
+      return answers_.empty() ? TSaveAnswer::Cancel : answers_.takeFirst();
+    };
+    window_->showError = [this](const QString& text) { messages_ << text; };
+    window_->Host().showMessageBox = [this](TMessageKind, const std::string&, const std::string& text) {
+      messages_ << QString::fromStdString(text);
+    };
+    window_->resize(1000, 700);
+    window_->show();
+  }
+
+  void TearDown() override {
+    // Whatever a test left open closes without questions.
+    answers_ = {TSaveAnswer::NoToAll, TSaveAnswer::NoToAll};
+    window_.reset();
+    Twavefile::ClipboardStore.reset();
+    SetTempFolder("");
+  }
+
+  QAction& Act(const char* name) {
+    QAction* action = window_->Action(name);
+    EXPECT_NE(action, nullptr) << name;
+    return *action;
+  }
+
+  // Answers the next WAV settings dialog with OK once it is up.
+  void AcceptWavSettings() {
+    QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().OkButton()->click(); });
+  }
+
+  // Lets deferred deletions run.
+  static void Settle() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+
+  QString tone_;
+  std::unique_ptr<TMainWindow> window_;
+  std::vector<TSaveQuestion> questions_;
+  QList<TSaveAnswer> answers_;
+  QStringList messages_;
+};
+
+TEST_F(MainWindowTest, OpeningAFileShowsItInADocumentWindowWithTitleStatusAndCommands) {
+  EXPECT_EQ(window_->windowTitle(), "Sonvale Audio Editor");
+  EXPECT_FALSE(Act("SaveAsAction").isEnabled());
+  EXPECT_FALSE(Act("PlayAction").isEnabled());
+
+  window_->OpenFiles({tone_});
+  TMDIChild* child = window_->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(child->Document().Ready);
+  EXPECT_EQ(child->Document().Length, kFrames);
+  EXPECT_EQ(child->windowTitle(), "tone.wav");
+  EXPECT_EQ(window_->windowTitle(), "tone.wav - Sonvale Audio Editor");
+  EXPECT_EQ(child->Panel(0).text(), " Format: 48000 Hz, 2 Ch.");
+  EXPECT_EQ(child->Panel(2).text(), "Max. Amplitude: -1.94 dB");  // 0.8 full scale
+  EXPECT_EQ(child->Panel(3).text(), "Duration: 00:00:01.000");
+  EXPECT_TRUE(child->Panel(4).text().startsWith("Data Size: ")) << child->Panel(4).text().toStdString();
+  // One box per channel, both checked, beside their lanes.
+  EXPECT_TRUE(child->ChannelBox(0).isVisibleTo(child));
+  EXPECT_TRUE(child->ChannelBox(1).isVisibleTo(child));
+  EXPECT_FALSE(child->ChannelBox(2).isVisibleTo(child));
+  EXPECT_TRUE(child->ChannelBox(0).isChecked() && child->ChannelBox(1).isChecked());
+  EXPECT_LT(child->ChannelBox(0).y(), child->ChannelBox(1).y());
+  EXPECT_EQ(window_->RecentFiles().Items(), QStringList{tone_});
+
+  // Loaded, unmodified, nothing selected, nothing to undo or paste.
+  EXPECT_TRUE(Act("SaveAsAction").isEnabled());
+  EXPECT_TRUE(Act("PlayAction").isEnabled());
+  EXPECT_TRUE(Act("SelectAllAction").isEnabled());
+  for (const char* name : {"SaveAction", "CutAction", "CopyAction", "DeleteAction", "UndoAction",
+                           "RedoAction", "PasteAction", "StopAction", "PauseAction"})
+    EXPECT_FALSE(Act(name).isEnabled()) << name;
+
+  // The same file again brings its window forward; a missing file does nothing and says nothing.
+  EXPECT_EQ(window_->OpenDocument(tone_), child);
+  EXPECT_EQ(window_->OpenDocument(Root() + "/audio/missing.wav"), nullptr);
+  EXPECT_EQ(window_->Children().size(), 1);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, AMouseSelectionThenCutAndUndoThroughTheActions) {
+  TMDIChild* child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(child->Document().Ready);
+  TWaveView& view = child->View();
+  const int y = view.height() / 2;
+  const int x0 = view.ScaleWidth() + 40;
+  const int x1 = x0 + 120;
+  QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(x0, y));
+  QTest::mouseMove(&view, QPoint(x0 + 60, y));
+  QTest::mouseMove(&view, QPoint(x1, y));
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(x1, y));
+  ASSERT_TRUE(view.HasSelection());
+  const int64_t start = view.SelStart();
+  const int64_t end = view.SelEnd();
+  ASSERT_LT(start, end);
+  EXPECT_TRUE(Act("CutAction").isEnabled());
+  EXPECT_TRUE(Act("CopyAction").isEnabled());
+  // Milliseconds mode: the selection fields show the times of the selection's ends.
+  EXPECT_EQ(window_->SelStartField().text().toStdString(), MsToTimeText(view.SamplesToMs(start)));
+  EXPECT_EQ(window_->SelStopField().text().toStdString(), MsToTimeText(view.SamplesToMs(end)));
+
+  Act("CutAction").trigger();
+  EXPECT_EQ(child->Document().Length, kFrames - (end - start + 1));
+  EXPECT_TRUE(child->Document().Modified);
+  EXPECT_EQ(view.CursorPos(), start);
+  EXPECT_TRUE(Act("UndoAction").isEnabled());
+  EXPECT_TRUE(Act("SaveAction").isEnabled());
+  EXPECT_TRUE(Act("PasteAction").isEnabled());  // the cut audio is on the clipboard
+
+  Act("UndoAction").trigger();
+  EXPECT_EQ(child->Document().Length, kFrames);
+  EXPECT_TRUE(Act("RedoAction").isEnabled());
+  EXPECT_FALSE(Act("UndoAction").isEnabled());
+
+  // Select All, then Paste inserts the clipboard at the cursor.
+  Act("SelectAllAction").trigger();
+  EXPECT_TRUE(view.HasSelection());
+  EXPECT_EQ(view.SelEnd(), kFrames - 1);
+  Act("PasteAction").trigger();
+  EXPECT_EQ(child->Document().Length, kFrames + (end - start + 1));
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, SaveAsWavReplacesTheExtensionAndRetitlesTheWindow) {
+  TMDIChild* child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  child->View().SetSelectionNotify(true, 0, 999);
+  Act("DeleteAction").trigger();
+  ASSERT_EQ(child->Document().Length, kFrames - 1000);
+
+  const QStringList filters = window_->SaveFilters();
+  const int wav = static_cast<int>(filters.indexOf(QRegularExpression(R"(.*\(\*\.wav\))"))) + 1;
+  ASSERT_GT(wav, 0) << filters.join(";").toStdString();
+  QDir().mkpath(Root() + "/out");
+  AcceptWavSettings();
+  ASSERT_TRUE(window_->SaveAsTo(*child, Root() + "/out/song.mp3", wav));
+  const QString saved = Root() + "/out/song.wav";
+  EXPECT_EQ(FramesIn(saved), kFrames - 1000);
+  EXPECT_FALSE(QFileInfo::exists(Root() + "/out/song.mp3"));
+  EXPECT_EQ(window_->windowTitle(), "song.wav - Sonvale Audio Editor");
+  EXPECT_EQ(child->windowTitle(), "song.wav");
+  EXPECT_FALSE(child->Document().Modified);
+  EXPECT_FALSE(Act("SaveAction").isEnabled());
+
+  // Saving over it again asks first; No leaves the file and the title alone.
+  QString asked;
+  window_->askOverwrite = [&](const QString& text) {
+    asked = text;
+    return false;
+  };
+  EXPECT_FALSE(window_->SaveAsTo(*child, Root() + "/out/song.wav", wav));
+  EXPECT_EQ(asked, "This file " + saved + " already exists. Overwrite?");
+  EXPECT_EQ(FramesIn(saved), kFrames - 1000);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsItOpen) {
+  TMDIChild* child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  const QPointer<TMDIChild> watch(child);
+
+  // Unmodified: closes without a question.
+  Act("CloseAction").trigger();
+  Settle();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_EQ(window_->windowTitle(), "Sonvale Audio Editor");
+  EXPECT_FALSE(Act("SaveAsAction").isEnabled());
+
+  child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  const QPointer<TMDIChild> again(child);
+  child->View().SetSelectionNotify(true, 0, 99);
+  Act("DeleteAction").trigger();
+  answers_ = {TSaveAnswer::Cancel, TSaveAnswer::No};
+  Act("CloseAction").trigger();
+  Settle();
+  ASSERT_FALSE(again.isNull());
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(questions_[0].text, "Would you like to save changes to \"tone.wav\"?");
+  EXPECT_FALSE(questions_[0].offerNoToAll);
+
+  Act("CloseAction").trigger();
+  Settle();
+  EXPECT_TRUE(again.isNull());
+  EXPECT_EQ(questions_.size(), 2u);
+  EXPECT_EQ(FramesIn(tone_), kFrames);  // No: the file is untouched
+}
+
+TEST_F(MainWindowTest, YesSavesUnderTheDocumentsOwnNameBeforeClosing) {
+  TMDIChild* child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  const QPointer<TMDIChild> watch(child);
+  child->View().SetSelectionNotify(true, 0, 47999 - 500);
+  Act("DeleteAction").trigger();
+  answers_ = {TSaveAnswer::Yes};
+  AcceptWavSettings();
+  Act("CloseAction").trigger();
+  Settle();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_EQ(FramesIn(tone_), 500);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, ShutDownAsksEveryModifiedDocumentOffersNoToAllAndStoresTheSettings) {
+  const QString second = Root() + "/audio/second.wav";
+  WriteTone(second);
+  for (const QString& file : {tone_, second}) {
+    TMDIChild* child = window_->OpenDocument(file);
+    ASSERT_NE(child, nullptr);
+    child->View().SetSelectionNotify(true, 0, 9);
+    Act("DeleteAction").trigger();
+  }
+  ASSERT_EQ(window_->Children().size(), 2);
+
+  // Cancel on the first question keeps everything open.
+  answers_ = {TSaveAnswer::Cancel};
+  EXPECT_FALSE(window_->close());
+  EXPECT_EQ(window_->Children().size(), 2);
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_TRUE(questions_[0].offerNoToAll);
+
+  // No to All on the first: the second is not asked, and everything closes.
+  questions_.clear();
+  answers_ = {TSaveAnswer::NoToAll};
+  EXPECT_TRUE(window_->close());
+  Settle();
+  EXPECT_EQ(questions_.size(), 1u);
+  EXPECT_TRUE(window_->Children().isEmpty());
+  EXPECT_EQ(Stored("width").toInt(), window_->width());
+  EXPECT_EQ(Stored("mrucount").toInt(), 2);
+  EXPECT_EQ(Stored("mruitem0").toString(), second);
+  EXPECT_EQ(FramesIn(tone_), kFrames);
+  EXPECT_EQ(FramesIn(second), kFrames);
+}
+
+}  // namespace
+}  // namespace sonvale
