@@ -180,8 +180,15 @@ TEST_F(MainWindowTest, AMouseSelectionThenCutAndUndoThroughTheActions) {
   EXPECT_EQ(window_->SelStartField().text().toStdString(), MsToTimeText(view.SamplesToMs(start)));
   EXPECT_EQ(window_->SelStopField().text().toStdString(), MsToTimeText(view.SamplesToMs(end)));
 
+  EXPECT_TRUE(Act("DeleteAction").isEnabled());
+  const auto* selectionBox = window_->findChild<QCheckBox*>("sel");
+  ASSERT_NE(selectionBox, nullptr);
+  EXPECT_TRUE(selectionBox->isChecked());
+
   Act("CutAction").trigger();
   EXPECT_EQ(child->Document().Length, kFrames - (end - start + 1));
+  EXPECT_FALSE(view.HasSelection());
+  EXPECT_FALSE(selectionBox->isChecked());
   EXPECT_TRUE(child->Document().Modified);
   EXPECT_EQ(view.CursorPos(), start);
   EXPECT_TRUE(Act("UndoAction").isEnabled());

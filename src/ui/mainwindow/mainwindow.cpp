@@ -517,6 +517,9 @@ void TMainWindow::UpdateActions() {
   };
   for (const auto& [name, enabled] : states) Action(name)->setEnabled(enabled);
   sel_->setEnabled(ready);
+  // An edit that removes the selection raises no selection event; the box follows the view all the same.
+  const QSignalBlocker quiet(sel_);
+  sel_->setChecked(selected);
 }
 
 void TMainWindow::Play() {
