@@ -135,6 +135,13 @@ TEST_F(MainWindowTest, OpeningAFileShowsItInADocumentWindowWithTitleStatusAndCom
   EXPECT_EQ(child->Panel(2).text(), "Max. Amplitude: -1.94 dB");  // 0.8 full scale
   EXPECT_EQ(child->Panel(3).text(), "Duration: 00:00:01.000");
   EXPECT_TRUE(child->Panel(4).text().startsWith("Data Size: ")) << child->Panel(4).text().toStdString();
+  // The panels sit side by side at their own widths, also in a window too narrow for them all.
+  child->resize(400, 300);
+  QApplication::processEvents();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(child->Panel(i).geometry().right() + 1, child->Panel(i + 1).x()) << i;
+    EXPECT_GE(child->Panel(i).width(), 150) << i;
+  }
   // One box per channel, both checked, beside their lanes.
   EXPECT_TRUE(child->ChannelBox(0).isVisibleTo(child));
   EXPECT_TRUE(child->ChannelBox(1).isVisibleTo(child));
@@ -320,6 +327,22 @@ TEST_F(MainWindowTest, ShutDownAsksEveryModifiedDocumentOffersNoToAllAndStoresTh
   EXPECT_EQ(Stored("mruitem0").toString(), second);
   EXPECT_EQ(FramesIn(tone_), kFrames);
   EXPECT_EQ(FramesIn(second), kFrames);
+}
+
+TEST_F(MainWindowTest, TheSpaceKeyInTheViewStartsPlaybackAndThenStopsIt) {
+  TMDIChild* child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  QApplication::setActiveWindow(window_.get());
+  ASSERT_EQ(QApplication::focusWidget(), &child->View());
+  // Play hands its key to Stop while the Stop command has no key of its own, and Stop hands it back. (These
+  // windows have no player, so only the keys move.)
+  QTest::keyClick(&child->View(), Qt::Key_Space);
+  EXPECT_EQ(Act("StopAction").shortcut(), QKeySequence(Qt::Key_Space));
+  EXPECT_TRUE(Act("PlayAction").shortcut().isEmpty());
+  Act("StopAction").setEnabled(true);  // as playback would have enabled it
+  QTest::keyClick(&child->View(), Qt::Key_Space);
+  EXPECT_EQ(Act("PlayAction").shortcut(), QKeySequence(Qt::Key_Space));
+  EXPECT_TRUE(Act("StopAction").shortcut().isEmpty());
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
     auto* box = new QCheckBox(strip);
     box->setObjectName(QString("CheckBox%1").arg(i + 1));
     box->setToolTip("Select/Deselect Channel");
+    box->setFocusPolicy(Qt::NoFocus);  // the keys belong to the view (Space plays)
     box->setGeometry(Scaled(*this, kBoxLeft), 0, Scaled(*this, kBoxSize), Scaled(*this, kBoxSize));
     box->hide();
     connect(box, &QCheckBox::clicked, this, [this, i] { ChannelBoxClicked(i); });
@@ -108,12 +109,15 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
   status_->setObjectName("StatusBar");
   status_->setSizeGripEnabled(false);
   status_->setFixedHeight(Scaled(*this, kStatusHeight) + 4);
+  // Panels of fixed widths side by side, as a status bar of panels has them; a narrow window cuts off the
+  // right ones instead of squeezing the texts over each other.
   for (int i = 0; i < 5; ++i) {
     auto* label = new QLabel(status_);
-    label->setMinimumWidth(Scaled(*this, kPanelWidths[i]));
-    status_->addWidget(label, i == 4 ? 1 : 0);
+    label->setObjectName(QString("Panel%1").arg(i));
+    label->setContentsMargins(2, 0, 6, 0);
     panels_[static_cast<size_t>(i)] = label;
   }
+  status_->installEventFilter(this);
   rows->addWidget(status_);
   setWidget(client);
 
@@ -178,6 +182,7 @@ void TMDIChild::OnLoaded(bool ok) {
     return;
   }
   view_->AttachDocument(*document_);
+  view_->setFocus();
   const QString name = QString::fromStdString(document_->FileName);
   if (!QFileInfo(name).suffix().isEmpty()) emit fileLoaded(name);
   emit stateChanged();
@@ -323,6 +328,21 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
 void TMDIChild::CloseWithoutAsking() {
   closeAsked_ = true;
   close();
+}
+
+void TMDIChild::LayoutPanels() {
+  int x = 4;
+  for (int i = 0; i < 5; ++i) {
+    const int width = i == 4 ? std::max(Scaled(*this, kPanelWidths[i]), status_->width() - x)
+                             : Scaled(*this, kPanelWidths[i]);
+    panels_[static_cast<size_t>(i)]->setGeometry(x, 0, width, status_->height());
+    x += width;
+  }
+}
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == status_ && event->type() == QEvent::Resize) LayoutPanels();
+  return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void TMDIChild::resizeEvent(QResizeEvent* event) {

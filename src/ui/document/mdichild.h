@@ -106,6 +106,7 @@ class TMDIChild : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnReady(bool ready);
@@ -115,6 +116,7 @@ class TMDIChild : public QMdiSubWindow {
   void VizTimerTimer();
   void ChannelBoxClicked(int channel);
   void ArrangeChannels();
+  void LayoutPanels();
   TSaveAnswer AskSaveBox(const QString& text, bool offerNoToAll);
 
   std::unique_ptr<Twavefile> document_;

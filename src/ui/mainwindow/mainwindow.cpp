@@ -474,6 +474,7 @@ void TMainWindow::ChildActivated(QMdiSubWindow* window) {
   const TWaveView& view = child->View();
   ShowSelection(view.HasSelection(), view.SelStart(), view.SelEnd());
   child->SetVolume(volume_->value());
+  child->View().setFocus();
   UpdateActions();
 }
 
