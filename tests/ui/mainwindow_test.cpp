@@ -106,8 +106,9 @@ class MainWindowTest : public TSettingsSandbox {
     QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().OkButton()->click(); });
   }
 
-  // Lets deferred deletions run.
+  // Lets queued work and the deferred deletions it leads to run.
   static void Settle() {
+    QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
   }
@@ -327,6 +328,24 @@ TEST_F(MainWindowTest, ShutDownAsksEveryModifiedDocumentOffersNoToAllAndStoresTh
   EXPECT_EQ(Stored("mruitem0").toString(), second);
   EXPECT_EQ(FramesIn(tone_), kFrames);
   EXPECT_EQ(FramesIn(second), kFrames);
+}
+
+TEST_F(MainWindowTest, AFileThatDoesNotLoadClosesItsWindowAfterTheLoadsReport) {
+  const QString bad = Root() + "/audio/bad.wav";
+  QFile file(bad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  const QPointer<TMDIChild> child(window_->OpenDocument(bad));
+  ASSERT_FALSE(child.isNull());
+  EXPECT_FALSE(child->Document().Ready);
+  EXPECT_EQ(messages_.size(), 1) << messages_.join("; ").toStdString();
+  Settle();
+  EXPECT_TRUE(child.isNull());
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_TRUE(window_->RecentFiles().IsEmpty());
+  EXPECT_EQ(window_->windowTitle(), "Sonvale Audio Editor");
+  EXPECT_FALSE(Act("SaveAsAction").isEnabled());
 }
 
 TEST_F(MainWindowTest, TheSpaceKeyInTheViewStartsPlaybackAndThenStopsIt) {
