@@ -298,6 +298,23 @@ TEST_F(MainWindowTest, YesSavesUnderTheDocumentsOwnNameBeforeClosing) {
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
 }
 
+TEST_F(MainWindowTest, YesWhoseSaveIsCancelledKeepsTheWindowAndTheChanges) {
+  TMDIChild* child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  const QPointer<TMDIChild> watch(child);
+  child->View().SetSelectionNotify(true, 0, 47999 - 500);
+  Act("DeleteAction").trigger();
+  answers_ = {TSaveAnswer::Yes};
+  // The WAV settings dialog is cancelled: nothing is saved, so the window must stay open.
+  QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().reject(); });
+  Act("CloseAction").trigger();
+  Settle();
+  ASSERT_FALSE(watch.isNull());
+  EXPECT_TRUE(child->Document().Modified);
+  EXPECT_EQ(child->Document().Length, 500);
+  EXPECT_EQ(FramesIn(tone_), 48000);
+}
+
 TEST_F(MainWindowTest, ShutDownAsksEveryModifiedDocumentOffersNoToAllAndStoresTheSettings) {
   const QString second = Root() + "/audio/second.wav";
   WriteTone(second);

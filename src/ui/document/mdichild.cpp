@@ -300,7 +300,8 @@ bool TMDIChild::CloseQuery(bool closingApp, bool manyWindows, bool& noToAllAnswe
       if (mdiArea() != nullptr) mdiArea()->setActiveSubWindow(this);
       if (saveCommand) saveCommand(*this);
       while (document_->Busy) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-      return true;
+      // A save that was cancelled or failed leaves the changes unsaved: the window stays, so nothing is lost.
+      return !document_->Modified;
     case TSaveAnswer::No:
       return true;
     case TSaveAnswer::NoToAll:
