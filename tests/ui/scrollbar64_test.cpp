@@ -15,18 +15,21 @@ TEST(ScrollBar64, PositionsReadBackExactlyOverAnyRange) {
   const struct {
     const char* name;
     int64_t max;
-  } cases[] = {{"a few frames", 7}, {"one minute", 2646000}, {"ten hours at 192 kHz", tenHoursAt192k}};
+    int64_t page;
+  } cases[] = {
+      {"a few frames", 7, 2}, {"one minute", 2646000, 1000}, {"ten hours at 192 kHz", tenHoursAt192k, 1000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TScrollBar64 bar;
     bar.SetMax(c.max);
-    bar.SetPageSize(1000);
-    for (const int64_t position : std::vector<int64_t>{0, 1, c.max / 3, c.max - 1, c.max}) {
+    bar.SetPageSize(c.page);
+    const int64_t last = c.max - c.page + 1;  // the page ends on Max
+    for (const int64_t position : std::vector<int64_t>{0, 1, last / 3, last - 1, last}) {
       bar.SetPosition(position);
       EXPECT_EQ(bar.Position(), position);
     }
     bar.SetPosition(c.max + 5);
-    EXPECT_EQ(bar.Position(), c.max);  // clamped
+    EXPECT_EQ(bar.Position(), last);  // clamped
     bar.SetPosition(-5);
     EXPECT_EQ(bar.Position(), 0);
   }
@@ -38,13 +41,23 @@ TEST(ScrollBar64, DraggingTheThumbToItsEndReachesTheLastFrame) {
   bar.SetMax(tenHours);
   bar.SetPageSize(44100);
   QSignalSpy changes(&bar, &TScrollBar64::PositionChanged);
-  bar.setValue(bar.maximum());  // what a drag to the end does to the widget
-  EXPECT_EQ(bar.Position(), tenHours);
+  bar.setValue(bar.maximum());                // what a drag to the end does to the widget
+  const int64_t last = tenHours - 44100 + 1;  // the page then ends on the last frame
+  EXPECT_EQ(bar.Position(), last);
   ASSERT_EQ(changes.count(), 1);
-  EXPECT_EQ(changes[0][0].value<int64_t>(), tenHours);
+  EXPECT_EQ(changes[0][0].value<int64_t>(), last);
   bar.setValue(bar.maximum() / 2);
-  EXPECT_GT(bar.Position(), tenHours / 2 - 3);
-  EXPECT_LT(bar.Position(), tenHours / 2 + 3 * (tenHours / bar.maximum()));
+  EXPECT_GT(bar.Position(), last / 2 - 3 * (last / bar.maximum()));
+  EXPECT_LT(bar.Position(), last / 2 + 3 * (last / bar.maximum()));
+}
+
+TEST(ScrollBar64, TheThumbIsAsLongAsThePage) {
+  TScrollBar64 bar;
+  bar.SetMax(47999);       // frames 0 .. 47999
+  bar.SetPageSize(48000);  // everything visible: the thumb fills the track and cannot move
+  EXPECT_EQ(bar.maximum(), 0);
+  bar.SetPageSize(12000);  // a quarter visible
+  EXPECT_NEAR(static_cast<double>(bar.pageStep()) / (bar.maximum() + bar.pageStep()), 0.25, 0.001);
 }
 
 TEST(ScrollBar64, OnlyRealChangesAreSignalledAndQuietMovesAreSilent) {

@@ -17,15 +17,20 @@ TScrollBar64::TScrollBar64(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
   Sync();
 }
 
+int64_t TScrollBar64::Last() const {
+  // As a page-sized thumb shows it: the last position puts the page's end on Max.
+  return std::max(min_, max_ - std::max<int64_t>(pageSize_ - 1, 0));
+}
+
 int64_t TScrollBar64::FramesPerStep() const {
-  const int64_t span = std::max<int64_t>(max_ - min_, 0);
+  const int64_t span = std::max<int64_t>(Last() - min_, 0);
   return span <= kIntSpan ? 1 : (span + kIntSpan - 1) / kIntSpan;
 }
 
 void TScrollBar64::Sync() {
   const int64_t step = FramesPerStep();
   syncing_ = true;
-  setRange(0, static_cast<int>((max_ - min_) / step));
+  setRange(0, static_cast<int>((Last() - min_ + step - 1) / step));
   setPageStep(static_cast<int>(std::clamp<int64_t>(pageSize_ / step, 1, kIntSpan)));
   setSingleStep(static_cast<int>(std::clamp<int64_t>(smallChange_ / step, 1, kIntSpan)));
   setValue(static_cast<int>((position_ - min_) / step));
@@ -35,7 +40,8 @@ void TScrollBar64::Sync() {
 void TScrollBar64::OnIntValueChanged(int value) {
   if (syncing_) return;
   // The thumb at its end means the last position, even when the steps do not divide the range.
-  const int64_t position = value >= maximum() ? max_ : min_ + static_cast<int64_t>(value) * FramesPerStep();
+  const int64_t position =
+      value >= maximum() ? Last() : std::min(Last(), min_ + static_cast<int64_t>(value) * FramesPerStep());
   if (position == position_) return;
   position_ = position;
   emit PositionChanged(position_);
@@ -44,18 +50,19 @@ void TScrollBar64::OnIntValueChanged(int value) {
 void TScrollBar64::SetMin(int64_t min) {
   min_ = min;
   max_ = std::max(max_, min_);
-  position_ = std::clamp(position_, min_, max_);
+  position_ = std::clamp(position_, min_, Last());
   Sync();
 }
 
 void TScrollBar64::SetMax(int64_t max) {
   max_ = std::max(max, min_);
-  position_ = std::clamp(position_, min_, max_);
+  position_ = std::clamp(position_, min_, Last());
   Sync();
 }
 
 void TScrollBar64::SetPageSize(int64_t pageSize) {
   pageSize_ = std::max<int64_t>(pageSize, 0);
+  position_ = std::clamp(position_, min_, Last());
   Sync();
 }
 
@@ -70,7 +77,7 @@ void TScrollBar64::SetLargeChange(int64_t change) {
 }
 
 void TScrollBar64::SetPosition(int64_t position) {
-  position = std::clamp(position, min_, max_);
+  position = std::clamp(position, min_, Last());
   if (position == position_) return;
   position_ = position;
   Sync();
@@ -78,7 +85,7 @@ void TScrollBar64::SetPosition(int64_t position) {
 }
 
 void TScrollBar64::SetPositionQuietly(int64_t position) {
-  position_ = std::clamp(position, min_, max_);
+  position_ = std::clamp(position, min_, Last());
   Sync();
 }
 

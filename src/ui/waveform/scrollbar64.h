@@ -3,9 +3,11 @@
 // QScrollBar counts in int. This bar keeps Min, Max, PageSize, Position, SmallChange and LargeChange as
 // int64 frame counts and maps them onto the widget's int range: when the range fits, one step is one frame;
 // otherwise the thumb moves in steps of a whole number of frames. A Position set through SetPosition reads
-// back exactly, whatever the range, and moving the thumb to its end reaches Max. Setting Position clamps it
-// into [Min, Max] and emits PositionChanged when the value changes. A click on the track moves by PageSize, as
-// QScrollBar does; LargeChange is kept for the view's own steps. User-interface thread only.
+// back exactly, whatever the range. The thumb is a page long, as on any scroll bar: the last position is
+// Max - PageSize + 1, where the page ends on Max, and moving the thumb to its end reaches it. Setting
+// Position clamps it into [Min, that last position] and emits PositionChanged when the value changes. A click
+// on the track moves by PageSize, as QScrollBar does; LargeChange is kept for the view's own steps.
+// User-interface thread only.
 #pragma once
 
 #include <QScrollBar>
@@ -31,7 +33,7 @@ class TScrollBar64 : public QScrollBar {
   void SetPageSize(int64_t pageSize);
   void SetSmallChange(int64_t change);
   void SetLargeChange(int64_t change);
-  // Clamps into [Min, Max]; emits PositionChanged when the value changes.
+  // Clamps into [Min, Max - PageSize + 1]; emits PositionChanged when the value changes.
   void SetPosition(int64_t position);
   // As SetPosition, without the signal (the view moves the bar to where it already is).
   void SetPositionQuietly(int64_t position);
@@ -40,6 +42,8 @@ class TScrollBar64 : public QScrollBar {
   void PositionChanged(int64_t position);
 
  private:
+  // The largest position: Max - PageSize + 1 (Max without a page).
+  int64_t Last() const;
   // Frames per step of the underlying int bar: 1 while the range fits in an int, more otherwise.
   int64_t FramesPerStep() const;
   // Pushes the 64-bit state to QScrollBar's int range without feeding back into it.
