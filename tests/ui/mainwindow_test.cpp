@@ -283,36 +283,42 @@ TEST_F(MainWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsItOpen) {
   EXPECT_EQ(FramesIn(tone_), kFrames);  // No: the file is untouched
 }
 
-TEST_F(MainWindowTest, YesSavesUnderTheDocumentsOwnNameBeforeClosing) {
-  TMDIChild* child = window_->OpenDocument(tone_);
-  ASSERT_NE(child, nullptr);
-  const QPointer<TMDIChild> watch(child);
-  child->View().SetSelectionNotify(true, 0, 47999 - 500);
-  Act("DeleteAction").trigger();
-  answers_ = {TSaveAnswer::Yes};
-  AcceptWavSettings();
-  Act("CloseAction").trigger();
-  Settle();
-  EXPECT_TRUE(watch.isNull());
-  EXPECT_EQ(FramesIn(tone_), 500);
-  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
-}
-
-TEST_F(MainWindowTest, YesWhoseSaveIsCancelledKeepsTheWindowAndTheChanges) {
-  TMDIChild* child = window_->OpenDocument(tone_);
-  ASSERT_NE(child, nullptr);
-  const QPointer<TMDIChild> watch(child);
-  child->View().SetSelectionNotify(true, 0, 47999 - 500);
-  Act("DeleteAction").trigger();
-  answers_ = {TSaveAnswer::Yes};
-  // The WAV settings dialog is cancelled: nothing is saved, so the window must stay open.
-  QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().reject(); });
-  Act("CloseAction").trigger();
-  Settle();
-  ASSERT_FALSE(watch.isNull());
-  EXPECT_TRUE(child->Document().Modified);
-  EXPECT_EQ(child->Document().Length, 500);
-  EXPECT_EQ(FramesIn(tone_), 48000);
+TEST_F(MainWindowTest, YesSavesBeforeClosingAndAnUnfinishedSaveKeepsTheWindow) {
+  const struct {
+    const char* name;
+    bool acceptSettings;  // OK in the WAV settings dialog; Cancel otherwise
+    bool closes;
+    int64_t framesOnDisk;
+  } cases[] = {
+      {"the save goes through: saved under its own name, then closed", true, true, 500},
+      {"the save is cancelled: nothing saved, the window and its changes stay", false, false, 48000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTone(tone_);
+    TMDIChild* child = window_->OpenDocument(tone_);
+    ASSERT_NE(child, nullptr);
+    const QPointer<TMDIChild> watch(child);
+    child->View().SetSelectionNotify(true, 0, 47999 - 500);
+    Act("DeleteAction").trigger();
+    answers_ = {TSaveAnswer::Yes};
+    if (c.acceptSettings) {
+      AcceptWavSettings();
+    } else {
+      QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().reject(); });
+    }
+    Act("CloseAction").trigger();
+    Settle();
+    EXPECT_EQ(watch.isNull(), c.closes);
+    EXPECT_EQ(FramesIn(tone_), c.framesOnDisk);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+    if (!watch.isNull()) {
+      EXPECT_TRUE(child->Document().Modified);
+      EXPECT_EQ(child->Document().Length, 500);
+      child->CloseWithoutAsking();
+      Settle();
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ShutDownAsksEveryModifiedDocumentOffersNoToAllAndStoresTheSettings) {

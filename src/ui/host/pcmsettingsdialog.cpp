@@ -1,11 +1,11 @@
 // TPcmSettingsDialog: filling the codec list from the writer and handing back the choice.
 #include "pcmsettingsdialog.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogbuttons.h"
 #include "pcmformat.h"
 
 namespace sonvale {
@@ -16,16 +16,10 @@ TPcmSettingsDialog::TPcmSettingsDialog(QWidget* parent)
       ok_(new QPushButton(QStringLiteral("&Ok"), this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
   setModal(true);
-  ok_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(codecs_);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(*this, ok_, cancel_));
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(codecs_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 

@@ -2,10 +2,10 @@
 #include "editdialog.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogbuttons.h"
 #include "textformat.h"
 
 namespace sonvale {
@@ -18,17 +18,12 @@ TEditDialog::TEditDialog(const QString& caption, TShowMessage showMessage, QWidg
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
   setWindowTitle(caption);
   setModal(true);
-  ok_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(settings_);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(*this, ok_, cancel_));
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  // Apply runs the dialog's check before it closes.
   connect(ok_, &QPushButton::clicked, this, &TEditDialog::accept);
-  connect(cancel_, &QPushButton::clicked, this, &TEditDialog::reject);
 }
 
 void TEditDialog::accept() {
