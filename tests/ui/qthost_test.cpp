@@ -156,6 +156,7 @@ TEST_F(QtHostLoadTest, WavSettingsOfferTheWritersCodecsAndTheChoiceIsWritten) {
   EXPECT_EQ(dialog.windowTitle(), "WAV Settings");
   EXPECT_EQ(preselected, "PCM signed 16 bit");
   EXPECT_TRUE(offered.contains("IEEE float signed 32 bit"));
+  EXPECT_TRUE(offered.contains(QString::fromUtf8("\xCE\xBC-law"))) << offered.join(", ").toStdString();
   SF_INFO info{};
   SNDFILE* file = sf_open((files_ + "out.wav").c_str(), SFM_READ, &info);
   ASSERT_NE(file, nullptr);

@@ -26,7 +26,7 @@ TPcmSettingsDialog::TPcmSettingsDialog(QWidget* parent)
 bool TPcmSettingsDialog::Ask(TPCMWriter& writer) {
   setWindowTitle(QString::fromStdString(writer.DialogCaption()));
   codecs_->clear();
-  for (const TPcmCodec& codec : writer.Codecs()) codecs_->addItem(QString::fromLatin1(codec.name));
+  for (const TPcmCodec& codec : writer.Codecs()) codecs_->addItem(QString::fromUtf8(codec.name));
   codecs_->setCurrentRow(writer.SelectedCodec());
   if (exec() != QDialog::Accepted || codecs_->currentRow() < 0) return false;
   writer.SelectCodec(codecs_->currentRow());
