@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
-#include <QTimer>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -29,9 +28,8 @@ int main(int argc, char** argv) {
     SweepDeadInstances(base);
     std::optional<TInstanceFolder> folder(std::in_place, base);
 
+    window->SetStartupFiles(QApplication::arguments().mid(1));
     window->show();
-    const QStringList files = QApplication::arguments().mid(1);
-    QTimer::singleShot(0, window.get(), [&window, files] { window->OpenFiles(files); });
     const int status = QApplication::exec();
     window.reset();
     folder.reset();

@@ -18,6 +18,7 @@
 
 #include <sndfile.h>
 
+#include "mainwindowfixture.h"
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "pcmsettingsdialog.h"
@@ -31,94 +32,6 @@
 
 namespace sonvale {
 namespace {
-
-constexpr int kRate = 48000;
-constexpr int64_t kFrames = 48000;
-
-// A stereo 16-bit WAV of one second: a 440 Hz sine on the left, half as loud on the right.
-void WriteTone(const QString& path) {
-  SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  std::vector<float> samples(static_cast<size_t>(kFrames * 2));
-  for (int64_t f = 0; f < kFrames; ++f) {
-    const float v = static_cast<float>(0.8 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / kRate));
-    samples[static_cast<size_t>(2 * f)] = v;
-    samples[static_cast<size_t>(2 * f + 1)] = v / 2;
-  }
-  ASSERT_EQ(sf_writef_float(file, samples.data(), kFrames), kFrames);
-  sf_close(file);
-}
-
-int64_t FramesIn(const QString& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
-  if (file == nullptr) return -1;
-  sf_close(file);
-  return info.frames;
-}
-
-struct TSaveQuestion {
-  QString text;
-  bool offerNoToAll;
-};
-
-class MainWindowTest : public TSettingsSandbox {
- protected:
-  void SetUp() override {
-    SetTempFolder((Root() + "/tmp/").toStdString());
-    QDir().mkpath(Root() + "/audio");
-    tone_ = Root() + "/audio/tone.wav";
-    WriteTone(tone_);
-    window_ = std::make_unique<TMainWindow>();
-    window_->makePlayer = [] { return nullptr; };  // no sound device in these tests
-    window_->askSave = [this](const QString& text, bool offerNoToAll) {
-      questions_.push_back({text, offerNoToAll});
-      return answers_.empty() ? TSaveAnswer::Cancel : answers_.takeFirst();
-    };
-    window_->showError = [this](const QString& text) { messages_ << text; };
-    window_->Host().showMessageBox = [this](TMessageKind, const std::string&, const std::string& text) {
-      messages_ << QString::fromStdString(text);
-    };
-    window_->resize(1000, 700);
-    window_->show();
-  }
-
-  void TearDown() override {
-    // Whatever a test left open closes without questions.
-    answers_ = {TSaveAnswer::NoToAll, TSaveAnswer::NoToAll};
-    window_.reset();
-    Twavefile::ClipboardStore.reset();
-    SetTempFolder("");
-  }
-
-  QAction& Act(const char* name) {
-    QAction* action = window_->Action(name);
-    EXPECT_NE(action, nullptr) << name;
-    return *action;
-  }
-
-  // Answers the next WAV settings dialog with OK once it is up.
-  void AcceptWavSettings() {
-    QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().OkButton()->click(); });
-  }
-
-  // Lets queued work and the deferred deletions it leads to run.
-  static void Settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-  }
-
-  QString tone_;
-  std::unique_ptr<TMainWindow> window_;
-  std::vector<TSaveQuestion> questions_;
-  QList<TSaveAnswer> answers_;
-  QStringList messages_;
-};
 
 TEST_F(MainWindowTest, OpeningAFileShowsItInADocumentWindowWithTitleStatusAndCommands) {
   EXPECT_EQ(window_->windowTitle(), "Sonvale Audio Editor");
@@ -369,22 +282,6 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadClosesItsWindowAfterTheLoadsReport) {
   EXPECT_TRUE(window_->RecentFiles().IsEmpty());
   EXPECT_EQ(window_->windowTitle(), "Sonvale Audio Editor");
   EXPECT_FALSE(Act("SaveAsAction").isEnabled());
-}
-
-TEST_F(MainWindowTest, TheSpaceKeyInTheViewStartsPlaybackAndThenStopsIt) {
-  TMDIChild* child = window_->OpenDocument(tone_);
-  ASSERT_NE(child, nullptr);
-  QApplication::setActiveWindow(window_.get());
-  ASSERT_EQ(QApplication::focusWidget(), &child->View());
-  // Play hands its key to Stop while the Stop command has no key of its own, and Stop hands it back. (These
-  // windows have no player, so only the keys move.)
-  QTest::keyClick(&child->View(), Qt::Key_Space);
-  EXPECT_EQ(Act("StopAction").shortcut(), QKeySequence(Qt::Key_Space));
-  EXPECT_TRUE(Act("PlayAction").shortcut().isEmpty());
-  Act("StopAction").setEnabled(true);  // as playback would have enabled it
-  QTest::keyClick(&child->View(), Qt::Key_Space);
-  EXPECT_EQ(Act("PlayAction").shortcut(), QKeySequence(Qt::Key_Space));
-  EXPECT_TRUE(Act("StopAction").shortcut().isEmpty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -134,6 +135,8 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
     emit stateChanged();
   };
   view_->OnPlayStatus = [this](bool started) { PlayProcess(started); };
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) { ShowContextMenu(where); });
 
   vizTimer_.setInterval(10);
   connect(&vizTimer_, &QTimer::timeout, this, [this] { VizTimerTimer(); });
@@ -152,8 +155,28 @@ TMDIChild::~TMDIChild() {
 }
 
 void TMDIChild::Load(const QString& fileName) {
-  UpdateCaption(fileName);
-  document_->LoadFile(fileName.toStdString());
+  Start(fileName, [fileName](Twavefile& doc) { doc.LoadFile(fileName.toStdString()); });
+}
+
+void TMDIChild::Start(const QString& name, const std::function<void(Twavefile&)>& start) {
+  UpdateCaption(name);
+  start(*document_);
+}
+
+bool TMDIChild::TwoChannelsSelected() const {
+  const auto mask = static_cast<uint16_t>(document_->FChannelMask & ((1u << document_->Channels) - 1));
+  return std::popcount(mask) == 2;
+}
+
+void TMDIChild::ShowContextMenu(const QPoint& where) {
+  QMenu menu(this);
+  for (QAction* action : contextActions_) {
+    if (action == nullptr)
+      menu.addSeparator();
+    else
+      menu.addAction(action);
+  }
+  if (!menu.isEmpty()) menu.exec(view_->mapToGlobal(where));
 }
 
 void TMDIChild::SetPlayer(std::unique_ptr<TPlayer> player) {
@@ -323,7 +346,9 @@ void TMDIChild::closeEvent(QCloseEvent* event) {
   }
   closeAsked_ = true;
   vizTimer_.stop();
+  const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
   QMdiSubWindow::closeEvent(event);
+  if (event->isAccepted()) emit closed(state);
 }
 
 void TMDIChild::CloseWithoutAsking() {

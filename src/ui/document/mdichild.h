@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QStatusBar;
@@ -53,6 +54,9 @@ class TMDIChild : public QMdiSubWindow {
   // Loads `fileName` into the document behind the host's progress display (returns when the load is over).
   // A load that fails closes the window.
   void Load(const QString& fileName);
+  // Captions the window `name` and starts its document with `start` (a load, a new empty document, a copy
+  // or a split part of another document).
+  void Start(const QString& name, const std::function<void(Twavefile&)>& start);
 
   Twavefile& Document() { return *document_; }
   TWaveView& View() { return *view_; }
@@ -75,6 +79,10 @@ class TMDIChild : public QMdiSubWindow {
   void SetVolume(int position);
   // Sets the window's caption to the file part of `name` and tells the main window its title.
   void UpdateCaption(const QString& name);
+  // The commands of the right-click menu, in order; nullptr stands for a separator. Not owned.
+  void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
+  // Exactly two channels are selected in the document's channel mask (Swap Channels needs that).
+  bool TwoChannelsSelected() const;
 
   // The close question: may the window close? Runs when the window is asked to close; `closingApp` offers
   // No to All, and a No to All answer is remembered in `noToAll` (the rest of the shut-down asks nothing).
@@ -101,6 +109,8 @@ class TMDIChild : public QMdiSubWindow {
   // The selection, inclusive frames, when there is one.
   void selectionChanged(bool selected, qint64 start, qint64 stop);
   void playingChanged(bool playing);
+  // The window closed; `state` was 0 normal, 1 minimised, 2 maximised.
+  void closed(int state);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -117,6 +127,7 @@ class TMDIChild : public QMdiSubWindow {
   void ChannelBoxClicked(int channel);
   void ArrangeChannels();
   void LayoutPanels();
+  void ShowContextMenu(const QPoint& where);
   TSaveAnswer AskSaveBox(const QString& text, bool offerNoToAll);
 
   std::unique_ptr<Twavefile> document_;
@@ -132,6 +143,7 @@ class TMDIChild : public QMdiSubWindow {
   bool canUndo_ = false;
   bool canRedo_ = false;
   bool closeAsked_ = false;  // the close question has been answered for this close
+  QList<QAction*> contextActions_;
 };
 
 }  // namespace sonvale

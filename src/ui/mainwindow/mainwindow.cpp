@@ -1,10 +1,15 @@
-// TMainWindow: the frame, its commands, the bottom panel, the recent files, start-up and shut-down.
+// TMainWindow: the frame — its construction, layout, document windows, command states, start-up and
+// shut-down.
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -14,10 +19,14 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSlider>
-#include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
+#include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 #include <exception>
 
 #include "commandlist.h"
@@ -35,248 +44,301 @@ namespace {
 
 constexpr const char* kProductName = "Sonvale Audio Editor";
 
-// The open dialog's filter: every input format the decoder is offered for, then one entry per family.
-const char* const kOpenFilters[] = {
-    "All supported files (*.wav *.wma *.mp3 *.ogg *.aiff *.aif *.aac *.ac3 *.ape *.mpc *.mpp *.mp+ *.flac "
-    "*.wv *.opus *.tta *.spx *.m4a *.mp4 *.dff *.dsf)",
-    "WAV Files (*.wav)",
-    "Windows Media Audio Files (*.wma)",
-    "MP3 Files (*.mp3)",
-    "Ogg Vorbis Files (*.ogg)",
-    "AIFF Audio Files (*.aiff *.aif)",
-    "Advanced Audio Coding (*.aac)",
-    "Dolby AC3 Files (*.ac3)",
-    "Monkey's Audio Files (*.ape)",
-    "Musepack Files (*.mpc *.mpp *.mp+)",
-    "FLAC Files (*.flac)",
-    "WavPack Files (*.wv)",
-    "Opus Files (*.opus)",
-    "TrueAudio Files (*.tta)",
-    "Speex Files (*.spx)",
-    "MPEG4 AAC/ALAC (*.mp4 *.m4a)",
-    "Direct Stream Digital (*.dsf *.dff)",
-};
-
 // The toolbar: action names in order, empty for a separator.
-const char* const kToolBar[] = {"OpenAction",
-                                "SaveAction",
-                                "",
-                                "CutAction",
-                                "CopyAction",
-                                "PasteAction",
-                                "DeleteAction",
-                                "",
-                                "UndoAction",
-                                "RedoAction",
-                                "",
-                                "ZoomInAction",
-                                "ZoomOutAction",
-                                "ZoomFullAction",
-                                "",
-                                "PlayAction",
-                                "PauseAction",
-                                "StopAction"};
+const char* const kToolBar[] = {
+    "NewAction",       "OpenAction",        "SaveAction",       "",
+    "CutAction",       "CopyAction",        "PasteAction",      "DeleteAction",
+    "TrimAction",      "",                  "UndoAction",       "RedoAction",
+    "",                "ZoomInAction",      "ZoomOutAction",    "ZoomFullAction",
+    "ZoomToSelectionAction", "",            "GoStartAction",    "PlayAction",
+    "PlayLoopAction",  "PauseAction",       "StopAction",       "GoEndAction",
+    "",                "FadeInAction",      "FadeOutAction",    "InsertSilenceAction",
+    "NormalizeAction", "ReverseAction",     "InvertAction",     "AplifyAction",
+    "ConvertAction",   "LowPassAction",     "EqualizerAction",  "SmoothAction",
+    "NoiseGateAction", "CompressorAction",  "",                 "HelpContentAction"};
+
+// The commands a document must be open (and ready) for; the others have rules of their own below.
+const char* const kDocumentCommands[] = {
+    "FadeInAction",        "FadeOutAction",      "MuteAction",          "PlayLoopAction",
+    "PropertiesAction",    "ZoomInAction",       "Zoom11Action",        "ZoomOutAction",
+    "ZoomFullAction",      "VZoomInAction",      "VZoomOutAction",      "VZoomAllAction",
+    "MsScalesAction",      "SmplScalesAction",   "SaveAsAction",        "SelectAllAction",
+    "SelectViewAction",    "SelectFromBeginningAction", "SelectFromEndAction", "DeselectAction",
+    "InsertSilenceAction", "NormalizeAction",    "ReverseAction",       "InvertAction",
+    "LowPassAction",       "EqualizerAction",    "SmoothAction",        "NoiseGateAction",
+    "LimiterAction",       "CompressorAction",   "LoudnessAction",      "DeclickerAction",
+    "AplifyAction",        "ConvertAction",      "CloseAction",         "CloseAll",
+    "GoStartAction",       "GoEndAction",        "RewindAction",        "ForwardAction",
+    "BeginSelectionAction", "EndSelectionAction", "DuplicateAction",    "SplitAction",
+    "TrimSilenceAction"};
+
+// Commands whose dialogs or windows the editor does not have yet: shown, never enabled.
+const char* const kNotYetAvailable[] = {"PropertiesAction", "SettingsAction", "KeysboardAction",
+                                        "CheckUpdatesAction", "AboutAction"};
+
+bool NotYetAvailable(const QString& name) {
+  for (const char* other : kNotYetAvailable)
+    if (name == QLatin1String(other)) return true;
+  return false;
+}
 
 }  // namespace
 
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make_unique<TQtHost>(this)) {
   setWindowTitle(kProductName);
   setMinimumSize(750, 350);
+  setAcceptDrops(true);
   LoadSettings(config, recent_);
-  encoders_.RegisterWriters();
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("ClientArea");
-  setCentralWidget(mdi_);
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { ChildActivated(w); });
 
   CreateActions();
+  LoadShortcutsFile();
+  LoadProfiles();
   CreateMenus();
   CreateToolBar();
+  RefreshRecentMenu();
   CreateBottomPanel();
   CreateStatusBar();
+  SetScaleMode(config.selectiontype != 0 ? 1 : 0);
 
   if (config.width != -1 && config.height != -1)
     resize(config.width, config.height);
   else
     resize(907, 532 + menuBar()->sizeHint().height());
+  volume_->setValue(config.volume);
+  SetupToolbar(config.toolbarmode == 0);
 
   makePlayer = [this]() -> std::unique_ptr<TPlayer> {
     try {
-      return std::make_unique<TPlayer>(-1, *host_);
+      return std::make_unique<TPlayer>(config.pcard, *host_);
     } catch (const std::exception&) {
-      return nullptr;  // no sound device: the window shows and edits but does not play
+      try {
+        return std::make_unique<TPlayer>(-1, *host_);  // the stored device is gone: the default one
+      } catch (const std::exception&) {
+        return nullptr;  // no sound device: the window shows and edits but does not play
+      }
     }
   };
+  encoders_.RegisterWriters();
   UpdateActions();
 }
 
 TMainWindow::~TMainWindow() {
   // The documents use the host and the writer list: they go first.
   for (QMdiSubWindow* window : mdi_->subWindowList()) delete window;
+  Twavefile::ClipboardStore.reset();
 }
 
 void TMainWindow::CreateActions() {
   for (const TCommandInfo& info : MainCommands()) MakeCommandAction(this, info);
-  playShortCut_ = FromKeySequence(Action("PlayAction")->shortcut());
-  stopShortCut_ = FromKeySequence(Action("StopAction")->shortcut());
-
-  auto on = [this](const char* name, std::function<void()> body) {
-    connect(Action(name), &QAction::triggered, this, [this, body] { Run(body); });
-  };
-  auto onChild = [this, &on](const char* name, std::function<void(TMDIChild&)> body) {
-    on(name, [this, body] { OnChild(body); });
-  };
-  on("OpenAction", [this] {
-    if (QStringList files = askOpenFiles(); !files.isEmpty()) OpenFiles(files);
-  });
-  on("SaveAction", [this] { SaveCommand(); });
-  on("SaveAsAction", [this] { SaveAsCommand(); });
-  on("CloseAction", [this] {
-    if (mdi_->activeSubWindow() != nullptr) mdi_->activeSubWindow()->close();
-  });
-  on("ExitAction", [this] { close(); });
-
-  onChild("ZoomInAction", [](TMDIChild& c) { c.View().ZoomIn(); });
-  onChild("ZoomOutAction", [](TMDIChild& c) { c.View().ZoomOut(); });
-  onChild("ZoomFullAction", [](TMDIChild& c) { c.View().ZoomFull(); });
-
-  onChild("UndoAction", [](TMDIChild& c) { c.Document().Undo(); });
-  onChild("RedoAction", [](TMDIChild& c) { c.Document().Redo(); });
-  onChild("CutAction", [](TMDIChild& c) {
-    TWaveView& view = c.View();
-    if (!c.Document().Ready || !view.HasSelection()) return;
-    const TSelection selection = view.Selection();
-    view.SetCursorPos(selection.start);
-    c.Document().Cut(selection);
-  });
-  onChild("CopyAction", [](TMDIChild& c) {
-    if (c.Document().Ready && c.View().HasSelection()) c.Document().Copy(c.View().Selection());
-  });
-  onChild("PasteAction", [](TMDIChild& c) {
-    const int64_t cursor = c.View().CursorPos();
-    if (c.Document().Ready) c.Document().Paste(TPasteMode::Insert, TFrameRange{cursor, cursor});
-  });
-  onChild("DeleteAction", [](TMDIChild& c) {
-    TWaveView& view = c.View();
-    if (!c.Document().Ready || !view.HasSelection()) return;
-    const TSelection selection = view.Selection();
-    view.SetCursorPos(selection.start);
-    c.Document().DeleteSelection(selection);
-  });
-  onChild("SelectAllAction", [this](TMDIChild& c) {
-    const Twavefile& doc = c.Document();
-    if (!doc.Ready || doc.Length <= 0) return;
-    c.View().SetSelectionNotify(true, 0, doc.Length - 1);
-    ShowSelection(true, 0, doc.Length - 1);
-    UpdateActions();
-  });
-
-  on("PlayAction", [this] { Play(); });
-  on("StopAction", [this] { Stop(); });
-  onChild("PauseAction", [](TMDIChild& c) {
-    if (c.Document().Ready) c.View().PausePlay();
-  });
+  scaleGroup_ = new QActionGroup(this);
+  for (const char* name : {"MsScalesAction", "SmplScalesAction"}) {
+    Action(name)->setCheckable(true);
+    scaleGroup_->addAction(Action(name));
+  }
+  // Status tips of the actions go to the status bar; the window shows them in its first panel.
+  ConnectFileCommands();
+  ConnectEditCommands();
 
   askOpenFiles = [this] {
-    QStringList filters;
-    for (const char* filter : kOpenFilters) filters << filter;
-    return QFileDialog::getOpenFileNames(this, "Open", QString(), filters.join(";;"));
+    return QFileDialog::getOpenFileNames(this, "Open", QString(), OpenFilters().join(";;"));
   };
   askSaveName = [this](const QStringList& filters, int& filterIndex) {
-    QString selected = filters.value(std::max(filterIndex - 1, 0));
-    const QString name =
-        QFileDialog::getSaveFileName(this, "Save As", QString(), filters.join(";;"), &selected);
-    filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
-    return name;
+    QFileDialog dialog(this, "Save As");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(std::max(filterIndex - 1, 0)));
+    // The default extension follows the chosen type, so a typed name without one gets the type's.
+    auto typeChanged = [this, &dialog, filters](const QString& filter) {
+      const int index = static_cast<int>(filters.indexOf(filter));
+      if (index >= 0) dialog.setDefaultSuffix(QString::fromStdString(encoders_.ClassAt(index).extension));
+    };
+    typeChanged(dialog.selectedNameFilter());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChanged);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
   };
   askOverwrite = [this](const QString& text) {
     return QMessageBox::critical(this, "Confirm", text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
   };
-  showError = [this](const QString& text) { QMessageBox::critical(this, "Error", text); };
+  askNewFormat = [this](int& sampleRate, int& channels) {
+    TFormatChoice choice;
+    if (!host_->AskConvertFormat(choice)) return false;
+    sampleRate = choice.sampleRate;
+    channels = choice.channels;
+    return true;
+  };
+  showError = [this](const QString& text) { QMessageBox::critical(this, kProductName, text); };
+  openHelp = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+}
+
+void TMainWindow::LoadShortcutsFile() {
+  std::vector<TCommandShortCut> commands;
+  for (const char* name : CommandNames())
+    commands.push_back({name, FromKeySequence(Action(name)->shortcut())});
+  LoadShortcuts(config.datafolder + "shortcuts.txt", commands);
+  for (const TCommandShortCut& command : commands) Action(command.name)->setShortcut(ToKeySequence(command.shortcut));
+  playShortCut_ = FromKeySequence(Action("PlayAction")->shortcut());
+  stopShortCut_ = FromKeySequence(Action("StopAction")->shortcut());
+}
+
+void TMainWindow::SaveShortcutsFile() {
+  // While playing, the Play key may sit on Stop; the file keeps each command's own shortcut.
+  RestorePlayShortcut();
+  std::vector<TCommandShortCut> commands;
+  for (const char* name : CommandNames())
+    commands.push_back({name, FromKeySequence(Action(name)->shortcut())});
+  SaveShortcuts(config.datafolder + "shortcuts.txt", commands);
+}
+
+void TMainWindow::LoadProfiles() {
+  QString file = config.datafolder + "colorprofiles.xml";
+  if (!QFileInfo::exists(file)) file = QApplication::applicationDirPath() + "/colorprofiles.xml";
+  const QString error = LoadColorProfiles(file, profiles_);
+  // Said once the window is up, through the window's own message function.
+  if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { showError(error); });
 }
 
 void TMainWindow::CreateMenus() {
   QMenu* current = nullptr;
+  QMenu* submenu = nullptr;
   QString currentName;
   for (const TCommandInfo& info : MainCommands()) {
     if (currentName != info.menu) {
       currentName = info.menu;
+      if (currentName == "&Window") {
+        // Launchers of other programs would sit here; the editor has none.
+        menuBar()->addMenu("&Tools")->setEnabled(false);
+      }
       current = menuBar()->addMenu(currentName);
       current->setObjectName(QString(info.menu).remove('&') + "Menu");
+      submenu = nullptr;
       if (currentName == "&File") fileMenu_ = current;
+      if (currentName == "&Window") windowMenu_ = current;
     }
-    QAction* action = Action(info.name);
-    if (action == Action("ExitAction")) current->addSeparator();
-    current->addAction(action);
+    QMenu* target = current;
+    if (*info.submenu != '\0') {
+      if (info.separatorBefore) current->addSeparator();
+      if (submenu == nullptr) submenu = current->addMenu(info.submenu);
+      target = submenu;
+    } else if (info.separatorBefore) {
+      current->addSeparator();
+    }
+    target->addAction(Action(info.name));
   }
-  RefreshRecentMenu();
+  // The Tools menu is never used: without launchers it only takes room.
+  for (QAction* action : menuBar()->actions())
+    if (action->text() == "&Tools") action->setVisible(false);
+  connect(windowMenu_, &QMenu::aboutToShow, this, [this] { RefreshWindowList(); });
 }
 
 void TMainWindow::CreateToolBar() {
-  QToolBar* bar = addToolBar("Commands");
-  bar->setObjectName("ToolBar");
-  bar->setMovable(false);
-  bar->setIconSize(QSize(16, 16));
-  const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
-      {"OpenAction", QStyle::SP_DialogOpenButton}, {"SaveAction", QStyle::SP_DialogSaveButton},
-      {"UndoAction", QStyle::SP_ArrowBack},        {"RedoAction", QStyle::SP_ArrowForward},
-      {"PlayAction", QStyle::SP_MediaPlay},        {"PauseAction", QStyle::SP_MediaPause},
-      {"StopAction", QStyle::SP_MediaStop},        {"DeleteAction", QStyle::SP_TrashIcon},
-  };
-  for (const auto& [name, icon] : icons) Action(name)->setIcon(style()->standardIcon(icon));
+  toolBar_ = addToolBar("Commands");
+  toolBar_->setObjectName("ToolBar");
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  recentPopup_ = new QMenu(this);
+  recentPopup_->setObjectName("RecentPopup");
   for (const char* name : kToolBar) {
-    if (*name == '\0')
-      bar->addSeparator();
-    else
-      bar->addAction(Action(name));
+    if (*name == '\0') {
+      toolBar_->addSeparator();
+      continue;
+    }
+    toolBar_->addAction(Action(name));
+    if (QString(name) == "OpenAction") {
+      // The Open button's arrow opens the recent files.
+      auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(name)));
+      button->setMenu(recentPopup_);
+      button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
   }
 }
 
+void TMainWindow::SetupToolbar(bool small) {
+  const int icon = small ? 16 : 24;
+  const int button = qRound(logicalDpiX() * (small ? 24 : 31) / 96.0);
+  toolBar_->setIconSize(QSize(icon, icon));
+  for (QAction* action : toolBar_->actions())
+    if (QWidget* widget = toolBar_->widgetForAction(action); qobject_cast<QToolButton*>(widget) != nullptr)
+      widget->setMinimumSize(button, button);
+}
+
 void TMainWindow::CreateBottomPanel() {
-  auto* panel = new QWidget(this);
+  auto* panel = new QFrame(this);
   panel->setObjectName("BottomPanel");
   panel->setFixedHeight(68);
+  panel->setFrameShape(QFrame::NoFrame);
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(6, 2, 10, 4);
 
   auto* selection = new QGroupBox(panel);
+  selection->setObjectName("SelectionGroup");
   auto* selRow = new QHBoxLayout(selection);
+  selRow->setContentsMargins(8, 4, 8, 4);
   sel_ = new QCheckBox("Selection  ", selection);
   sel_->setObjectName("sel");
   sel_->setToolTip("Selection On/Off");
+  sel_->setStatusTip("Selection On/Off");
   selstart_ = new QLineEdit(selection);
   selstart_->setObjectName("selstart");
   selstop_ = new QLineEdit(selection);
   selstop_->setObjectName("selstop");
-  for (QLineEdit* edit : {selstart_, selstop_}) {
-    edit->setFixedWidth(90);
-    edit->setMaxLength(13);
-    edit->setReadOnly(true);  // typing a selection comes with the selection commands
-  }
+  auto makePick = [this, selection](const char* name) {
+    auto* button = new QToolButton(selection);
+    button->setObjectName(name);
+    button->setToolTip("Pick cursor position");
+    button->setStatusTip("Pick cursor position");
+    button->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    button->setAutoRaise(true);
+    return button;
+  };
+  pickStart_ = makePick("PickStartMS");
+  pickStop_ = makePick("PickStopMS");
   selRow->addWidget(sel_);
   selRow->addWidget(new QLabel("Begin:", selection));
   selRow->addWidget(selstart_);
+  selRow->addWidget(pickStart_);
+  selRow->addSpacing(6);
   selRow->addWidget(new QLabel("End:", selection));
   selRow->addWidget(selstop_);
+  selRow->addWidget(pickStop_);
   row->addWidget(selection);
+  connect(sel_, &QCheckBox::clicked, this, [this] { Run([this] { SelectionBoxClicked(); }); });
+  connect(pickStart_, &QToolButton::clicked, this, [this] { Run([this] { PickStart(); }); });
+  connect(pickStop_, &QToolButton::clicked, this, [this] { Run([this] { PickStop(); }); });
+  for (QLineEdit* edit : {selstart_, selstop_})
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+      // Enter in a field applies it, as a click on the Selection box that turns it on.
+      sel_->setChecked(true);
+      Run([this] { SelectionBoxClicked(); });
+    });
 
   auto* cursor = new QGroupBox("  Cursor  ", panel);
   auto* cursorRow = new QHBoxLayout(cursor);
+  cursorRow->setContentsMargins(8, 0, 8, 2);
   timedisplay_ = new QLabel("00:00:00.000", cursor);
   timedisplay_->setObjectName("timedisplay");
   timedisplay_->setToolTip("Cursor position");
   timedisplay_->setAlignment(Qt::AlignCenter);
   QFont bold = timedisplay_->font();
   bold.setBold(true);
-  bold.setPixelSize(17);
+  bold.setPixelSize(19);
   timedisplay_->setFont(bold);
+  timedisplay_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance("000:00:00.000") + 8);
   cursorRow->addWidget(timedisplay_);
   row->addWidget(cursor);
 
   auto* levels = new QGroupBox("  Levels  ", panel);
   auto* levelsRow = new QHBoxLayout(levels);
+  levelsRow->setContentsMargins(8, 2, 8, 4);
   meter_ = new TVUMeter(levels);
   meter_->setObjectName("VUMeter");
   meter_->setToolTip("VU Meter");
@@ -285,35 +347,44 @@ void TMainWindow::CreateBottomPanel() {
   levelsRow->addWidget(meter_);
   row->addWidget(levels, 1);
 
-  // The panel sits between the document area and the status bar.
+  // The panel sits between the document area and the status bar, with a bevel line along its top.
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  takeCentralWidget();
   column->addWidget(mdi_, 1);
+  auto* bevel = new QFrame(central);
+  bevel->setFrameShape(QFrame::HLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  column->addWidget(bevel);
   column->addWidget(panel);
   setCentralWidget(central);
 }
 
 void TMainWindow::CreateStatusBar() {
+  statusBar()->setObjectName("StatusBar");
   cursorPanel_ = new QLabel(statusBar());
-  cursorPanel_->setMinimumWidth(200);
+  cursorPanel_->setObjectName("CursorPanel");
+  cursorPanel_->setMinimumWidth(qRound(200 * logicalDpiX() / 96.0));
   statusBar()->addPermanentWidget(cursorPanel_);
   volume_ = new QSlider(Qt::Horizontal, statusBar());
   volume_->setObjectName("VolumeBar");
   volume_->setToolTip("Playback Volume");
+  volume_->setStatusTip("Playback Volume");
   volume_->setRange(1, 10000);
+  volume_->setTickPosition(QSlider::NoTicks);
   volume_->setFixedSize(150, 20);
-  volume_->setValue(config.volume);
   statusBar()->addPermanentWidget(volume_);
+  auto* gap = new QWidget(statusBar());
+  gap->setFixedWidth(20);
+  statusBar()->addPermanentWidget(gap);
   connect(volume_, &QSlider::valueChanged, this, [this](int position) {
     if (TMDIChild* child = ActiveChild()) child->SetVolume(position);
   });
 }
 
 QAction* TMainWindow::Action(const QString& name) const {
-  return findChild<QAction*>(name);
+  return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
 TMDIChild* TMainWindow::ActiveChild() const {
@@ -322,7 +393,7 @@ TMDIChild* TMainWindow::ActiveChild() const {
 
 QList<TMDIChild*> TMainWindow::Children() const {
   QList<TMDIChild*> children;
-  for (QMdiSubWindow* window : mdi_->subWindowList())
+  for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder))
     if (auto* child = qobject_cast<TMDIChild*>(window)) children << child;
   return children;
 }
@@ -336,36 +407,31 @@ void TMainWindow::Run(const std::function<void()>& command) {
   UpdateActions();
 }
 
-void TMainWindow::OnChild(const std::function<void(TMDIChild&)>& command) {
-  if (TMDIChild* child = ActiveChild()) command(*child);
+void TMainWindow::On(const char* name, std::function<void()> body) {
+  connect(Action(name), &QAction::triggered, this, [this, body = std::move(body)] { Run(body); });
 }
 
-void TMainWindow::RefreshRecentMenu() {
-  FillRecentMenu(*fileMenu_, recent_, Action("ExitAction"), true,
-                 [this](const QString& file) { Run([this, file] { OpenRecent(file); }); });
+void TMainWindow::OnChild(const char* name, std::function<void(TMDIChild&)> body) {
+  On(name, [this, body = std::move(body)] {
+    if (TMDIChild* child = ActiveChild()) body(*child);
+  });
 }
 
-void TMainWindow::OpenRecent(const QString& file) {
-  if (!OpenRecentFile(recent_, file, [this](const QString& name) { OpenDocument(name); })) {
-    showError(kFileNotFoundText);
-    RefreshRecentMenu();
-  }
+void TMainWindow::OnReady(const char* name, std::function<void(TMDIChild&)> body) {
+  OnChild(name, [body = std::move(body)](TMDIChild& child) {
+    if (child.Document().Ready) body(child);
+  });
 }
 
-TMDIChild* TMainWindow::OpenDocument(const QString& fileName) {
-  const QFileInfo file(fileName);
-  if (!file.exists()) return nullptr;
-  const QString name = file.absoluteFilePath();
-  for (TMDIChild* child : Children()) {
-    if (QString::fromStdString(child->Document().FileName).toUpper() == name.toUpper()) {
-      mdi_->setActiveSubWindow(child);
-      return child;
-    }
-  }
+TMDIChild* TMainWindow::AddChild() {
   auto* child = new TMDIChild(*host_, encoders_);
-  child->askSave = askSave;
+  child->askSave = [this](const QString& text, bool offerNoToAll) { return askSave(text, offerNoToAll); };
   child->saveCommand = [this](TMDIChild& c) { SaveChild(c); };
   child->SetLevelMeter(meter_);
+  child->SetContextActions({Action("CutAction"), Action("CopyAction"), Action("PasteAction"),
+                            Action("PasteMixAction"), Action("PasteOverwriteAction"),
+                            Action("PasteReplaceAction"), Action("TrimAction"), Action("MuteAction"),
+                            Action("DeleteAction"), nullptr, Action("SaveSelectedAction")});
   if (makePlayer) child->SetPlayer(makePlayer());
   connect(child, &TMDIChild::titleChanged, this, [this, child](const QString& title) {
     if (ActiveChild() == child || ActiveChild() == nullptr) setWindowTitle(title);
@@ -383,113 +449,69 @@ TMDIChild* TMainWindow::OpenDocument(const QString& fileName) {
     if (ActiveChild() == child) ShowSelection(selected, a, b);
   });
   connect(child, &TMDIChild::playingChanged, this, [this](bool playing) { PlayingChanged(playing); });
-  connect(child, &QObject::destroyed, this, [this] { UpdateActions(); });
+  connect(child, &TMDIChild::closed, this, [this](int state) {
+    // Arranged once the window is gone, so that the one that became active is placed.
+    QTimer::singleShot(0, this, [this, state] { ChildDestroyed(state); });
+  });
   mdi_->addSubWindow(child);
   child->show();
   mdi_->setActiveSubWindow(child);
   child->SetVolume(volume_->value());
-  child->Load(name);
+  return child;
+}
+
+TMDIChild* TMainWindow::AddChild(const QString& name, const std::function<void(Twavefile&)>& start) {
+  TMDIChild* child = AddChild();
+  child->Start(name, start);
   ArrangeChilds(2);
   UpdateActions();
   return child;
 }
 
-void TMainWindow::OpenFiles(const QStringList& files) {
-  for (const QString& file : files) OpenDocument(file);
-}
-
-void TMainWindow::ArrangeChilds(int state) {
-  QMdiSubWindow* active = mdi_->activeSubWindow();
-  if (active == nullptr) return;
-  switch (config.layout) {
-    case 0:
-      mdi_->cascadeSubWindows();
-      break;
-    case 1:
-      mdi_->tileSubWindows();
-      break;
-    default:
-      if (state == 2) active->showMaximized();
-      break;
+TMDIChild* TMainWindow::OpenDocument(const QString& fileName) {
+  const QFileInfo file(fileName);
+  if (!file.exists()) return nullptr;
+  const QString name = file.absoluteFilePath();
+  for (TMDIChild* child : Children()) {
+    if (QString::fromStdString(child->Document().FileName).toUpper() == name.toUpper()) {
+      mdi_->setActiveSubWindow(child);
+      ArrangeChilds(2);
+      return child;
+    }
   }
-}
-
-void TMainWindow::SaveCommand() {
-  OnChild([this](TMDIChild& c) { SaveChild(c); });
-}
-
-void TMainWindow::SaveAsCommand() {
-  OnChild([this](TMDIChild& c) { SaveAsChild(c); });
-}
-
-void TMainWindow::SaveChild(TMDIChild& child) {
-  Twavefile& doc = child.Document();
-  if (!doc.Modified) return;
-  if (encoders_.CanWrite(doc.FileName))
-    doc.Save();
-  else
-    SaveAsChild(child);
-  UpdateActions();
-}
-
-QStringList TMainWindow::SaveFilters() const {
-  QStringList filters;
-  for (int i = 0; i < encoders_.Count(); ++i)
-    filters << QString::fromStdString(encoders_.ClassAt(i).filter).section('|', 0, 0);
-  return filters;
-}
-
-void TMainWindow::SaveAsChild(TMDIChild& child) {
-  int filterIndex = saveFilterIndex_;
-  const QString chosen = askSaveName(SaveFilters(), filterIndex);
-  if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
-  SaveAsTo(child, chosen, filterIndex);
-}
-
-bool TMainWindow::SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex) {
-  const TWriterClass& writer = encoders_.ClassAt(filterIndex - 1);
-  const QFileInfo file(chosen);
-  const QString target =
-      file.absolutePath() + "/" + file.completeBaseName() + "." + QString::fromStdString(writer.extension);
-  if (QFileInfo::exists(target) && !askOverwrite("This file " + target + " already exists. Overwrite?"))
-    return false;
-  saveFilterIndex_ = filterIndex;
-  const bool saved = child.Document().SaveAs(target.toStdString());
-  if (saved) child.UpdateCaption(QString::fromStdString(child.Document().FileName));
-  UpdateActions();
-  return saved;
+  return AddChild(name, [name](Twavefile& doc) { doc.LoadFile(name.toStdString()); });
 }
 
 void TMainWindow::ChildActivated(QMdiSubWindow* window) {
   auto* child = qobject_cast<TMDIChild*>(window);
   if (child == nullptr) {
-    if (mdi_->subWindowList().isEmpty()) setWindowTitle(kProductName);
+    if (Children().isEmpty()) {
+      setWindowTitle(kProductName);
+      timedisplay_->setText("00:00:00.000");
+      cursorPanel_->clear();
+    }
     UpdateActions();
     return;
   }
   StopAll();
   child->UpdateCaption(child->windowTitle());
-  timedisplay_->setText(QString::fromStdString(MsToTimeText(child->View().CursorMs())));
+  TWaveView& view = child->View();
+  timedisplay_->setText(QString::fromStdString(MsToTimeText(view.CursorMs())));
   cursorPanel_->setText(child->Panel(1).text());
-  const TWaveView& view = child->View();
+  if (child->Document().Ready) {
+    selstart_->setText(PositionText(*child, view.SelStart()));
+    selstop_->setText(PositionText(*child, view.SelEnd()));
+  }
   ShowSelection(view.HasSelection(), view.SelStart(), view.SelEnd());
   child->SetVolume(volume_->value());
-  child->View().setFocus();
+  view.setFocus();
   UpdateActions();
 }
 
-void TMainWindow::ShowSelection(bool selected, qint64 start, qint64 stop) {
-  const QSignalBlocker quiet(sel_);
-  sel_->setChecked(selected);
-  if (!selected) return;
-  TMDIChild* child = ActiveChild();
-  if (config.selectiontype != 0 || child == nullptr) {
-    selstart_->setText(QString::number(start));
-    selstop_->setText(QString::number(stop));
-  } else {
-    selstart_->setText(QString::fromStdString(MsToTimeText(child->View().SamplesToMs(start))));
-    selstop_->setText(QString::fromStdString(MsToTimeText(child->View().SamplesToMs(stop))));
-  }
+void TMainWindow::ChildDestroyed(int state) {
+  if (noToAllAnswered_) return;
+  ArrangeChilds(state);
+  UpdateActions();
 }
 
 void TMainWindow::UpdateActions() {
@@ -498,60 +520,43 @@ void TMainWindow::UpdateActions() {
   const bool selected = ready && child->View().HasSelection();
   const bool playing = child != nullptr && child->Playing();
   const bool clipboard = Twavefile::ClipboardStore != nullptr;
-  const std::pair<const char*, bool> states[] = {
-      {"SaveAction", ready && child->Document().Modified},
-      {"SaveAsAction", ready},
-      {"CloseAction", child != nullptr},
-      {"ZoomInAction", ready},
-      {"ZoomOutAction", ready},
-      {"ZoomFullAction", ready},
-      {"UndoAction", child != nullptr && child->CanUndo()},
-      {"RedoAction", child != nullptr && child->CanRedo()},
-      {"CutAction", selected},
-      {"CopyAction", selected},
-      {"DeleteAction", selected},
-      {"PasteAction", ready && clipboard},
-      {"SelectAllAction", ready},
-      {"PlayAction", ready && !playing},
-      {"PauseAction", playing},
-      {"StopAction", playing},
-  };
-  for (const auto& [name, enabled] : states) Action(name)->setEnabled(enabled);
-  sel_->setEnabled(ready);
+  for (const char* name : kDocumentCommands) Action(name)->setEnabled(ready);
+  for (const char* name : {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",
+                           "SnapSelectionAction", "SaveSelectedAction"})
+    Action(name)->setEnabled(selected);
+  for (const char* name : {"PasteAction", "PasteBeginningAction", "PasteEndAction", "PasteMixAction",
+                           "PasteOverwriteAction"})
+    Action(name)->setEnabled(ready && clipboard);
+  Action("PasteReplaceAction")->setEnabled(selected && clipboard);
+  Action("SaveAction")->setEnabled(ready && child->Document().Modified);
+  Action("UndoAction")->setEnabled(child != nullptr && child->CanUndo());
+  Action("RedoAction")->setEnabled(child != nullptr && child->CanRedo());
+  Action("SwapAction")->setEnabled(ready && child->TwoChannelsSelected());
+  Action("PlayAction")->setEnabled(ready && !playing);
+  Action("PlayLoopAction")->setEnabled(ready && !playing);
+  Action("PauseAction")->setEnabled(playing);
+  Action("StopAction")->setEnabled(playing);
+  for (const char* name : kNotYetAvailable) Action(name)->setEnabled(false);
+  for (QWidget* widget : std::initializer_list<QWidget*>{sel_, selstart_, selstop_, pickStart_, pickStop_})
+    widget->setEnabled(ready);
   // An edit that removes the selection raises no selection event; the box follows the view all the same.
   const QSignalBlocker quiet(sel_);
   sel_->setChecked(selected);
 }
 
-void TMainWindow::Play() {
-  if (stopShortCut_ == 0) {
-    Action("StopAction")->setShortcut(ToKeySequence(playShortCut_));
-    Action("PlayAction")->setShortcut(QKeySequence());
-  }
-  TMDIChild* child = ActiveChild();
-  if (child == nullptr || !child->Document().Ready) return;
-  meter_->Clear();
-  child->View().Play(false);
-}
-
-void TMainWindow::Stop() {
-  RestorePlayShortcut();
-  TMDIChild* child = ActiveChild();
-  if (child == nullptr || !child->Playing()) return;
-  child->View().StopPlay();
-  meter_->Clear();
-}
-
-void TMainWindow::StopAll() {
-  for (TMDIChild* child : Children())
-    if (child->Playing()) child->View().StopPlay();
-  meter_->Clear();
-  RestorePlayShortcut();
-}
-
 void TMainWindow::PlayingChanged(bool playing) {
-  if (!playing) RestorePlayShortcut();
+  if (playing)
+    MoveShortcutToStop();
+  else
+    RestorePlayShortcut();
+  if (!playing) meter_->Clear();
   UpdateActions();
+}
+
+void TMainWindow::MoveShortcutToStop() {
+  if (stopShortCut_ != 0) return;
+  Action("StopAction")->setShortcut(ToKeySequence(playShortCut_));
+  Action("PlayAction")->setShortcut(QKeySequence());
 }
 
 void TMainWindow::RestorePlayShortcut() {
@@ -560,26 +565,61 @@ void TMainWindow::RestorePlayShortcut() {
   Action("PlayAction")->setShortcut(ToKeySequence(playShortCut_));
 }
 
+void TMainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!firstShow_) return;
+  firstShow_ = false;
+  const QStringList files = startupFiles_;
+  // After the window is on screen, so that the first load's progress shows over it.
+  QTimer::singleShot(0, this, [this, files] { Run([this, files] { OpenFiles(files); }); });
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* event) {
+  event->acceptProposedAction();
+  DropUrls(event->mimeData()->urls());
+}
+
+void TMainWindow::DropUrls(const QList<QUrl>& urls) {
+  // Only the first dropped file opens.
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  const QString file = urls.first().toLocalFile();
+  Run([this, file] { OpenDocument(file); });
+}
+
 void TMainWindow::closeEvent(QCloseEvent* event) {
   const QList<TMDIChild*> children = Children();
-  bool noToAll = false;
+  noToAllAnswered_ = false;
+  closingApp_ = true;
   for (TMDIChild* child : children) {
     bool canClose = false;
     try {
-      canClose = child->CloseQuery(true, children.size() > 1, noToAll);
+      canClose = child->CloseQuery(true, children.size() > 1, noToAllAnswered_);
     } catch (const std::exception& e) {
       showError(QString::fromUtf8(e.what()));
     }
     if (!canClose) {
+      closingApp_ = false;
+      noToAllAnswered_ = false;
       event->ignore();
       return;
     }
   }
+  closingApp_ = false;
+  // Closing the windows must not re-arrange the ones still to close.
+  noToAllAnswered_ = true;
   for (TMDIChild* child : children) child->CloseWithoutAsking();
   config.volume = volume_->value();
   config.width = width();
   config.height = height();
   SaveSettings(config, recent_);
+  SaveShortcutsFile();
+  if (const QString error = SaveColorProfiles(config.datafolder + "colorprofiles.xml", profiles_);
+      !error.isEmpty())
+    QMessageBox::information(this, kProductName, error);
   event->accept();
 }
 

@@ -3,9 +3,13 @@
 // status bar with the volume bar, the recent files, and start-up and shut-down.
 //
 // It keeps no pointer to a current document: every command asks for the active document window when it
-// runs and does nothing without one. The settings are loaded when the window is made and written when it
-// closes. The file dialogs, questions and error boxes go through replaceable functions, so that tests drive
-// the window without modal boxes. User-interface thread only.
+// runs and does nothing without one. The settings, shortcuts and colour profiles are loaded when the window
+// is made and written when it closes. The file dialogs, questions and error boxes go through replaceable
+// functions, so that tests drive the window without modal boxes. User-interface thread only.
+//
+// The command bodies live in three files: filecommands.cpp (File, Window and Help menus),
+// editcommands.cpp (View, Edit, Control and Operations menus) and selectionpanel.cpp (the bottom panel's
+// selection fields and the select commands).
 #pragma once
 
 #include <QMainWindow>
@@ -14,12 +18,15 @@
 #include <functional>
 #include <memory>
 
+#include "colorprofiles.h"
 #include "encmanager.h"
+#include "floatmask.h"
 #include "mdichild.h"
 #include "recentfiles.h"
 #include "shortcuts.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +34,9 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QSlider;
+class QToolBar;
+class QToolButton;
+class QUrl;
 
 namespace sonvale {
 
@@ -38,34 +48,84 @@ class TMainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Loads the settings and the recent files; throws what LoadSettings throws.
+  // Loads the settings, the shortcuts and the colour profiles; throws what LoadSettings throws.
   explicit TMainWindow(QWidget* parent = nullptr);
   ~TMainWindow() override;
+
+  // The files the first show opens, in order (the command line's arguments).
+  void SetStartupFiles(const QStringList& files) { startupFiles_ = files; }
 
   // Opens `fileName` in a new document window, or brings the window that has it open (letter case ignored)
   // to the front. A name that does not exist does nothing. Returns the window, or nullptr.
   TMDIChild* OpenDocument(const QString& fileName);
+  // Files dropped on the window: the first one opens, the others are ignored.
+  void DropUrls(const QList<QUrl>& urls);
   // The active document window, or nullptr.
   TMDIChild* ActiveChild() const;
+  // The document windows in window order.
   QList<TMDIChild*> Children() const;
 
-  // The commands' bodies, as their actions run them (on the active document window).
+  // ---- the File, Window and Help commands (filecommands.cpp) ----
   void OpenFiles(const QStringList& files);
+  void NewCommand();
+  void DuplicateCommand();
   void SaveCommand();
   void SaveAsCommand();
+  void SaveSelectedCommand();
+  void CloseAllCommand();
+  void HelpContentCommand();
   // Save As with the dialog's answer: `chosen` file name and 1-based filter index. Returns whether it saved.
   bool SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex);
   // The save dialog's filters, one per writer, in the writer list's order.
   QStringList SaveFilters() const;
+  // Places the document windows by the `layout` setting; `state` is 0 normal, 1 minimised, 2 maximised.
+  void ArrangeChilds(int state);
+  // The Window menu's tilings: one row per window (horizontally) or one column per window (vertically).
+  void TileChilds(Qt::Orientation orientation);
+  // Minimised windows in a row along the bottom of the document area.
+  void ArrangeMinimized();
+  // The help file the Help Content command opens.
+  static QString HelpFile();
+  // The open dialog's filters, in order.
+  static QStringList OpenFilters();
+
+  // ---- the View, Edit and Control commands (editcommands.cpp) ----
+  void SplitCommand();
+  // Switches the scale mode: 0 milliseconds, 1 samples.
+  void SetScaleMode(int mode);
+  void Play(bool loop);
+  void Stop();
+  void StopAll();
+
+  // ---- the bottom panel (selectionpanel.cpp) ----
+  // The Selection check box was clicked (or Deselect All ran it): applies the fields to the active view.
+  void SelectionBoxClicked();
+  // The pick buttons: the field takes the active view's cursor.
+  void PickStart();
+  void PickStop();
+  // Select All, Select From the Beginning, Select From the End.
+  enum class TSelectRange { All, FromBeginning, FromEnd };
+  void SelectRange(TSelectRange range);
 
   // The action named `name` (e.g. "OpenAction"), or nullptr.
   QAction* Action(const QString& name) const;
   const TRecentFiles& RecentFiles() const { return recent_; }
+  TColorProfiles& ColorProfiles() { return profiles_; }
   TVUMeter& LevelMeter() { return *meter_; }
   QLabel& CursorDisplay() { return *timedisplay_; }
+  QLabel& CursorPanel() { return *cursorPanel_; }
   QLineEdit& SelStartField() { return *selstart_; }
   QLineEdit& SelStopField() { return *selstop_; }
+  QCheckBox& SelectionBox() { return *sel_; }
+  QSlider& VolumeBar() { return *volume_; }
+  QMenu& WindowMenu() { return *windowMenu_; }
+  QToolBar& ToolBar() { return *toolBar_; }
   TQtHost& Host() { return *host_; }
+  int UntitledCounter() const { return untitledCounter_; }
+  TShortCut PlayShortCut() const { return playShortCut_; }
+  TShortCut StopShortCut() const { return stopShortCut_; }
+  // Small (16 px) or large (24 px) toolbar icons.
+  void SetupToolbar(bool small);
 
   // Seams, each with a default that shows the real dialog or box.
   // The open dialog: the chosen files, empty on cancel.
@@ -76,50 +136,86 @@ class TMainWindow : public QMainWindow {
   std::function<bool(const QString& text)> askOverwrite;
   // The save question of a closing document window (handed to every new window).
   std::function<TSaveAnswer(const QString& text, bool offerNoToAll)> askSave;
+  // The format of a new document ("Choose audio format"); false on cancel.
+  std::function<bool(int& sampleRate, int& channels)> askNewFormat;
   // An error that ended a command, or a plain message.
   std::function<void(const QString& text)> showError;
-  // Makes the player of a new document window; nullptr plays nothing. By default the default device's.
+  // Makes the player of a new document window; nullptr plays nothing. By default the `pcard` device's.
   std::function<std::unique_ptr<TPlayer>()> makePlayer;
+  // Opens a help file; false when it could not be opened.
+  std::function<bool(const QString& file)> openHelp;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateActions();
+  void ConnectFileCommands();
+  void ConnectEditCommands();
   void CreateMenus();
   void CreateToolBar();
   void CreateBottomPanel();
   void CreateStatusBar();
+  void LoadShortcutsFile();
+  void SaveShortcutsFile();
+  void LoadProfiles();
   void RefreshRecentMenu();
+  void RefreshWindowList();
   void OpenRecent(const QString& file);
   // Runs a command; an error it raises ends it and shows the error box.
   void Run(const std::function<void()>& command);
-  // Runs `command` on the active document window when there is one.
-  void OnChild(const std::function<void(TMDIChild&)>& command);
+  // Connects the action `name` to `body`, run through Run.
+  void On(const char* name, std::function<void()> body);
+  // ... to `body` on the active document window, when there is one.
+  void OnChild(const char* name, std::function<void(TMDIChild&)> body);
+  // ... when that window's document is also ready.
+  void OnReady(const char* name, std::function<void(TMDIChild&)> body);
+  // A new, wired document window (its document not started yet).
+  TMDIChild* AddChild();
+  TMDIChild* AddChild(const QString& name, const std::function<void(Twavefile&)>& start);
+  QString NextUntitledName();
   void SaveChild(TMDIChild& child);
   void SaveAsChild(TMDIChild& child);
-  void ArrangeChilds(int state);
   void UpdateActions();
   void ChildActivated(QMdiSubWindow* window);
+  void ChildDestroyed(int state);
   void ShowSelection(bool selected, qint64 start, qint64 stop);
-  void Play();
-  void Stop();
-  void StopAll();
+  // The fields' text for `frame` of `child`'s document in the current scale mode.
+  QString PositionText(TMDIChild& child, int64_t frame) const;
+  void SetFieldMasks();
   void PlayingChanged(bool playing);
   void RestorePlayShortcut();
+  void MoveShortcutToStop();
 
+  TFloatExceptionMask floatMask_;  // masked for the whole run, restored last
   TEncManager encoders_;
   std::unique_ptr<TQtHost> host_;
   TRecentFiles recent_;
+  TColorProfiles profiles_;
   QMdiArea* mdi_ = nullptr;
   QMenu* fileMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  QMenu* recentPopup_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QActionGroup* scaleGroup_ = nullptr;
+  QList<QAction*> windowListActions_;
   TVUMeter* meter_ = nullptr;
   QLabel* timedisplay_ = nullptr;
   QLineEdit* selstart_ = nullptr;
   QLineEdit* selstop_ = nullptr;
   QCheckBox* sel_ = nullptr;
+  QToolButton* pickStart_ = nullptr;
+  QToolButton* pickStop_ = nullptr;
   QSlider* volume_ = nullptr;
   QLabel* cursorPanel_ = nullptr;
+  QStringList startupFiles_;
+  bool firstShow_ = true;
+  bool closingApp_ = false;
+  bool noToAllAnswered_ = false;
+  int untitledCounter_ = 0;
   TShortCut playShortCut_ = 0;
   TShortCut stopShortCut_ = 0;
   int saveFilterIndex_ = 0;

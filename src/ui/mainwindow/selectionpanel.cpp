@@ -1,0 +1,118 @@
+// TMainWindow's bottom panel: the selection fields in the scale mode's form, the Selection check box that
+// applies them, the pick buttons, and the select commands that fill them.
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+
+#include "mainwindow.h"
+#include "settings.h"
+#include "textformat.h"
+#include "timefield.h"
+#include "utime.h"
+#include "waveview.h"
+#include "wavfile.h"
+
+namespace sonvale {
+
+namespace {
+
+// The time mask has three digits of hours; a time text has two or more, so it is right-aligned into it.
+constexpr int kFieldLength = 13;
+
+void SetFieldText(QLineEdit& field, const QString& text) {
+  field.setText(field.inputMask().isEmpty() ? text : text.rightJustified(kFieldLength, ' '));
+}
+
+// The frame a field names, in the scale mode's form; raises the conversion error of a malformed text.
+int64_t FieldMs(const QLineEdit& field) {
+  return TimeTextToMs(TimeEditText(field));
+}
+
+int64_t FieldFrame(const QLineEdit& field) {
+  return TextToInt(field.text().trimmed().toStdString());
+}
+
+}  // namespace
+
+void TMainWindow::SetFieldMasks() {
+  for (QLineEdit* field : {selstart_, selstop_}) {
+    const QString text = field->text();
+    if (config.selectiontype == 0) {
+      SetupTimeEdit(*field, QString());
+      field->setValidator(nullptr);
+    } else {
+      field->setInputMask(QString());
+      field->setValidator(DigitsOnly(field));
+      field->setMaxLength(12);
+    }
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    field->setFixedWidth(QFontMetrics(field->font()).horizontalAdvance(QString(kFieldLength, '0')) + 12);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+}
+
+QString TMainWindow::PositionText(TMDIChild& child, int64_t frame) const {
+  if (config.selectiontype != 0) return QString::number(frame);
+  return QString::fromStdString(MsToTimeText(child.View().SamplesToMs(frame)));
+}
+
+void TMainWindow::ShowSelection(bool selected, qint64 start, qint64 stop) {
+  const QSignalBlocker quiet(sel_);
+  sel_->setChecked(selected);
+  TMDIChild* child = ActiveChild();
+  if (!selected || child == nullptr) return;
+  SetFieldText(*selstart_, PositionText(*child, start));
+  SetFieldText(*selstop_, PositionText(*child, stop));
+}
+
+void TMainWindow::SelectionBoxClicked() {
+  TMDIChild* child = ActiveChild();
+  if (child == nullptr) return;
+  Twavefile& doc = child->Document();
+  if (!doc.Ready || doc.Length <= 0) return;
+  TWaveView& view = child->View();
+  const bool selected = sel_->isChecked();
+  if (config.selectiontype != 0) {
+    const int64_t start = FieldFrame(*selstart_);
+    int64_t stop = FieldFrame(*selstop_);
+    if (stop >= doc.Length) stop = doc.Length - 1;
+    SetFieldText(*selstop_, QString::number(stop));
+    view.SetSelection(selected, start, stop);
+  } else {
+    const int64_t startMs = FieldMs(*selstart_);
+    int64_t stopMs = FieldMs(*selstop_);
+    if (view.MsToSamples(stopMs) >= doc.Length) stopMs = view.SamplesToMs(doc.Length - 1);
+    SetFieldText(*selstop_, QString::fromStdString(MsToTimeText(stopMs)));
+    view.SetSelectionMs(selected, startMs, stopMs);
+  }
+  view.setFocus();
+}
+
+void TMainWindow::PickStart() {
+  if (TMDIChild* child = ActiveChild()) SetFieldText(*selstart_, PositionText(*child, child->View().CursorPos()));
+}
+
+void TMainWindow::PickStop() {
+  if (TMDIChild* child = ActiveChild()) SetFieldText(*selstop_, PositionText(*child, child->View().CursorPos()));
+}
+
+void TMainWindow::SelectRange(TSelectRange range) {
+  TMDIChild* child = ActiveChild();
+  if (child == nullptr) return;
+  const Twavefile& doc = child->Document();
+  if (!doc.Ready || doc.Length <= 0) return;
+  TWaveView& view = child->View();
+  const int64_t cursor = view.CursorPos();
+  const int64_t start = range == TSelectRange::FromEnd ? cursor : 0;
+  const int64_t stop = range == TSelectRange::FromBeginning ? cursor : doc.Length - 1;
+  SetFieldText(*selstart_, PositionText(*child, start));
+  SetFieldText(*selstop_, PositionText(*child, stop));
+  view.SetSelectionNotify(sel_->isChecked(), start, stop);
+  // Checking the box applies the fields, as a click on it does.
+  sel_->setChecked(true);
+  SelectionBoxClicked();
+  // Selecting from the cursor to the end leaves the cursor where it was.
+  if (range == TSelectRange::FromEnd) view.SetCursorPos(cursor);
+}
+
+}  // namespace sonvale

@@ -1,0 +1,124 @@
+// The main window with a private settings and data folder, a one-second stereo tone file, and every question
+// and message answered or recorded through the window's seams instead of modal boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "mainwindow.h"
+#include "mdichild.h"
+#include "pcmsettingsdialog.h"
+#include "qthost.h"
+#include "settingsfixture.h"
+#include "tempfiles.h"
+#include "wavfile.h"
+
+namespace sonvale {
+
+constexpr int kRate = 48000;
+constexpr int64_t kFrames = 48000;
+
+// A stereo 16-bit WAV of one second: a 440 Hz sine on the left, half as loud on the right.
+inline void WriteTone(const QString& path) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  std::vector<float> samples(static_cast<size_t>(kFrames * 2));
+  for (int64_t f = 0; f < kFrames; ++f) {
+    const float v = static_cast<float>(0.8 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / kRate));
+    samples[static_cast<size_t>(2 * f)] = v;
+    samples[static_cast<size_t>(2 * f + 1)] = v / 2;
+  }
+  ASSERT_EQ(sf_writef_float(file, samples.data(), kFrames), kFrames);
+  sf_close(file);
+}
+
+inline int64_t FramesIn(const QString& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
+  if (file == nullptr) return -1;
+  sf_close(file);
+  return info.frames;
+}
+
+struct TSaveQuestion {
+  QString text;
+  bool offerNoToAll;
+};
+
+class MainWindowTest : public TSettingsSandbox {
+ protected:
+  void SetUp() override {
+    SetTempFolder((Root() + "/tmp/").toStdString());
+    QDir().mkpath(Root() + "/audio");
+    tone_ = Root() + "/audio/tone.wav";
+    WriteTone(tone_);
+    MakeWindow();
+  }
+
+  // A new main window in place of the current one (after a test has written files the window reads when it
+  // is made), with the seams answering and recording. `startupFiles` are opened when it is first shown.
+  void MakeWindow(const QStringList& startupFiles = {}) {
+    window_.reset();
+    window_ = std::make_unique<TMainWindow>();
+    window_->makePlayer = [] { return nullptr; };  // no sound device in these tests
+    window_->askSave = [this](const QString& text, bool offerNoToAll) {
+      questions_.push_back({text, offerNoToAll});
+      return answers_.empty() ? TSaveAnswer::Cancel : answers_.takeFirst();
+    };
+    window_->showError = [this](const QString& text) { messages_ << text; };
+    window_->Host().showMessageBox = [this](TMessageKind, const std::string&, const std::string& text) {
+      messages_ << QString::fromStdString(text);
+    };
+    window_->resize(1000, 700);
+    window_->SetStartupFiles(startupFiles);
+    window_->show();
+    Settle();
+  }
+
+  void TearDown() override {
+    // Whatever a test left open closes without questions.
+    answers_ = {TSaveAnswer::NoToAll, TSaveAnswer::NoToAll};
+    window_.reset();
+    Twavefile::ClipboardStore.reset();
+    SetTempFolder("");
+  }
+
+  QAction& Act(const char* name) {
+    QAction* action = window_->Action(name);
+    EXPECT_NE(action, nullptr) << name;
+    return *action;
+  }
+
+  // Answers the next WAV settings dialog with OK once it is up.
+  void AcceptWavSettings() {
+    QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().OkButton()->click(); });
+  }
+
+  // Lets queued work and the deferred deletions it leads to run.
+  static void Settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+
+  QString tone_;
+  std::unique_ptr<TMainWindow> window_;
+  std::vector<TSaveQuestion> questions_;
+  QList<TSaveAnswer> answers_;
+  QStringList messages_;
+};
+
+}  // namespace sonvale
