@@ -8,8 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git python3
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # user interface, with the offscreen and X11 platform plugins
-  qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins libgl-dev
+  # user interface, with the offscreen and X11 platform plugins and the SVG icon engine
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins libgl-dev
   # decoding
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   # encoders
