@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "channelmask.h"
+#include "commandicons.h"
 #include "documentsignals.h"
 #include "player.h"
 #include "scrollbar64.h"
@@ -57,6 +58,11 @@ int64_t RoundEven(double value) {
 TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* parent)
     : QMdiSubWindow(parent), document_(std::make_unique<Twavefile>(host, encoders)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  setWindowIcon(ProgramIcon());
+  // The window menu's own keys (Ctrl+W closes, Ctrl+F4 too) would clash with the main window's commands,
+  // which own every key of the editor.
+  if (systemMenu() != nullptr)
+    for (QAction* action : systemMenu()->actions()) action->setShortcuts({});
   document_->SetUndoLimit(config.undolevels);
   signals_ = std::make_unique<TDocumentSignals>(*document_);
   connect(signals_.get(), &TDocumentSignals::ready, this, [this](bool ready) { OnReady(ready); });
@@ -128,6 +134,7 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
   view_->OnCursor = [this](TWaveView&, int64_t position, int64_t positionMs) {
     const std::string where = config.selectiontype == 0 ? MsToTimeText(positionMs) : CountText(position);
     Panel(1).setText(QString::fromStdString("Cursor Position: " + where));
+    LayoutPanels();
     emit cursorChanged(QString::fromStdString(MsToTimeText(positionMs)));
   };
   view_->OnSelect = [this](TWaveView&, int64_t start, int64_t stop, int64_t, int64_t, bool selected) {
@@ -228,6 +235,7 @@ void TMDIChild::OnReady(bool ready) {
   Panel(2).setText(QString("Max. Amplitude: %1 dB").arg(peak));
   Panel(3).setText(QString::fromStdString("Duration: " + MsToTimeText(RoundEven(doc.Duration * 1000.0))));
   Panel(4).setText(QString::fromStdString("Data Size: " + FileSizeText(doc.DataSize)));
+  LayoutPanels();
   emit stateChanged();
 }
 
@@ -357,11 +365,13 @@ void TMDIChild::CloseWithoutAsking() {
 }
 
 void TMDIChild::LayoutPanels() {
+  // Each panel is as wide as designed, or as its text when the font needs more room.
   int x = 4;
   for (int i = 0; i < 5; ++i) {
-    const int width = i == 4 ? std::max(Scaled(*this, kPanelWidths[i]), status_->width() - x)
-                             : Scaled(*this, kPanelWidths[i]);
-    panels_[static_cast<size_t>(i)]->setGeometry(x, 0, width, status_->height());
+    QLabel* panel = panels_[static_cast<size_t>(i)];
+    int width = std::max(Scaled(*this, kPanelWidths[i]), panel->sizeHint().width());
+    if (i == 4) width = std::max(width, status_->width() - x);
+    panel->setGeometry(x, 0, width, status_->height());
     x += width;
   }
 }

@@ -100,4 +100,8 @@ QIcon ProgramIcon() {
   return Bundled("sonvale");
 }
 
+QIcon PickCursorIcon() {
+  return Bundled("pick");
+}
+
 }  // namespace sonvale

@@ -20,4 +20,7 @@ bool UseThemeIcons();
 // The program's icon (the waveform mark) for windows and the desktop entry.
 QIcon ProgramIcon();
 
+// The bottom panel's buttons that copy the cursor position into a selection field.
+QIcon PickCursorIcon();
+
 }  // namespace sonvale

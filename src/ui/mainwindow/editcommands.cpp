@@ -161,14 +161,18 @@ void TMainWindow::SetScaleMode(int mode) {
   Action(mode == 0 ? "MsScalesAction" : "SmplScalesAction")->setChecked(true);
   config.selectiontype = mode;
   SetFieldMasks();
+  if (Children().isEmpty()) {
+    selstart_->setText(PositionZeroText());
+    selstop_->setText(PositionZeroText());
+  }
   for (TMDIChild* child : Children()) {
     TWaveView& view = child->View();
     if (child->Document().Ready) {
       selstart_->setText(PositionText(*child, view.SelStart()));
       selstop_->setText(PositionText(*child, view.SelEnd()));
     } else {
-      selstart_->setText(mode == 0 ? "00:00.000" : "0");
-      selstop_->setText(mode == 0 ? "00:00.000" : "0");
+      selstart_->setText(PositionZeroText());
+      selstop_->setText(PositionZeroText());
     }
     const std::string where =
         mode == 0 ? MsToTimeText(view.CursorMs()) : CountText(view.CursorPos());

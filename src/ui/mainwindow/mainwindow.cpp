@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <exception>
 
+#include "commandicons.h"
 #include "commandlist.h"
 #include "player.h"
 #include "qthost.h"
@@ -86,6 +87,7 @@ bool NotYetAvailable(const QString& name) {
 
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make_unique<TQtHost>(this)) {
   setWindowTitle(kProductName);
+  setWindowIcon(ProgramIcon());
   setMinimumSize(750, 350);
   setAcceptDrops(true);
   LoadSettings(config, recent_);
@@ -95,6 +97,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { ChildActivated(w); });
+  mdi_->viewport()->installEventFilter(this);
 
   CreateActions();
   LoadShortcutsFile();
@@ -135,7 +138,7 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::CreateActions() {
-  for (const TCommandInfo& info : MainCommands()) MakeCommandAction(this, info);
+  for (const TCommandInfo& info : MainCommands()) MakeCommandAction(this, info)->setIcon(CommandIcon(info.name));
   scaleGroup_ = new QActionGroup(this);
   for (const char* name : {"MsScalesAction", "SmplScalesAction"}) {
     Action(name)->setCheckable(true);
@@ -296,7 +299,7 @@ void TMainWindow::CreateBottomPanel() {
     button->setObjectName(name);
     button->setToolTip("Pick cursor position");
     button->setStatusTip("Pick cursor position");
-    button->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    button->setIcon(PickCursorIcon());
     button->setAutoRaise(true);
     return button;
   };
@@ -572,6 +575,16 @@ void TMainWindow::showEvent(QShowEvent* event) {
   const QStringList files = startupFiles_;
   // After the window is on screen, so that the first load's progress shows over it.
   QTimer::singleShot(0, this, [this, files] { Run([this, files] { OpenFiles(files); }); });
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Tiled windows keep filling the area when the main window changes size.
+  if (watched == mdi_->viewport() && event->type() == QEvent::Resize && config.layout == 1) {
+    const QList<TMDIChild*> children = Children();
+    const bool maximized = std::any_of(children.begin(), children.end(), [](TMDIChild* c) { return c->isMaximized(); });
+    if (!maximized) TileChilds(Qt::Horizontal);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {

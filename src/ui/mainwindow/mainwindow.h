@@ -150,6 +150,7 @@ class TMainWindow : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateActions();
@@ -185,6 +186,8 @@ class TMainWindow : public QMainWindow {
   void ShowSelection(bool selected, qint64 start, qint64 stop);
   // The fields' text for `frame` of `child`'s document in the current scale mode.
   QString PositionText(TMDIChild& child, int64_t frame) const;
+  // The fields' text for a document without audio.
+  QString PositionZeroText() const;
   void SetFieldMasks();
   void PlayingChanged(bool playing);
   void RestorePlayShortcut();

@@ -51,6 +51,10 @@ void TMainWindow::SetFieldMasks() {
   }
 }
 
+QString TMainWindow::PositionZeroText() const {
+  return config.selectiontype != 0 ? "0" : QString::fromStdString(MsToTimeText(0)).rightJustified(kFieldLength, ' ');
+}
+
 QString TMainWindow::PositionText(TMDIChild& child, int64_t frame) const {
   if (config.selectiontype != 0) return QString::number(frame);
   return QString::fromStdString(MsToTimeText(child.View().SamplesToMs(frame)));
