@@ -217,7 +217,7 @@ class TAnsweringCallbacks : public TWriterCallbacks {
 };
 
 // Confirms whatever the dialog shows.
-QPushButton* PlainOk(TWriterDialogs&) {
+QPushButton* PlainOk(TWriterDialogs*) {
   return qobject_cast<TWriterDialog*>(QApplication::activeModalWidget())->OkButton();
 }
 
@@ -393,13 +393,221 @@ TEST_F(WriterDialogsTest, EachDialogHandsItsChoicesToTheWriterAndOpensWithThemNe
       EXPECT_EQ(Field(block, offset), value) << "offset " << offset;
     if (c.extra) c.extra(block, dialogs_);
     // A new writer (as for the next Save As) and a plain OK: the dialog still holds the choices.
-    const TSettingsBlock again = OpenWith(std::string("again-") + c.file, c.rate, c.channels, PlainOk);
+    const TSettingsBlock again = OpenWith(std::string("again-") + c.file, c.rate, c.channels,
+                                          [](TWriterDialogs&) { return PlainOk(nullptr); });
     if (c.again.empty()) {
       EXPECT_EQ(again, block);
     } else {
       for (const auto& [offset, value] : c.again)
         EXPECT_EQ(Field(again, offset), value) << "offset " << offset;
     }
+  }
+}
+
+}  // namespace
+}  // namespace sonvale
+
+namespace sonvale {
+namespace {
+
+// Saves of a real document through the editor's host, the dialog answered as a person would.
+class WriterDialogsSaveTest : public testing::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    encoders_.RegisterWriters();
+    host_.showMessageBox = [this](TMessageKind, const std::string&, const std::string& text) {
+      messages_.push_back(text);
+    };
+    source_ = folder_ + "/source.wav";
+    ASSERT_TRUE(testing::Ffmpeg(source_, "sine=f=440:d=1:sample_rate=48000", "-ac 2 -c:a pcm_s16le"));
+    document_.LoadFile(source_);
+    ASSERT_TRUE(document_.Ready);
+  }
+
+  // Saves as `name`, answering the dialog with `answer` (inside its modal loop); what ffprobe reports of
+  // the file's audio stream, one "key=value" per line.
+  std::string SaveAndProbe(const std::string& name,
+                           const std::function<QPushButton*(TWriterDialogs&)>& answer, QString& caption) {
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      caption = dialog->windowTitle();
+      answer(host_.WriterDialogs())->click();
+    });
+    EXPECT_TRUE(document_.SaveAs(folder_ + "/" + name));
+    return testing::CommandOutput(
+        "ffprobe -v error -select_streams a:0 -show_entries "
+        "stream=codec_name,sample_rate,channels,bit_rate,bits_per_raw_sample -of default=nw=1 '" +
+        folder_ + "/" + name + "'");
+  }
+
+  TQtHost host_;
+  TEncManager encoders_;
+  Twavefile document_{host_, encoders_};
+  std::vector<std::string> messages_;
+  std::string source_;
+};
+
+TEST_F(WriterDialogsSaveTest, SaveAsWritesTheFormatWithTheOptionsChosenInItsDialog) {
+  struct Case {
+    const char* name;
+    QString caption;
+    std::function<QPushButton*(TWriterDialogs&)> answer;
+    std::vector<std::string> stream;  // lines ffprobe prints for the audio stream
+    // The bitrate (bit/s) the stream's header states, or where it states none (0 to 0), the file's own.
+    int64_t minBitrate, maxBitrate;
+  };
+  const Case cases[] = {
+      {"song.mp3",
+       "MPEG Layer3 Settings",
+       [](TWriterDialogs& d) {
+         Choose(d.Mpeg().BitrateBox(), "192");
+         return d.Mpeg().OkButton();
+       },
+       {"codec_name=mp3"},
+       192000,
+       192000},
+      {"song.flac",
+       "FLAC Settings",
+       [](TWriterDialogs& d) {
+         Choose(d.Flac().BitsBox(), "24 bit");
+         d.Flac().LevelBar()->setValue(5);
+         return d.Flac().OkButton();
+       },
+       {"codec_name=flac", "bits_per_raw_sample=24"},
+       0,
+       0},
+      // The nominal bitrate of quality 10 at this format, about 500 kbit/s (the default 5 states 160).
+      {"song.ogg",
+       "OGG Settings",
+       [](TWriterDialogs& d) {
+         d.Ogg().QualityBar()->setValue(10);
+         return d.Ogg().OkButton();
+       },
+       {"codec_name=vorbis"},
+       400000,
+       600000},
+      {"song.opus",
+       "OPUS Settings",
+       [](TWriterDialogs& d) {
+         d.Opus().ModeBox()->setCurrentIndex(1);
+         Choose(d.Opus().BitrateBox(), "48");
+         return d.Opus().OkButton();
+       },
+       {"codec_name=opus"},
+       30000,
+       80000},
+      {"song.wma",
+       "WMA Encoder Settings",
+       [](TWriterDialogs& d) {
+         d.Wma().CodecBox()->setCurrentIndex(1);
+         Choose(d.Wma().FormatBox(), "128 kbps, 48000 Hz, stereo CBR");
+         return d.Wma().OkButton();
+       },
+       {"codec_name=wmav1"},
+       128000,
+       128000},
+      {"song.m4a",
+       "AAC Encoder Settings",
+       [](TWriterDialogs& d) {
+         Choose(d.Aac().BitrateBox(), "64");
+         return d.Aac().OkButton();
+       },
+       {"codec_name=aac"},
+       45000,
+       85000},
+  };
+  const std::vector<float> original = testing::FfmpegFloats(source_);
+  ASSERT_EQ(original.size(), 96000u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString caption;
+    const std::string probe = SaveAndProbe(c.name, c.answer, caption);
+    EXPECT_EQ(caption, c.caption);
+    for (const std::string& line : c.stream) EXPECT_NE(probe.find(line + "\n"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("sample_rate=48000\n"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("channels=2\n"), std::string::npos) << probe;
+    const std::string path = folder_ + "/" + c.name;
+    const size_t stated = probe.find("bit_rate=");
+    int64_t bitrate = stated == std::string::npos ? 0 : std::atoll(probe.c_str() + stated + 9);
+    if (bitrate == 0 && c.maxBitrate > 0) {
+      bitrate = std::atoll(
+          testing::CommandOutput("ffprobe -v error -show_entries format=bit_rate -of csv=p=0 '" + path + "'")
+              .c_str());
+    }
+    if (c.maxBitrate > 0) {
+      EXPECT_GE(bitrate, c.minBitrate) << probe;
+      EXPECT_LE(bitrate, c.maxBitrate) << probe;
+    }
+    // The whole second is there (lossy codecs add a little padding at the ends).
+    const std::vector<float> decoded = testing::FfmpegFloats(path);
+    EXPECT_NEAR(static_cast<double>(decoded.size()), 96000.0, 96000.0 * 0.05);
+  }
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+  // The lossless save holds the samples themselves.
+  EXPECT_EQ(testing::FfmpegFloats(folder_ + "/song.flac"), original);
+}
+
+// A cancelled dialog saves nothing, and the document keeps its name.
+TEST_F(WriterDialogsSaveTest, CancellingTheDialogWritesNoFile) {
+  for (const char* name : {"none.mp3", "none.flac", "none.ogg", "none.opus", "none.wma", "none.m4a"}) {
+    SCOPED_TRACE(name);
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<TWriterDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->CancelButton()->click();
+    });
+    EXPECT_FALSE(document_.SaveAs(folder_ + "/" + name));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + name));
+    EXPECT_EQ(document_.FileName, source_);
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+}  // namespace
+}  // namespace sonvale
+
+namespace sonvale {
+namespace {
+
+// Pictures of the dialogs as a person meets them, written for a person to look at; and no text of them cut
+// short.
+TEST(WriterDialogs, PicturesForAPerson) {
+  TWriterDialogs dialogs(nullptr);
+  dialogs.Mpeg().Activate(44100);
+  dialogs.Wma().Load(TWMAwriter::Codecs(44100, 2), 44100, 2);
+  struct Picture {
+    TWriterDialog* dialog;
+    const char* name;
+    std::function<void()> set = nullptr;
+  };
+  const Picture pictures[] = {
+      {&dialogs.Mpeg(), "mp3_cbr", [&] { dialogs.Mpeg().ModeBox()->setCurrentIndex(TMP3Writer::kCbr); }},
+      {&dialogs.Mpeg(), "mp3_vbr", [&] { dialogs.Mpeg().ModeBox()->setCurrentIndex(TMP3Writer::kVbr); }},
+      {&dialogs.Mpeg(), "mp3_abr", [&] { dialogs.Mpeg().ModeBox()->setCurrentIndex(TMP3Writer::kAbr); }},
+      {&dialogs.Flac(), "flac"},
+      {&dialogs.Ogg(), "ogg"},
+      {&dialogs.Opus(), "opus"},
+      {&dialogs.Wma(), "wma"},
+      {&dialogs.Aac(), "aac"},
+  };
+  for (const Picture& p : pictures) {
+    SCOPED_TRACE(p.name);
+    if (p.set) p.set();
+    p.dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.dialog));
+    for (QWidget* w : p.dialog->findChildren<QWidget*>()) {
+      if (!w->isVisible() || (qobject_cast<QLabel*>(w) == nullptr && qobject_cast<QComboBox*>(w) == nullptr &&
+                              qobject_cast<QAbstractButton*>(w) == nullptr))
+        continue;
+      EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    }
+    const QImage picture = p.dialog->grab().toImage();
+    EXPECT_GT(picture.width(), 200);
+    picture.save(QString(SONVALE_UI_TEST_OUTPUT) + "/writer_" + p.name + ".png");
+    p.dialog->hide();
   }
 }
 

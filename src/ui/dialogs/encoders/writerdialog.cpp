@@ -22,14 +22,12 @@ TWriterDialog::TWriterDialog(const QString& caption, const QString& group, const
   setWindowTitle(caption);
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  if (group.isEmpty()) {
-    rows_ = MakeRows(nullptr);
-    layout->addLayout(rows_);
-  } else {
-    auto* box = new QGroupBox(group, this);
-    rows_ = MakeRows(box);
-    layout->addWidget(box);
-  }
+  // An untitled group still frames its rows, like those of the other formats' dialogs.
+  auto* box = new QGroupBox(group, this);
+  // Wide enough that a dialog of one short row does not shrink around it.
+  box->setMinimumWidth(fontMetrics().averageCharWidth() * 44);
+  rows_ = MakeRows(box);
+  layout->addWidget(box);
   layout->addSpacing(4);
   layout->addLayout(OkCancelRow(*this, ok_, cancel_));
   layout->setSizeConstraint(QLayout::SetFixedSize);

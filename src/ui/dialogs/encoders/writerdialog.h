@@ -20,7 +20,7 @@ class TWriterDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `group` is the title of the settings group; empty puts the rows straight into the dialog.
+  // `group` is the title of the settings group (empty: a group without a title).
   TWriterDialog(const QString& caption, const QString& group, const QString& okText, QWidget* parent);
 
   QPushButton* OkButton() const { return ok_; }
