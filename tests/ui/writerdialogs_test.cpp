@@ -185,8 +185,8 @@ int32_t Field(const TSettingsBlock& block, size_t offset) {
   return value;
 }
 
-// Asks through the editor's writer dialogs, answering each with `answer` (run inside the modal loop) and OK,
-// or Cancel when `answer` is empty.
+// Asks through the editor's writer dialogs, answering each with `answer` (run inside the modal loop), which
+// sets the controls and returns the button to press.
 class TAnsweringCallbacks : public TWriterCallbacks {
  public:
   TAnsweringCallbacks(TWriterDialogs& dialogs, std::function<QPushButton*(TWriterDialogs&)> answer)
@@ -197,11 +197,7 @@ class TAnsweringCallbacks : public TWriterCallbacks {
       QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       caption = dialog->windowTitle();
-      if (answer_) {
-        answer_(dialogs_)->click();
-      } else {
-        dialog->reject();
-      }
+      answer_(dialogs_)->click();
     });
     return dialogs_.Ask(writer);
   }
@@ -217,7 +213,7 @@ class TAnsweringCallbacks : public TWriterCallbacks {
 };
 
 // Confirms whatever the dialog shows.
-QPushButton* PlainOk(TWriterDialogs*) {
+QPushButton* PlainOk(TWriterDialogs&) {
   return qobject_cast<TWriterDialog*>(QApplication::activeModalWidget())->OkButton();
 }
 
@@ -393,8 +389,7 @@ TEST_F(WriterDialogsTest, EachDialogHandsItsChoicesToTheWriterAndOpensWithThemNe
       EXPECT_EQ(Field(block, offset), value) << "offset " << offset;
     if (c.extra) c.extra(block, dialogs_);
     // A new writer (as for the next Save As) and a plain OK: the dialog still holds the choices.
-    const TSettingsBlock again = OpenWith(std::string("again-") + c.file, c.rate, c.channels,
-                                          [](TWriterDialogs&) { return PlainOk(nullptr); });
+    const TSettingsBlock again = OpenWith(std::string("again-") + c.file, c.rate, c.channels, PlainOk);
     if (c.again.empty()) {
       EXPECT_EQ(again, block);
     } else {
