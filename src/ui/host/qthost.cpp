@@ -13,6 +13,7 @@
 #include "progressform.h"
 #include "splitdialog.h"
 #include "trimsilencedialog.h"
+#include "writerdialogs.h"
 
 namespace sonvale {
 namespace {
@@ -96,7 +97,12 @@ TPcmSettingsDialog& TQtHost::PcmSettingsDialog() {
 
 bool TQtHost::AskWriterOptions(TAudioWriter& writer) {
   if (auto* pcm = dynamic_cast<TPCMWriter*>(&writer)) return PcmSettingsDialog().Ask(*pcm);
-  return false;  // the settings dialogs of the compressed formats are not part of the editor yet
+  return WriterDialogs().Ask(writer);
+}
+
+TWriterDialogs& TQtHost::WriterDialogs() {
+  if (!writerDialogs_) writerDialogs_ = std::make_unique<TWriterDialogs>(window_);
+  return *writerDialogs_;
 }
 
 bool TQtHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) {

@@ -26,6 +26,7 @@ class TPcmSettingsDialog;
 class TProgressForm;
 class TSplitDialog;
 class TTrimSilenceDialog;
+class TWriterDialogs;
 
 // The message box for a message: its icon, caption, text and a single OK button.
 std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const std::string& caption,
@@ -60,6 +61,8 @@ class TQtHost : public TDocumentHost {
   TTrimSilenceDialog& TrimSilenceDialog();
   TFormatDialog& FormatDialog();
   TPcmSettingsDialog& PcmSettingsDialog();
+  // The settings dialogs of the compressed formats.
+  TWriterDialogs& WriterDialogs();
 
  private:
   template <class TDialog>
@@ -73,6 +76,7 @@ class TQtHost : public TDocumentHost {
   QPointer<TTrimSilenceDialog> trimSilence_;
   QPointer<TFormatDialog> format_;
   QPointer<TPcmSettingsDialog> pcmSettings_;
+  std::unique_ptr<TWriterDialogs> writerDialogs_;
 };
 
 }  // namespace sonvale

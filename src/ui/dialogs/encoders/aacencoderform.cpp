@@ -1,0 +1,20 @@
+// TAACEncoderForm: the bitrate list and the value it hands to the AAC writer.
+#include "aacencoderform.h"
+
+#include <QComboBox>
+
+#include "aacformat.h"
+
+namespace sonvale {
+
+TAACEncoderForm::TAACEncoderForm(QWidget* parent)
+    : TWriterDialog(QStringLiteral("AAC Encoder Settings"), QString(), QStringLiteral("&Ok"), parent) {
+  const QStringList rates = NumberTexts(TAACwriter::BitrateTable());
+  bitrate_ = AddList(QStringLiteral("Bitrate:"), "bitrate", rates, rates.indexOf(QStringLiteral("128")));
+}
+
+void TAACEncoderForm::Apply(TAACwriter& writer) const {
+  writer.bitrateIndex = bitrate_->currentIndex();
+}
+
+}  // namespace sonvale

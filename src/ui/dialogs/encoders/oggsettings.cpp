@@ -1,0 +1,23 @@
+// Toggsettings: the quality bar and the value it hands to the Ogg Vorbis writer.
+#include "oggsettings.h"
+
+#include <QFormLayout>
+#include <QSlider>
+
+#include "oggformat.h"
+
+namespace sonvale {
+
+Toggsettings::Toggsettings(QWidget* parent)
+    : TWriterDialog(QStringLiteral("OGG Settings"), QStringLiteral("  OGG Vorbis Settings  "),
+                    QStringLiteral("&Ok"), parent) {
+  QWidget* field = nullptr;
+  qualityBar_ = MakeTrackBar("qualityBar", 0, 10, 5, field);
+  Rows()->addRow(QStringLiteral("Output Quality:"), field);
+}
+
+void Toggsettings::Apply(TOGGWriter& writer) const {
+  writer.quality = qualityBar_->value();
+}
+
+}  // namespace sonvale

@@ -1,0 +1,101 @@
+// TWriterDialogs: which dialog serves which writer, and the ask-then-apply round every one of them makes.
+#include "writerdialogs.h"
+
+#include <functional>
+
+#include "aacencoderform.h"
+#include "aacformat.h"
+#include "flacformat.h"
+#include "flacsettings.h"
+#include "kindregistry.h"
+#include "mp3format.h"
+#include "mpegsettings.h"
+#include "oggformat.h"
+#include "oggsettings.h"
+#include "opusformat.h"
+#include "opussettings.h"
+#include "wmaencoderform.h"
+#include "wmaformat.h"
+
+namespace sonvale {
+namespace {
+
+using TAsk = std::function<bool(TWriterDialogs&, TAudioWriter&)>;
+
+// Gets the dialog ready for the writer where it needs to (lists that depend on the document's format),
+// shows it, and hands its values to the writer when the user confirms.
+template <class Kind, class TDialog>
+bool Run(TDialog& dialog, TAudioWriter& writer) {
+  Kind& kind = AsKind<Kind>(writer);
+  if constexpr (requires { dialog.Prepare(kind); }) dialog.Prepare(kind);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.Apply(kind);
+  return true;
+}
+
+template <class Kind, class TDialog>
+void Add(TKindRegistry<TAudioWriter, TAsk>& asks, TDialog& (TWriterDialogs::*dialog)()) {
+  asks.Add<Kind>([dialog](TWriterDialogs& dialogs, TAudioWriter& writer) {
+    return Run<Kind>((dialogs.*dialog)(), writer);
+  });
+}
+
+const TKindRegistry<TAudioWriter, TAsk>& Asks() {
+  static const TKindRegistry<TAudioWriter, TAsk> asks = [] {
+    TKindRegistry<TAudioWriter, TAsk> table;
+    Add<TMP3Writer>(table, &TWriterDialogs::Mpeg);
+    Add<TFLACWriter>(table, &TWriterDialogs::Flac);
+    Add<TOGGWriter>(table, &TWriterDialogs::Ogg);
+    Add<TOPUSWriter>(table, &TWriterDialogs::Opus);
+    Add<TWMAwriter>(table, &TWriterDialogs::Wma);
+    Add<TAACwriter>(table, &TWriterDialogs::Aac);
+    return table;
+  }();
+  return asks;
+}
+
+}  // namespace
+
+TWriterDialogs::TWriterDialogs(QWidget* parent) : parent_(parent) {}
+
+TWriterDialogs::~TWriterDialogs() {
+  // The dialogs may belong to the parent window as well; whichever goes first takes them.
+  delete aac_.data();
+  delete wma_.data();
+  delete opus_.data();
+  delete ogg_.data();
+  delete flac_.data();
+  delete mpeg_.data();
+}
+
+bool TWriterDialogs::Ask(TAudioWriter& writer) {
+  const TAsk* ask = Asks().Find(writer);
+  return ask != nullptr && (*ask)(*this, writer);
+}
+
+template <class TDialog>
+TDialog& TWriterDialogs::Dialog(QPointer<TDialog>& dialog) {
+  if (dialog.isNull()) dialog = new TDialog(parent_);
+  return *dialog;
+}
+
+Tmpegsettings& TWriterDialogs::Mpeg() {
+  return Dialog(mpeg_);
+}
+Tflacsettings& TWriterDialogs::Flac() {
+  return Dialog(flac_);
+}
+Toggsettings& TWriterDialogs::Ogg() {
+  return Dialog(ogg_);
+}
+Topussettings& TWriterDialogs::Opus() {
+  return Dialog(opus_);
+}
+TWMAEncoderForm& TWriterDialogs::Wma() {
+  return Dialog(wma_);
+}
+TAACEncoderForm& TWriterDialogs::Aac() {
+  return Dialog(aac_);
+}
+
+}  // namespace sonvale

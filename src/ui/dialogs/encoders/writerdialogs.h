@@ -1,0 +1,52 @@
+// TWriterDialogs: the settings dialogs of the compressed formats (MP3, FLAC, Ogg Vorbis, Opus, WMA, AAC),
+// each made on its first use and kept for as long as this object lives, so that every dialog opens with
+// what the user chose last time.
+#pragma once
+
+#include <QPointer>
+
+class QWidget;
+
+namespace sonvale {
+
+class TAACEncoderForm;
+class TAudioWriter;
+class TWMAEncoderForm;
+class Tflacsettings;
+class Tmpegsettings;
+class Toggsettings;
+class Topussettings;
+
+class TWriterDialogs {
+ public:
+  // `parent` (the main window, or nullptr) is the parent of the dialogs.
+  explicit TWriterDialogs(QWidget* parent);
+  ~TWriterDialogs();
+  TWriterDialogs(const TWriterDialogs&) = delete;
+  TWriterDialogs& operator=(const TWriterDialogs&) = delete;
+
+  // Shows the settings dialog of the writer's format, modally, and on OK hands the choices to the writer.
+  // False when the user cancels, and for a writer without a dialog here (it is not asked).
+  bool Ask(TAudioWriter& writer);
+
+  Tmpegsettings& Mpeg();
+  Tflacsettings& Flac();
+  Toggsettings& Ogg();
+  Topussettings& Opus();
+  TWMAEncoderForm& Wma();
+  TAACEncoderForm& Aac();
+
+ private:
+  template <class TDialog>
+  TDialog& Dialog(QPointer<TDialog>& dialog);
+
+  QWidget* parent_;
+  QPointer<Tmpegsettings> mpeg_;
+  QPointer<Tflacsettings> flac_;
+  QPointer<Toggsettings> ogg_;
+  QPointer<Topussettings> opus_;
+  QPointer<TWMAEncoderForm> wma_;
+  QPointer<TAACEncoderForm> aac_;
+};
+
+}  // namespace sonvale
