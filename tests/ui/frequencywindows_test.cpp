@@ -240,6 +240,8 @@ TEST(AutoCueDialog, TheBarWritesItsPositionIntoTheEdit) {
   EXPECT_EQ(dialog.PercentBar()->maximum(), 100);
   EXPECT_EQ(dialog.PercentEdit()->text(), "95");
   EXPECT_EQ(dialog.Threshold(), 95);
+  dialog.show();
+  dialog.grab().save(QStringLiteral(SONVALE_UI_TEST_OUTPUT "/dialog_autocue.png"));
   for (int position : {1, 37, 100}) {
     dialog.PercentBar()->setValue(position);
     EXPECT_EQ(dialog.PercentEdit()->text(), QString::number(position));
@@ -248,11 +250,8 @@ TEST(AutoCueDialog, TheBarWritesItsPositionIntoTheEdit) {
   dialog.PercentBar()->setValue(0);  // outside the bar's range: held at its end
   EXPECT_EQ(dialog.PercentEdit()->text(), "1");
 
-  dialog.show();
   dialog.OkButton()->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  dialog.adjustSize();
-  dialog.grab().save(QStringLiteral(SONVALE_UI_TEST_OUTPUT "/dialog_autocue.png"));
 }
 
 }  // namespace
