@@ -8,13 +8,10 @@
 #include "documenthost.h"
 
 namespace sonvale {
-namespace {
 
 int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
   return c == 0 ? -1 : static_cast<int64_t>(std::llround(static_cast<double>(a) * b / c));
 }
-
-}  // namespace
 
 const char* SpectrumWindowName(int type) {
   static const char* const names[kSpectrumWindows] = {
@@ -130,9 +127,10 @@ float TSpectrum::Attenuation(int bin) const {
 }
 
 bool TSpectrum::ReadAt(int x, int plotRight, int& frequency, float& level) const {
-  if (!ready_ || x <= 38 || plotRight <= 38) return false;
-  frequency = static_cast<int>(MulDiv(rate_ / 2, x - 38, plotRight - 38));
-  level = -Attenuation(static_cast<int>(MulDiv(bins_ - 1, x - 38, plotRight - 38)));
+  const int left = kSpectrumLabelWidth;
+  if (!ready_ || x <= left || plotRight <= left) return false;
+  frequency = static_cast<int>(MulDiv(rate_ / 2, x - left, plotRight - left));
+  level = -Attenuation(static_cast<int>(MulDiv(bins_ - 1, x - left, plotRight - left)));
   return true;
 }
 

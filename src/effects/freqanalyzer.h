@@ -15,6 +15,12 @@
 namespace sonvale {
 
 inline constexpr int kSpectrumWindows = 11;
+// Pixels left of the plot that hold the level labels; the frequency axis starts there.
+inline constexpr int kSpectrumLabelWidth = 38;
+
+// a * b / c rounded half away from zero (the product taken in double precision); -1 when c is 0. The
+// picture's grid, curve and read-out place everything with it.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c);
 const char* SpectrumWindowName(int type);
 // Window coefficient i of N for window type 0..10.
 double SpectrumWindow(int type, int i, int n);
@@ -26,8 +32,8 @@ class TSpectrum {
   void Finish();
   // 120 when there is no spectrum or the bin has no power; otherwise -10 log10(power).
   float Attenuation(int bin) const;
-  // The frequency and level under pixel column x of a plot whose right edge is plotRight (38 px of labels on
-  // the left); false outside the plot or before a spectrum exists.
+  // The frequency and level under pixel column x of a plot whose right edge is plotRight (kSpectrumLabelWidth
+  // px of labels on the left); false outside the plot or before a spectrum exists.
   bool ReadAt(int x, int plotRight, int& frequency, float& level) const;
 
   bool Ready() const { return ready_; }
