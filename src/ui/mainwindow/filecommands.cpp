@@ -194,6 +194,14 @@ void TMainWindow::TileChilds(Qt::Orientation orientation) {
   QRect area = mdi_->viewport()->rect();
   if (iconsLeft) area.setBottom(area.bottom() - shown.first()->minimumSizeHint().height());
   const int n = static_cast<int>(shown.size());
+  // Rows (or columns) narrower than a window can be would overlap: a grid then.
+  const QSize smallest = shown.first()->minimumSize();
+  const bool fits = orientation == Qt::Horizontal ? area.height() / n >= smallest.height()
+                                                  : area.width() / n >= smallest.width();
+  if (!fits) {
+    mdi_->tileSubWindows();
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     TMDIChild* child = shown[i];
     if (child->isMaximized()) child->showNormal();

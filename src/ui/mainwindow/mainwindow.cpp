@@ -457,6 +457,9 @@ TMDIChild* TMainWindow::AddChild() {
     QTimer::singleShot(0, this, [this, state] { ChildDestroyed(state); });
   });
   mdi_->addSubWindow(child);
+  // A new window shows no selection until its document has audio.
+  selstart_->setText(PositionZeroText());
+  selstop_->setText(PositionZeroText());
   child->show();
   mdi_->setActiveSubWindow(child);
   child->SetVolume(volume_->value());
