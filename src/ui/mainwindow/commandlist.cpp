@@ -141,6 +141,8 @@ const std::vector<TCommandInfo>& MainCommands() {
        "Reduce peaks and spikes and limit the amplitude of the audio signal"},
       {"&Operations", "Operations", "DeclickerAction", "Declicker...", "Declic&ker...", 0,
        "Removes pops and clicks from damaged recordings"},
+      {"&Operations", "Operations", "FrequencyAction", "Frequency Analysis...", "Fre&quency Analysis...", 0,
+       "Show the frequency spectrum of the selection", kSeparator},
 
       {"&Window", "Window", "WindowCascade", "&Cascade", "&Cascade", 0, "Cascade"},
       {"&Window", "Window", "WindowTileHorizontal", "Tile &Horizontally", "Tile &Horizontally", 0,

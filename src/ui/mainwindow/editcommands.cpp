@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "effectcommands.h"
+#include "frequencyform.h"
 #include "mainwindow.h"
 #include "qthost.h"
 #include "settings.h"
@@ -135,6 +136,11 @@ void TMainWindow::ConnectEditCommands() {
             [command](TMDIChild& c) { RunEffectCommand(c.Document(), command, c.View().Selection()); });
   }
   OnReady("ConvertAction", [](TMDIChild& c) { c.Document().ConvertFormat(); });
+  OnReady("FrequencyAction", [this](TMDIChild& c) {
+    // One window for the whole run: it keeps its FFT size, window type and last spectrum.
+    if (frequency_ == nullptr) frequency_ = new TFrequencyForm(this);
+    ShowFrequencyAnalysis(*frequency_, c.Document(), c.View().Selection());
+  });
 }
 
 void TMainWindow::SplitCommand() {

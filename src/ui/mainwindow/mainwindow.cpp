@@ -71,7 +71,7 @@ const char* const kDocumentCommands[] = {
     "AplifyAction",        "ConvertAction",      "CloseAction",         "CloseAll",
     "GoStartAction",       "GoEndAction",        "RewindAction",        "ForwardAction",
     "BeginSelectionAction", "EndSelectionAction", "DuplicateAction",    "SplitAction",
-    "TrimSilenceAction"};
+    "TrimSilenceAction",   "FrequencyAction"};
 
 // Commands whose dialogs or windows the editor does not have yet: shown, never enabled.
 const char* const kNotYetAvailable[] = {"PropertiesAction", "SettingsAction", "KeysboardAction",
@@ -216,10 +216,6 @@ void TMainWindow::CreateMenus() {
   for (const TCommandInfo& info : MainCommands()) {
     if (currentName != info.menu) {
       currentName = info.menu;
-      if (currentName == "&Window") {
-        // Launchers of other programs would sit here; the editor has none.
-        menuBar()->addMenu("&Tools")->setEnabled(false);
-      }
       current = menuBar()->addMenu(currentName);
       current->setObjectName(QString(info.menu).remove('&') + "Menu");
       submenu = nullptr;
@@ -236,9 +232,6 @@ void TMainWindow::CreateMenus() {
     }
     target->addAction(Action(info.name));
   }
-  // The Tools menu is never used: without launchers it only takes room.
-  for (QAction* action : menuBar()->actions())
-    if (action->text() == "&Tools") action->setVisible(false);
   connect(windowMenu_, &QMenu::aboutToShow, this, [this] { RefreshWindowList(); });
 }
 

@@ -40,6 +40,7 @@ class QUrl;
 
 namespace sonvale {
 
+class TFrequencyForm;
 class TPlayer;
 class TQtHost;
 class TVUMeter;
@@ -214,6 +215,7 @@ class TMainWindow : public QMainWindow {
   QToolButton* pickStop_ = nullptr;
   QSlider* volume_ = nullptr;
   QLabel* cursorPanel_ = nullptr;
+  TFrequencyForm* frequency_ = nullptr;  // made on first use
   QStringList startupFiles_;
   bool firstShow_ = true;
   bool closingApp_ = false;
