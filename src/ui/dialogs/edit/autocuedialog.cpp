@@ -25,7 +25,7 @@ TAutoCueDialog::TAutoCueDialog(TShowMessage showMessage, QWidget* parent)
   percentBar_->setValue(95);
 
   auto* grid = new QGridLayout(Settings());
-  grid->addWidget(new QLabel(QStringLiteral("Theshold (%)"), Settings()), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Threshold (%)"), Settings()), 0, 0);
   grid->addWidget(percentEdit_, 0, 1);
   grid->addWidget(percentBar_, 1, 0, 1, 2);
 }
