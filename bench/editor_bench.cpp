@@ -1,11 +1,12 @@
 // The editor opening files, in this process: the main window opens a 10-minute stereo FLAC until its
-// waveform is drawn, beside sonvale-cli loading the same file; the memory held with a 1-hour stereo file open;
-// and how late a 10 ms timer on the user-interface thread runs while that hour loads behind the modal
+// waveform is drawn, beside sonvale-cli loading the same file; the memory held with a 1-hour stereo file
+// open; and how late a 10 ms timer on the user-interface thread runs while that hour loads behind the modal
 // progress dialog. Runs on a private Xvfb with Qt's xcb platform when one can be started, else offscreen.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -61,8 +62,8 @@ void MakeFlac(const std::string& file, int seconds) {
 // editor's figure, measured inside a running program, does not. The save that `process` must end with is
 // not timed.
 double CliLoadMs(const std::string& file) {
-  const std::string command = std::string(SONVALE_CLI) + " process '" + file + "' --timings -o '" + dir +
-                              "cli.wav' 2>&1 >/dev/null";
+  const std::string command =
+      std::string(SONVALE_CLI) + " process '" + file + "' --timings -o '" + dir + "cli.wav' 2>&1 >/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   char line[512];
   double ms = -1;
@@ -103,17 +104,22 @@ TBenchApp* App() {
   return static_cast<TBenchApp*>(QCoreApplication::instance());
 }
 
+// Runs the event loop for `ms` milliseconds. A nested loop, unlike processEvents, also deletes the objects
+// whose deletion was posted (closed windows).
+void Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // Handles events until the view has painted the loaded document and then `quietMs` pass without another
 // paint of it; returns the end of the last paint. Aborts when nothing is painted within 60 s.
 TClock::time_point LastPaint(int paintsBefore, int quietMs) {
   const auto deadline = TClock::now() + std::chrono::seconds(60);
   while (TClock::now() < deadline) {
     const int seen = App()->paints;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, quietMs);
-    if (App()->paints > paintsBefore && App()->paints == seen &&
-        TClock::now() - App()->lastPaint >= std::chrono::milliseconds(quietMs)) {
-      return App()->lastPaint;
-    }
+    Wait(quietMs);
+    if (App()->paints > paintsBefore && App()->paints == seen) return App()->lastPaint;
   }
   std::fprintf(stderr, "the waveform view was never painted with the loaded document\n");
   std::exit(1);
@@ -139,21 +145,26 @@ TOpened OpenAndDraw(TMainWindow& window, const std::string& file) {
 
 void Close(QPointer<TMDIChild> child) {
   child->CloseWithoutAsking();
-  while (!child.isNull()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!child.isNull()) Wait(20);
 }
 
-// The waveform really shows the file: the view's picture has more than the background's few colours.
+// The waveform really shows the file. The material is a tone at an eighth of full scale, so across the first
+// lane the brightness jumps between a twentieth of full scale (inside the wave, off the centre line that is
+// drawn without samples too) and a fifth (background), far more than the background's own gradient changes
+// over the same distance, from a fifth to seven twentieths.
 bool ShowsWaveform(TMDIChild& child) {
-  const QImage picture = child.View().grab().toImage();
+  TWaveView& view = child.View();
+  const QImage picture = view.grab().toImage();
   if (const char* out = std::getenv("SONVALE_BENCH_PICTURE")) picture.save(out);
-  std::vector<QRgb> colours;
-  for (int y = 0; y < picture.height(); y += 3) {
-    for (int x = 0; x < picture.width(); x += 3) {
-      const QRgb c = picture.pixel(x, y);
-      if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
-    }
+  const int centre = view.LaneCenter(0);
+  const int half = centre - view.RulerHeight();
+  for (int x = 5; x < view.DrawWidth() - 5; x += 50) {
+    const int inside = qGray(picture.pixel(x, centre - half / 20));
+    const int near = qGray(picture.pixel(x, centre - half / 5));
+    const int far = qGray(picture.pixel(x, centre - 7 * half / 20));
+    if (std::abs(inside - near) <= 3 * std::abs(near - far) + 10) return false;
   }
-  return colours.size() > 4;
+  return true;
 }
 
 double StatusKiB(const char* field) {
@@ -175,6 +186,11 @@ double Percentile(std::vector<double> values, double p) {
 
 int main(int argc, char** argv) {
   const std::string home = PrivateHome();
+  // Declared first, so that it goes last: the documents' temporary files are gone by then.
+  struct TRemoveFolder {
+    std::string folder;
+    ~TRemoveFolder() { std::filesystem::remove_all(folder); }
+  } removeHome{home};
   dir = home + "material/";
   std::filesystem::create_directories(dir);
   std::unique_ptr<TXServer> server;
@@ -203,9 +219,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   };
   window.show();
-  while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
+  while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) Wait(20);
 
   // Ten minutes: the editor's open-to-drawn beside the command line's load, alternately.
   std::vector<double> editor;
@@ -219,11 +233,13 @@ int main(int argc, char** argv) {
     Close(opened.child);
     editor.push_back(opened.ms);
     cli.push_back(CliLoadMs(dir + "ten.flac"));
-    std::fprintf(stderr, "open 10 min: editor %.0f ms, sonvale-cli load %.0f ms\n", editor.back(), cli.back());
+    std::fprintf(stderr, "open 10 min: editor %.0f ms, sonvale-cli load %.0f ms\n", editor.back(),
+                 cli.back());
   }
   const double ratio = Median(editor) / Median(cli);
-  Row("editor: open 10 min stereo FLAC to drawn waveform " + platform, Format("%.2f s", Median(editor) / 1000),
-      Format("%.2f s sonvale-cli load", Median(cli) / 1000), Format("%.2fx", ratio), "<= 1.2x", ratio <= 1.2);
+  Row("editor: open 10 min stereo FLAC to drawn waveform " + platform,
+      Format("%.2f s", Median(editor) / 1000), Format("%.2f s sonvale-cli load", Median(cli) / 1000),
+      Format("%.2fx", ratio), "<= 1.2x", ratio <= 1.2);
 
   // One hour, with a 10 ms timer on the user-interface thread running through the load.
   std::vector<double> lateness;
@@ -246,7 +262,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double hourMs = std::chrono::duration<double, std::milli>(LastPaint(before, 300) - start).count();
-  std::fprintf(stderr, "open 1 h: %.0f ms to drawn, %zu timer ticks during the load\n", hourMs, lateness.size());
+  std::fprintf(stderr, "open 1 h: %.0f ms to drawn, %zu timer ticks during the load\n", hourMs,
+               lateness.size());
   if (lateness.empty()) {
     std::fprintf(stderr, "the timer never ran during the load\n");
     return 1;
@@ -265,6 +282,5 @@ int main(int argc, char** argv) {
       std::max(rss, hwm) * 1.048576 < 120.0);
 
   Close(hour);
-  std::filesystem::remove_all(home);
   return 0;
 }

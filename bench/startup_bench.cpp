@@ -6,6 +6,7 @@
 // a window search in a loop would have. There is no window manager, so the editor maps its window itself.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -37,8 +38,8 @@ template <class T>
 using TReply = std::unique_ptr<T, TFree>;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  TReply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -64,6 +65,7 @@ double OneRun(xcb_connection_t* c, xcb_atom_t netName, const std::string& displa
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     std::freopen("/dev/null", "w", stdout);
@@ -77,8 +79,8 @@ double OneRun(xcb_connection_t* c, xcb_atom_t netName, const std::string& displa
   while (ms < 0 && std::chrono::steady_clock::now() < deadline && !xcb_connection_has_error(c)) {
     xcb_generic_event_t* event = xcb_poll_for_event(c);
     if (event == nullptr) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       poll(&pfd, 1, static_cast<int>(std::max<int64_t>(left.count(), 1)));
       continue;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ class TXServer {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      // The server goes with the benchmark, however the benchmark ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       const std::string fd = std::to_string(fds[1]);
       // The server's own chatter (missing fonts, extensions) is not the benchmark's business.
       std::freopen("/dev/null", "w", stderr);
