@@ -45,6 +45,12 @@ inline void Row(const std::string& name, const std::string& ours, const std::str
   std::fflush(stdout);
 }
 
+// A row for a figure that could not be measured here, with the reason in place of the figure.
+inline void Skipped(const std::string& name, const std::string& reason, const std::string& target) {
+  std::printf("ROW|%s|-|-|skipped: %s|%s|-\n", name.c_str(), reason.c_str(), target.c_str());
+  std::fflush(stdout);
+}
+
 inline std::string Format(const char* pattern, double value) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, value);
