@@ -22,6 +22,8 @@ packages=(
   ffmpeg sox flac lame vorbis-tools opus-tools musepack-tools
   # GUI checks on a real X server, with the same fonts everywhere, clicks and screenshots
   xvfb xauth fonts-dejavu-core xdotool imagemagick
+  # the start-up benchmark watches the X server for the window being mapped
+  libxcb1-dev
 )
 
 missing=()
