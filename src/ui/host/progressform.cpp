@@ -1,6 +1,8 @@
 // TProgressForm: starting the worker, the progress bar, the time labels and Cancel.
 #include "progressform.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,8 +61,15 @@ void TProgressForm::Run(CThread& thread, const std::string& caption) {
   startPending_ = true;
   finishing_ = false;
   setWindowTitle(QString::fromStdString(caption));
+  // The keys go back where they were: without this, a desktop without a window manager (or one that does
+  // not refocus the parent of a closed dialog) leaves the editor deaf to its shortcuts after every edit.
+  const QPointer<QWidget> focus = QApplication::focusWidget();
   exec();
   thread_ = nullptr;
+  if (focus) {
+    focus->activateWindow();
+    focus->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TProgressForm::Finish() {

@@ -149,11 +149,18 @@ void TMainWindow::CreateActions() {
   ConnectEditCommands();
 
   askOpenFiles = [this] {
-    return QFileDialog::getOpenFileNames(this, "Open", QString(), OpenFilters().join(";;"));
+    QFileDialog dialog(this, "Open", lastFolder_);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(OpenFilters());
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 520)));
+    if (dialog.exec() != QDialog::Accepted) return QStringList();
+    lastFolder_ = dialog.directory().absolutePath();
+    return dialog.selectedFiles();
   };
   askSaveName = [this](const QStringList& filters, int& filterIndex) {
-    QFileDialog dialog(this, "Save As");
+    QFileDialog dialog(this, "Save As", lastFolder_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 520)));
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(std::max(filterIndex - 1, 0)));
     // The default extension follows the chosen type, so a typed name without one gets the type's.
@@ -165,6 +172,7 @@ void TMainWindow::CreateActions() {
     connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChanged);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    lastFolder_ = dialog.directory().absolutePath();
     return dialog.selectedFiles().first();
   };
   askOverwrite = [this](const QString& text) {

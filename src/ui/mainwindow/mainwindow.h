@@ -217,6 +217,7 @@ class TMainWindow : public QMainWindow {
   QLabel* cursorPanel_ = nullptr;
   TFrequencyForm* frequency_ = nullptr;  // made on first use
   QStringList startupFiles_;
+  QString lastFolder_;  // where the file dialogs open: the folder last used in this run
   bool firstShow_ = true;
   bool closingApp_ = false;
   bool noToAllAnswered_ = false;
