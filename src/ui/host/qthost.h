@@ -20,6 +20,7 @@ class QWidget;
 
 namespace sonvale {
 
+class TEffectDialogs;
 class TFormatDialog;
 class TInsertSilenceDialog;
 class TPcmSettingsDialog;
@@ -60,6 +61,8 @@ class TQtHost : public TDocumentHost {
   TTrimSilenceDialog& TrimSilenceDialog();
   TFormatDialog& FormatDialog();
   TPcmSettingsDialog& PcmSettingsDialog();
+  // The effects' dialogs, made on first use; SetupEffect shows them.
+  TEffectDialogs& EffectDialogs();
 
  private:
   template <class TDialog>
@@ -73,6 +76,7 @@ class TQtHost : public TDocumentHost {
   QPointer<TTrimSilenceDialog> trimSilence_;
   QPointer<TFormatDialog> format_;
   QPointer<TPcmSettingsDialog> pcmSettings_;
+  std::unique_ptr<TEffectDialogs> effectDialogs_;
 };
 
 }  // namespace sonvale
