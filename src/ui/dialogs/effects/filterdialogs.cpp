@@ -109,6 +109,9 @@ Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
     bar->setInvertedAppearance(true);
     bar->setInvertedControls(true);
     bar->setMinimumHeight(160);
+    // A mark at 0 dB and at both ends; no filled part, which would read as a boost from +12 dB down.
+    bar->setTickPosition(QSlider::TicksBothSides);
+    bar->setTickInterval(120);
     bar->setToolTip(QStringLiteral("%1 Hz").arg(QString::fromUtf8(kBandLabels[band - 1])));
     bars_[static_cast<size_t>(band - 1)] = bar;
     auto* label = new QLabel(QString::fromUtf8(kBandLabels[band - 1]), EffectGroup());
@@ -119,6 +122,10 @@ Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
     grid->addWidget(label, 1, band);
     connect(bar, &QSlider::valueChanged, this, [this, band] { ParamChanged(band); });
   }
+  EffectGroup()->setStyleSheet(
+      QStringLiteral("QSlider::groove:vertical { width: 4px; border-radius: 2px; background: palette(mid); }"
+                     "QSlider::handle:vertical { height: 10px; margin: 0 -6px; border-radius: 3px;"
+                     " border: 1px solid palette(dark); background: palette(button); }"));
   connect(ResetButton(), &QPushButton::clicked, this, &Teqsettings::Reset);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
