@@ -296,6 +296,53 @@ TEST_F(EffectDialogTest, PreviewPlaysThroughTheEffectFromTheNextBlock) {
   EXPECT_FALSE(document->FOnPlayProcess);
 }
 
+// Gate, limiter and declicker carry an envelope from block to block; each preview starts without what was
+// played before, so its first block sounds as through a fresh effect.
+TEST_F(EffectDialogTest, GateLimiterAndDeclickerStartEachPreviewFromAClearedState) {
+  constexpr int64_t kFrames = 4096;
+  std::vector<float> loud = Sine(kFrames, 440, 0.95f);
+  for (int64_t f = 100; f < kFrames; f += 700) loud[f] = -loud[f];  // clicks for the declicker
+  const std::vector<float> silence(4 * kFrames, 0.0f);
+  const std::vector<float> quiet = Sine(kFrames, 440, 0.004f);
+  const std::vector<float> hot = Sine(kFrames, 440, 3.0f);  // over full scale: the limiter reduces it
+  struct TCase {
+    TEffectCommand command;
+    const std::vector<float>& before;  // leaves the effect in a state a fresh one is not in
+  };
+  // A fresh gate is open; a long silence closes it. A block over full scale leaves the limiter reducing, and
+  // clicks leave the declicker holding frames back.
+  const TCase cases[] = {
+      {TEffectCommand::NoiseGate, silence}, {TEffectCommand::Limiter, hot}, {TEffectCommand::Declick, loud}};
+  auto document = MakeDocument(loud, 1);
+  TWaveView view;  // no player: Preview prepares and starts nothing
+  view.AttachDocument(*document);
+  const TEffectPreview preview{document.get(), &view};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.command));
+    // The quiet block after `before`, with Preview pressed between them, or not.
+    auto quietAfter = [&](const std::vector<float>* before, bool pressPreview) {
+      auto effect = Make(c.command, *document);
+      std::vector<float> scratch(silence.size() * 4), out(quiet.size() * 4);
+      Run(
+          *effect,
+          [&](TEffectForm& form) {
+            if (before != nullptr) {
+              if (pressPreview) form.PreviewButton()->click();  // a first preview ...
+              effect->Process(before->data(), scratch.data(), static_cast<int64_t>(before->size()));
+              if (pressPreview) form.PreviewButton()->click();  // ... and the next
+            }
+            out.resize(static_cast<size_t>(effect->Process(quiet.data(), out.data(), kFrames)));
+            form.CancelButton()->click();
+          },
+          preview);
+      return out;
+    };
+    const std::vector<float> fresh = quietAfter(nullptr, false);
+    EXPECT_NE(quietAfter(&c.before, false), fresh) << "the first block leaves nothing behind: no test";
+    EXPECT_EQ(quietAfter(&c.before, true), fresh);
+  }
+}
+
 TEST_F(EffectDialogTest, BypassedApplyLeavesTheRangeAsItWas) {
   const std::vector<float> tone = Sine(20000, 1000, 0.3f);
   auto document = MakeDocument(tone, 1);

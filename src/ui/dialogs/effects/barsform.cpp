@@ -88,11 +88,12 @@ Tdcsettings::Tdcsettings(QWidget* parent)
 
 namespace {
 
-// The run of a bars dialog over an effect with `positions`, ParamChanged(tag) and Bypass. Effects that carry
-// an envelope from block to block (gate, limiter, declicker) start each preview, and the processing pass,
-// from a cleared state.
+// The run of a bars dialog over an effect with `positions`, ParamChanged(tag) and Bypass. `resetState`, where
+// given, clears the effect before each preview and after the dialog: the gate, the limiter and the declicker
+// start each preview, and the processing pass, without the envelope of what played before.
 template <class Effect>
-bool RunBars(TBarsForm& dialog, Effect& effect, const TEffectPreview& preview) {
+bool RunBars(TBarsForm& dialog, Effect& effect, const TEffectPreview& preview,
+             std::function<void()> resetState = {}) {
   TPreviewHooks hooks;
   hooks.tags = dialog.Tags();
   hooks.send = [&effect, &dialog](int tag) {
@@ -100,7 +101,7 @@ bool RunBars(TBarsForm& dialog, Effect& effect, const TEffectPreview& preview) {
     effect.ParamChanged(tag);
   };
   hooks.bypass = &effect.Bypass;
-  if constexpr (requires { effect.Reset(); }) hooks.resetState = [&effect] { effect.Reset(); };
+  hooks.resetState = std::move(resetState);
   return RunPreviewDialog(dialog, effect, preview, hooks);
 }
 
@@ -108,10 +109,12 @@ bool RunBars(TBarsForm& dialog, Effect& effect, const TEffectPreview& preview) {
 
 void AddDynamicsDialogs(TEffectDialogRegistry& registry) {
   registry.Add<TNGFilter>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
-    return RunBars(dialogs.Dialog<Tngsettings>(), AsKind<TNGFilter>(effect), preview);
+    auto& gate = AsKind<TNGFilter>(effect);
+    return RunBars(dialogs.Dialog<Tngsettings>(), gate, preview, [&gate] { gate.Reset(); });
   });
   registry.Add<TLimiter>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
-    return RunBars(dialogs.Dialog<Tlimitersettings>(), AsKind<TLimiter>(effect), preview);
+    auto& limiter = AsKind<TLimiter>(effect);
+    return RunBars(dialogs.Dialog<Tlimitersettings>(), limiter, preview, [&limiter] { limiter.Reset(); });
   });
   registry.Add<TLACompressor>([](TEffectDialogs& dialogs, TEffect& effect, bool,
                                  const TEffectPreview& preview) {
@@ -127,15 +130,16 @@ void AddDynamicsDialogs(TEffectDialogRegistry& registry) {
       QMetaObject::Connection connection;
       ~TDisconnect() { QObject::disconnect(connection); }
     } disconnect{click};
-    return RunBars(dialog, compressor, preview);
+    return RunBars(dialog, compressor, preview);  // the compressor keeps its state
   });
 }
 
 void AddRepairDialogs(TEffectDialogRegistry& registry) {
-  registry.Add<TDeclickerFilter>(
-      [](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
-        return RunBars(dialogs.Dialog<Tdcsettings>(), AsKind<TDeclickerFilter>(effect), preview);
-      });
+  registry.Add<TDeclickerFilter>([](TEffectDialogs& dialogs, TEffect& effect, bool,
+                                    const TEffectPreview& preview) {
+    auto& declicker = AsKind<TDeclickerFilter>(effect);
+    return RunBars(dialogs.Dialog<Tdcsettings>(), declicker, preview, [&declicker] { declicker.Reset(); });
+  });
   registry.Add<TSmooth>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
     auto& dialog = dialogs.Dialog<Tsmoothsettings>();
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -11,6 +11,7 @@
 
 #include "effectdialogs.h"
 #include "volumeeffects.h"
+#include "waveview.h"
 
 namespace sonvale {
 
@@ -68,11 +69,14 @@ void AddVolumeDialogs(TEffectDialogRegistry& registry) {
     normalize.independent = dialog.individual->isChecked();
     return ok;
   });
-  registry.Add<TAmplify>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
+  registry.Add<TAmplify>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
     auto& dialog = dialogs.Dialog<Tamplifysettings>();
-    if (dialog.exec() != QDialog::Accepted) return false;
-    AsKind<TAmplify>(effect).percent = dialog.PercentBar()->value();
-    return true;
+    // The volume change is not previewed: nothing of the document plays while it is set.
+    if (preview.view != nullptr) preview.view->StopPlay();
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (preview.view != nullptr) preview.view->StopPlay();
+    if (ok) AsKind<TAmplify>(effect).percent = dialog.PercentBar()->value();
+    return ok;
   });
   registry.Add<TLoudness>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
     auto& dialog = dialogs.Dialog<Tloudnesssettings>();
