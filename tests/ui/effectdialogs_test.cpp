@@ -23,10 +23,15 @@
 #include "dynamicseffects.h"
 #include "effectcommands.h"
 #include "effectdialogs.h"
+#include "fadedialog.h"
+#include "fadeeffect.h"
 #include "filterdialogs.h"
 #include "filtereffects.h"
 #include "player.h"
+#include "plotframe.h"
+#include "repaireffects.h"
 #include "soundserver.h"
+#include "volumeeffects.h"
 #include "waveview.h"
 
 namespace sonvale {
@@ -183,6 +188,72 @@ TEST_F(EffectDialogTest, TheEffectGetsTheDialogsValuesBeforeItShowsAndTheyLastBe
     form.ResetButton()->click();
     form.OkButton()->click();
   });
+}
+
+// The dialogs without preview: the effect takes the controls when Apply closes the dialog, and Cancel runs
+// nothing.
+TEST_F(EffectDialogTest, ApplyHandsTheControlsToTheEffect) {
+  struct TCase {
+    TEffectCommand command;
+    const char* bar;
+    int position;
+    const char* shown;  // the value box
+    std::function<int(TEffect&)> taken;
+  };
+  const TCase cases[] = {
+      {TEffectCommand::Normalize, "PercentBar", 80, "80",
+       [](TEffect& e) { return static_cast<TNormalize&>(e).percent; }},
+      {TEffectCommand::ChangeVolume, "PercentBar", 173, "173",
+       [](TEffect& e) { return static_cast<TAmplify&>(e).percent; }},
+      {TEffectCommand::LoudnessNormalize, "PercentBar", -231, "-23.1",
+       [](TEffect& e) { return static_cast<TLoudness&>(e).position; }},
+      {TEffectCommand::Smooth, "lengthBar", 17, "17",
+       [](TEffect& e) { return static_cast<TSmooth&>(e).length; }},
+  };
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.bar);
+    auto effect = Make(c.command, *document);
+    const int before = c.taken(*effect);
+    QString shown;
+    EXPECT_FALSE(Run(*effect, [&](TEffectForm& form) {
+      form.findChild<QSlider*>(c.bar)->setValue(c.position);
+      form.CancelButton()->click();
+    }));
+    EXPECT_EQ(c.taken(*effect), before);
+    EXPECT_TRUE(Run(*effect, [&](TEffectForm& form) {
+      auto* bar = form.findChild<QSlider*>(c.bar);
+      EXPECT_EQ(bar->value(), c.position);  // kept from the cancelled use
+      shown = form.findChild<QLineEdit*>()->text();
+      form.OkButton()->click();
+    }));
+    EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+    EXPECT_EQ(c.taken(*effect), c.position);
+  }
+  auto normalize = Make(TEffectCommand::Normalize, *document);
+  Run(*normalize, [](TEffectForm& form) {
+    form.findChild<QCheckBox*>("dcoffset")->setChecked(true);
+    form.OkButton()->click();
+  });
+  EXPECT_TRUE(static_cast<TNormalize&>(*normalize).removeDc);
+  EXPECT_FALSE(static_cast<TNormalize&>(*normalize).independent);
+
+  // The fade dialog draws the curve of the fade being set up and hands the chosen curve over.
+  for (const bool in : {true, false}) {
+    auto fade =
+        MakeEffect(in ? TEffectCommand::FadeIn : TEffectCommand::FadeOut, document->EffectContext(), 1000);
+    Run(*fade, [&](TEffectForm& form) {
+      auto& dialog = static_cast<Tfadesettings&>(form);
+      dialog.CurveBox()->setCurrentIndex(6);  // quadratic
+      const std::vector<float>& gains = dialog.Viz().Gains();
+      ASSERT_EQ(gains.size(), static_cast<size_t>(dialog.Image()->width() - 38));
+      const float middle = gains[gains.size() / 2];
+      EXPECT_NEAR(middle, 0.25, 0.02);  // (1/2)² whichever the direction
+      EXPECT_LT(in ? gains.front() : gains.back(), 0.01f);
+      form.OkButton()->click();
+    });
+    EXPECT_EQ(static_cast<TFade&>(*fade).curve, 6);
+  }
 }
 
 TEST_F(EffectDialogTest, ResetPutsEveryBarAtItsDefault) {

@@ -64,7 +64,8 @@ void AddVolumeDialogs(TEffectDialogRegistry& registry) {
     auto& normalize = AsKind<TNormalize>(effect);
     auto& dialog = dialogs.Dialog<Tnormalizesettings>();
     const bool ok = dialog.exec() == QDialog::Accepted;
-    normalize.percent = dialog.PercentBar()->value();
+    if (ok) normalize.percent = dialog.PercentBar()->value();
+    // The two boxes are taken whatever the answer.
     normalize.removeDc = dialog.dcoffset->isChecked();
     normalize.independent = dialog.individual->isChecked();
     return ok;
