@@ -482,6 +482,23 @@ TEST_F(EffectPreviewPlaybackTest, PreviewAndStopFollowThePlayerAndClosingStopsPl
     EXPECT_FALSE(view.OnPlayStatus2);
     EXPECT_EQ(dialogs_.Dialog<Tngsettings>().PreviewButton()->text(), "Preview");
   }
+
+  // A preview that reaches the end of the selection gives the button back its "Preview" by itself.
+  view.SetSelection(true, 0, 4410);
+  auto effect = Make(TEffectCommand::Equalize, *document);
+  QStringList captions;
+  Run(
+      *effect,
+      [&](TEffectForm& form) {
+        form.PreviewButton()->click();
+        captions << form.PreviewButton()->text();
+        EXPECT_TRUE(RunUntil([&] { return form.PreviewButton()->text() == "Preview"; }));
+        captions << form.PreviewButton()->text();
+        EXPECT_FALSE(view.Playing());
+        form.CancelButton()->click();
+      },
+      preview);
+  EXPECT_EQ(captions, (QStringList{"Stop", "Preview"}));
 }
 
 }  // namespace
