@@ -12,6 +12,7 @@
 namespace sonvale {
 
 class TDocumentHost;
+class Twavefile;
 
 // What an effect knows of the document it is made for, taken when it is made: the document's format and
 // peak, and its host (for the dialog and for messages). The document builds it (Twavefile::EffectContext) on
@@ -23,6 +24,9 @@ struct TEffectContext {
   int32_t channels = 1;        // interleaved channels of the samples Process and Analyze receive
   float peak = 0.0f;           // the document's largest absolute sample, 0 for silence
   TDocumentHost& host;
+  // The document itself, for the dialog's preview (its playback runs through the effect while the dialog
+  // is open); nullptr for an effect made without one.
+  Twavefile* document = nullptr;
 };
 
 class TEffect {

@@ -126,8 +126,9 @@ class Twavefile : private TWriterCallbacks {
   void SetView(TDocumentView* view) { view_ = view; }
   TDocumentView& View() { return view_ != nullptr ? *view_ : ownView_; }
   TDocumentHost& Host() { return host_; }
-  // What an effect made now for this document knows of it: format, peak and host. User-interface thread.
-  TEffectContext EffectContext() { return {SampleRate, Channels, Peak, host_}; }
+  // What an effect made now for this document knows of it: format, peak, host and the document. User-interface
+  // thread.
+  TEffectContext EffectContext() { return {SampleRate, Channels, Peak, host_, this}; }
   TUndoStack& UndoStack() { return undo_; }
   TUndoStack& RedoStack() { return redo_; }
   void SetUndoLimit(int32_t levels) { undo_.SetLimit(levels); }

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "effectdialogs.h"
 #include "formatdialog.h"
 #include "insertsilencedialog.h"
 #include "pcmformat.h"
@@ -105,8 +106,13 @@ TWriterDialogs& TQtHost::WriterDialogs() {
   return *writerDialogs_;
 }
 
-bool TQtHost::SetupEffect(TEffect& /*effect*/, bool /*hasSelection*/) {
-  return false;  // the effects' parameter dialogs are not part of the editor yet
+TEffectDialogs& TQtHost::EffectDialogs() {
+  if (!effectDialogs_) effectDialogs_ = std::make_unique<TEffectDialogs>(window_);
+  return *effectDialogs_;
+}
+
+bool TQtHost::SetupEffect(TEffect& effect, bool hasSelection) {
+  return EffectDialogs().Run(effect, hasSelection, PreviewOf(effect));
 }
 
 bool TQtHost::AskSplit(TSplitRequest& request) {

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace sonvale {
 
+class TEffectDialogs;
 class TFormatDialog;
 class TInsertSilenceDialog;
 class TPcmSettingsDialog;
@@ -63,6 +64,8 @@ class TQtHost : public TDocumentHost {
   TPcmSettingsDialog& PcmSettingsDialog();
   // The settings dialogs of the compressed formats.
   TWriterDialogs& WriterDialogs();
+  // The effects' dialogs, made on first use; SetupEffect shows them.
+  TEffectDialogs& EffectDialogs();
 
  private:
   template <class TDialog>
@@ -77,6 +80,7 @@ class TQtHost : public TDocumentHost {
   QPointer<TFormatDialog> format_;
   QPointer<TPcmSettingsDialog> pcmSettings_;
   std::unique_ptr<TWriterDialogs> writerDialogs_;
+  std::unique_ptr<TEffectDialogs> effectDialogs_;
 };
 
 }  // namespace sonvale

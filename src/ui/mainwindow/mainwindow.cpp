@@ -77,11 +77,6 @@ const char* const kDocumentCommands[] = {
 const char* const kNotYetAvailable[] = {"PropertiesAction", "SettingsAction", "KeysboardAction",
                                         "CheckUpdatesAction", "AboutAction"};
 
-bool NotYetAvailable(const QString& name) {
-  for (const char* other : kNotYetAvailable)
-    if (name == QLatin1String(other)) return true;
-  return false;
-}
 
 }  // namespace
 

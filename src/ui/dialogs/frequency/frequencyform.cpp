@@ -1,6 +1,8 @@
 // TFrequencyForm: the window's controls, its analysis runs and Update, and the command that shows it.
 #include "frequencyform.h"
 
+#include "effectdialogs.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -139,6 +141,12 @@ void ShowFrequencyAnalysis(TFrequencyForm& form, Twavefile& document, TSelection
   if (form.isVisible()) return;
   if (ran) form.exec();
   form.Forget();
+}
+
+void AddAnalysisDialogs(TEffectDialogRegistry& registry) {
+  registry.Add<TFrequencyAnalyzer>([](TEffectDialogs&, TEffect& effect, bool hasSelection, const TEffectPreview&) {
+    return SetupFrequencyAnalysis(static_cast<TFrequencyAnalyzer&>(effect), hasSelection);
+  });
 }
 
 }  // namespace sonvale

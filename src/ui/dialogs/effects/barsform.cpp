@@ -1,0 +1,151 @@
+// TBarsForm, the noise gate, limiter, compressor and declicker dialogs, and their handlers.
+#include "barsform.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "dynamicseffects.h"
+#include "effectdialogs.h"
+#include "repaireffects.h"
+#include "smoothdialog.h"
+
+namespace sonvale {
+
+TBarsForm::TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarSpec> bars)
+    : TEffectForm(parent), specs_(std::move(bars)) {
+  setWindowTitle(caption);
+  AddResetAndBypass();
+  ResetButton()->setObjectName(QStringLiteral("resetButton"));
+  BypassBox()->setObjectName(QStringLiteral("bypassBox"));
+  auto* grid = new QGridLayout(EffectGroup());
+  for (size_t i = 0; i < specs_.size(); ++i) {
+    const TBarSpec& spec = specs_[i];
+    const int tag = static_cast<int>(i);
+    rows_.push_back(AddParamRow(*grid, EffectGroup(), tag, QString::fromUtf8(spec.caption), spec.min,
+                                spec.max, spec.initial));
+    rows_.back().bar->setObjectName(QStringLiteral("b%1Bar").arg(tag + 1));
+    rows_.back().edit->setObjectName(QStringLiteral("Edit%1").arg(tag + 1));
+    connect(rows_.back().bar, &QSlider::valueChanged, this, [this, tag] {
+      ParamChanged(tag);
+      RefreshEdits();
+    });
+  }
+  RefreshEdits();
+  connect(ResetButton(), &QPushButton::clicked, this, &TBarsForm::Reset);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TBarsForm::Reset() {
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i].bar->setValue(specs_[i].reset);
+}
+
+std::vector<int> TBarsForm::Tags() const {
+  std::vector<int> tags;
+  for (int tag = 0; tag < Count(); ++tag) tags.push_back(tag);
+  return tags;
+}
+
+void TBarsForm::RefreshEdits() {
+  for (const TParamRow& row : rows_) row.edit->setText(Tenths(row.bar->value()));
+}
+
+Tngsettings::Tngsettings(QWidget* parent)
+    : TBarsForm(parent, QStringLiteral("Noise Gate"),
+                {{"Attack (ms)", 1, 5000, 500, 500},
+                 {"Release (ms)", 1, 5000, 1000, 1000},
+                 {"Threshold (dB)", -600, 0, -450, -450},
+                 {"Makeup (dB)", -300, 300, 0, 0}}) {}
+
+Tlimitersettings::Tlimitersettings(QWidget* parent)
+    : TBarsForm(parent, QStringLiteral("Limiter"),
+                {{"Release (ms)", 10, 1000, 250, 250},
+                 {"Ceiling (dB)", -300, 0, 0, 0},
+                 {"Threshold (dB)", -300, 0, 0, 0}}) {}
+
+// Reset puts the makeup at +20 dB although the dialog starts at 0.
+Tcompsettings::Tcompsettings(QWidget* parent)
+    : TBarsForm(parent, QStringLiteral("Dynamic Compressor"),
+                {{"Threshold (dB)", -500, 100, 0, 0},
+                 {"Knee (dB)", 0, 300, 0, 0},
+                 {"Attack (ms)", 1, 1000, 300, 300},
+                 {"Release (ms)", 10, 8000, 1500, 1500},
+                 {"Ratio", 10, 160, 30, 30},
+                 {"Makeup (dB)", -100, 200, 0, 200}}),
+      LookAhead(new QCheckBox(QStringLiteral("Look-Ahead Processing"), EffectGroup())) {
+  LookAhead->setObjectName(QStringLiteral("LookAhead"));
+  LookAhead->hide();
+}
+
+Tdcsettings::Tdcsettings(QWidget* parent)
+    : TBarsForm(parent, QStringLiteral("Declicker"),
+                {{"Threshold", 10, 120, 30, 30},
+                 {"Fusion", 10, 300, 200, 200},
+                 {"Burst samples", 100, 2000, 1000, 1000}}) {}
+
+namespace {
+
+// The run of a bars dialog over an effect with `positions`, ParamChanged(tag) and Bypass. `resetState`, where
+// given, clears the effect before each preview and after the dialog: the gate, the limiter and the declicker
+// start each preview, and the processing pass, without the envelope of what played before.
+template <class Effect>
+bool RunBars(TBarsForm& dialog, Effect& effect, const TEffectPreview& preview,
+             std::function<void()> resetState = {}) {
+  TPreviewHooks hooks;
+  hooks.tags = dialog.Tags();
+  hooks.send = [&effect, &dialog](int tag) {
+    effect.positions[static_cast<size_t>(tag)] = dialog.Bar(tag)->value();
+    effect.ParamChanged(tag);
+  };
+  hooks.bypass = &effect.Bypass;
+  hooks.resetState = std::move(resetState);
+  return RunPreviewDialog(dialog, effect, preview, hooks);
+}
+
+}  // namespace
+
+void AddDynamicsDialogs(TEffectDialogRegistry& registry) {
+  registry.Add<TNGFilter>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
+    auto& gate = AsKind<TNGFilter>(effect);
+    return RunBars(dialogs.Dialog<Tngsettings>(), gate, preview, [&gate] { gate.Reset(); });
+  });
+  registry.Add<TLimiter>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
+    auto& limiter = AsKind<TLimiter>(effect);
+    return RunBars(dialogs.Dialog<Tlimitersettings>(), limiter, preview, [&limiter] { limiter.Reset(); });
+  });
+  registry.Add<TLACompressor>([](TEffectDialogs& dialogs, TEffect& effect, bool,
+                                 const TEffectPreview& preview) {
+    auto& compressor = AsKind<TLACompressor>(effect);
+    auto& dialog = dialogs.Dialog<Tcompsettings>();
+    auto lookAhead = [&compressor, &dialog] {
+      compressor.LookAhead = dialog.LookAhead->isChecked();
+      compressor.LookAheadChanged();
+    };
+    lookAhead();
+    const QMetaObject::Connection click = QObject::connect(dialog.LookAhead, &QCheckBox::clicked, lookAhead);
+    struct TDisconnect {
+      QMetaObject::Connection connection;
+      ~TDisconnect() { QObject::disconnect(connection); }
+    } disconnect{click};
+    return RunBars(dialog, compressor, preview);  // the compressor keeps its state
+  });
+}
+
+void AddRepairDialogs(TEffectDialogRegistry& registry) {
+  registry.Add<TDeclickerFilter>([](TEffectDialogs& dialogs, TEffect& effect, bool,
+                                    const TEffectPreview& preview) {
+    auto& declicker = AsKind<TDeclickerFilter>(effect);
+    return RunBars(dialogs.Dialog<Tdcsettings>(), declicker, preview, [&declicker] { declicker.Reset(); });
+  });
+  registry.Add<TSmooth>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
+    auto& dialog = dialogs.Dialog<Tsmoothsettings>();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    AsKind<TSmooth>(effect).length = dialog.PercentBar()->value();
+    return true;
+  });
+}
+
+}  // namespace sonvale

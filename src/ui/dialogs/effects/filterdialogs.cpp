@@ -1,0 +1,167 @@
+// The "Biquad Filter" and graphic equalizer dialogs and their handlers.
+#include "filterdialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+
+#include "effectdialogs.h"
+#include "filtereffects.h"
+#include "plotframe.h"
+
+namespace sonvale {
+
+Tfiltersettings::Tfiltersettings(QWidget* parent)
+    : TEffectForm(parent), image_(new TPlotImage(this)), typeBox_(new QComboBox(EffectGroup())) {
+  setWindowTitle(QStringLiteral("Biquad Filter"));
+  image_->setObjectName(QStringLiteral("BiquadImage"));
+  image_->setFixedHeight(217);
+  image_->setMinimumWidth(460);
+  AddTop(image_);
+  auto* grid = new QGridLayout(EffectGroup());
+  auto* typeLabel = new QLabel(QStringLiteral("Filter type"), EffectGroup());
+  typeBox_->setObjectName(QStringLiteral("typeBox"));
+  typeBox_->addItems({QStringLiteral("Low Pass"), QStringLiteral("High Pass"), QStringLiteral("Band Pass"),
+                      QStringLiteral("Band Stop"), QStringLiteral("Peak"), QStringLiteral("Low Shelf"),
+                      QStringLiteral("High Shelf")});
+  typeLabel->setBuddy(typeBox_);
+  grid->addWidget(typeLabel, 0, 0);
+  grid->addWidget(typeBox_, 0, 1, 1, 2);
+  fc_ = AddParamRow(*grid, EffectGroup(), 1, QStringLiteral("Frequency (Hz)"), 20, 48000, 3000);
+  q_ = AddParamRow(*grid, EffectGroup(), 2, QStringLiteral("Q"), 1, 100, 7);
+  gain_ = AddParamRow(*grid, EffectGroup(), 3, QStringLiteral("Gain (dB)"), -30, 30, 3);
+  fc_.bar->setObjectName(QStringLiteral("fcBar"));
+  fc_.edit->setObjectName(QStringLiteral("fcEdit"));
+  q_.bar->setObjectName(QStringLiteral("qBar"));
+  q_.edit->setObjectName(QStringLiteral("qEdit"));
+  gain_.bar->setObjectName(QStringLiteral("gainBar"));
+  gain_.edit->setObjectName(QStringLiteral("gainEdit"));
+  image_->onResize = [this](int) { Compute(); };
+  image_->onDraw = [this](QPainter& painter, const QRect& rect) { viz_.Draw(painter, rect); };
+  for (QSlider* bar : {fc_.bar, q_.bar, gain_.bar})
+    connect(bar, &QSlider::valueChanged, this, [this] { Changed(); });
+  connect(typeBox_, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
+  Changed();
+}
+
+void Tfiltersettings::SetSampleRate(int rate) {
+  viz_.SetSampleRate(rate);
+  fc_.bar->setMaximum(rate / 2 - 1);
+  Changed();
+}
+
+void Tfiltersettings::Compute() {
+  viz_.Compute(typeBox_->currentIndex(), gain_.bar->value(), q_.bar->value() / 10.0, fc_.bar->value());
+}
+
+void Tfiltersettings::Changed() {
+  const int type = typeBox_->currentIndex();
+  fc_.edit->setText(QString::number(fc_.bar->value()));
+  q_.edit->setText(Tenths(q_.bar->value()));
+  gain_.edit->setText(QString::number(gain_.bar->value()));
+  // Pass and stop types use Q only, the peak both, the shelves the gain only.
+  q_.SetEnabled(type <= kPeak);
+  gain_.SetEnabled(type >= kPeak);
+  ParamChanged(0);
+  Compute();
+  image_->update();
+}
+
+namespace {
+
+const char* const kBandLabels[Teqsettings::kBands] = {
+    "20",   "25",   "32",   "40",   "50",   "63",  "80",   "100",  "125",  "160",  "200",
+    "250",  "315",  "400",  "500",  "630",  "800", "1.0K", "1.2K", "1.6K", "2.0K", "2.5K",
+    "3.1K", "4.0K", "5.0K", "6.3K", "8.0K", "10K", "12K",  "16K",  "20K"};
+
+}  // namespace
+
+Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
+  setWindowTitle(QStringLiteral("1/3 Octave Graphic Equalizer"));
+  AddResetAndBypass();
+  ResetButton()->setObjectName(QStringLiteral("resetButton"));
+  BypassBox()->setObjectName(QStringLiteral("bypassBox"));
+  auto* grid = new QGridLayout(EffectGroup());
+  grid->setHorizontalSpacing(2);
+  QFont small = font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  auto level = [&](const char* text, Qt::Alignment align) {
+    auto* label = new QLabel(QString::fromUtf8(text), EffectGroup());
+    label->setFont(small);
+    grid->addWidget(label, 0, 0, align | Qt::AlignRight);
+  };
+  level("+12", Qt::AlignTop);
+  level("0dB", Qt::AlignVCenter);
+  level("-12", Qt::AlignBottom);
+  for (int band = 1; band <= kBands; ++band) {
+    auto* bar = new QSlider(Qt::Vertical, EffectGroup());
+    bar->setObjectName(QStringLiteral("b%1Bar").arg(band));
+    bar->setRange(-120, 120);
+    bar->setValue(0);
+    // The lowest position at the top: up raises the band.
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
+    bar->setMinimumHeight(160);
+    // A mark at 0 dB and at both ends; no filled part, which would read as a boost from +12 dB down.
+    bar->setTickPosition(QSlider::TicksBothSides);
+    bar->setTickInterval(120);
+    bar->setToolTip(QStringLiteral("%1 Hz").arg(QString::fromUtf8(kBandLabels[band - 1])));
+    bars_[static_cast<size_t>(band - 1)] = bar;
+    auto* label = new QLabel(QString::fromUtf8(kBandLabels[band - 1]), EffectGroup());
+    label->setFont(small);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setMinimumWidth(QFontMetrics(small).horizontalAdvance(QStringLiteral("1.0K")) + 2);
+    grid->addWidget(bar, 0, band, Qt::AlignHCenter);
+    grid->addWidget(label, 1, band);
+    connect(bar, &QSlider::valueChanged, this, [this, band] { ParamChanged(band); });
+  }
+  EffectGroup()->setStyleSheet(
+      QStringLiteral("QSlider::groove:vertical { width: 4px; border-radius: 2px; background: palette(mid); }"
+                     "QSlider::handle:vertical { height: 10px; margin: 0 -6px; border-radius: 3px;"
+                     " border: 1px solid palette(dark); background: palette(button); }"));
+  connect(ResetButton(), &QPushButton::clicked, this, &Teqsettings::Reset);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void Teqsettings::Reset() {
+  for (QSlider* bar : bars_) bar->setValue(0);
+}
+
+void AddFilterDialogs(TEffectDialogRegistry& registry) {
+  registry.Add<TRBJFilter>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
+    auto& filter = AsKind<TRBJFilter>(effect);
+    auto& dialog = dialogs.Dialog<Tfiltersettings>();
+    dialog.SetSampleRate(filter.Context.sampleRate);
+    TPreviewHooks hooks;
+    hooks.tags = {0};
+    hooks.send = [&filter, &dialog](int) {
+      filter.type = dialog.TypeBox()->currentIndex();
+      filter.frequency = dialog.Fc().bar->value();
+      filter.qPosition = dialog.Q().bar->value();
+      filter.gain = dialog.Gain().bar->value();
+      filter.ParamChanged();
+    };
+    return RunPreviewDialog(dialog, effect, preview, hooks);
+  });
+  registry.Add<TGEQFilter>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
+    auto& eq = AsKind<TGEQFilter>(effect);
+    auto& dialog = dialogs.Dialog<Teqsettings>();
+    TPreviewHooks hooks;
+    for (int band = 1; band <= Teqsettings::kBands; ++band) hooks.tags.push_back(band);
+    hooks.send = [&eq, &dialog](int band) {
+      eq.positions[static_cast<size_t>(band - 1)] = dialog.Bar(band)->value();
+      eq.ParamChanged(band);
+    };
+    hooks.bypass = &eq.Bypass;
+    return RunPreviewDialog(dialog, effect, preview, hooks);
+  });
+}
+
+}  // namespace sonvale

@@ -1,0 +1,57 @@
+// The filter dialogs: "Biquad Filter" (type, frequency, Q and gain over the response drawing) and the
+// "1/3 Octave Graphic Equalizer" (31 vertical bars). Both preview.
+#pragma once
+
+#include <array>
+
+#include "biquadviz.h"
+#include "effectform.h"
+
+class QComboBox;
+
+namespace sonvale {
+
+class TPlotImage;
+
+class Tfiltersettings : public TEffectForm {
+  Q_OBJECT
+
+ public:
+  explicit Tfiltersettings(QWidget* parent = nullptr);
+  // The rate of the document being filtered: the drawing's axis, and the frequency bar ends at rate div 2
+  // − 1.
+  void SetSampleRate(int rate);
+  QComboBox* TypeBox() const { return typeBox_; }
+  const TParamRow& Fc() const { return fc_; }
+  const TParamRow& Q() const { return q_; }
+  const TParamRow& Gain() const { return gain_; }
+  TPlotImage* Image() const { return image_; }
+  const TBiquadViz& Viz() const { return viz_; }
+
+ private:
+  // Any of the four controls changed: the value boxes, which controls the type uses, the drawing, the effect.
+  void Changed();
+  void Compute();
+
+  TPlotImage* image_;
+  QComboBox* typeBox_;
+  TParamRow fc_, q_, gain_;
+  TBiquadViz viz_;
+};
+
+class Teqsettings : public TEffectForm {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBands = 31;
+  explicit Teqsettings(QWidget* parent = nullptr);
+  // The bar of band k (1..31), its tag.
+  QSlider* Bar(int band) const { return bars_[static_cast<size_t>(band - 1)]; }
+  // Every bar back to 0 dB.
+  void Reset();
+
+ private:
+  std::array<QSlider*, kBands> bars_{};
+};
+
+}  // namespace sonvale

@@ -1,0 +1,16 @@
+// The "Smooth" dialog; the effect takes the length after Apply.
+#include "smoothdialog.h"
+
+#include <QLineEdit>
+#include <QSlider>
+
+namespace sonvale {
+
+Tsmoothsettings::Tsmoothsettings(QWidget* parent)
+    : TPercentForm(parent, QStringLiteral("Smooth"), QStringLiteral("Length (smpl):"), 2, 80, 4,
+                   [](int position) { return QString::number(position); }) {
+  bar_->setObjectName(QStringLiteral("lengthBar"));
+  edit_->setObjectName(QStringLiteral("lengthEdit"));
+}
+
+}  // namespace sonvale

@@ -1,0 +1,90 @@
+// The level effects' dialogs and their handlers: the effect takes the bar (and boxes) after Apply.
+#include "volumedialogs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "effectdialogs.h"
+#include "volumeeffects.h"
+#include "waveview.h"
+
+namespace sonvale {
+
+TPercentForm::TPercentForm(QWidget* parent, const QString& caption, const QString& label, int min, int max,
+                           int position, std::function<QString(int)> show)
+    : TEffectForm(parent) {
+  setWindowTitle(caption);
+  PreviewButton()->hide();
+  auto* grid = new QGridLayout(EffectGroup());
+  const TParamRow row = AddParamRow(*grid, EffectGroup(), 0, label, min, max, position);
+  bar_ = row.bar;
+  edit_ = row.edit;
+  bar_->setObjectName(QStringLiteral("PercentBar"));
+  edit_->setObjectName(QStringLiteral("percentEdit"));
+  auto update = [this, show = std::move(show)](int value) { edit_->setText(show(value)); };
+  connect(bar_, &QSlider::valueChanged, this, update);
+  update(position);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+namespace {
+
+QString Whole(int position) {
+  return QString::number(position);
+}
+
+}  // namespace
+
+Tnormalizesettings::Tnormalizesettings(QWidget* parent)
+    : TPercentForm(parent, QStringLiteral("Normalization"), QStringLiteral("Volume (%)"), 1, 100, 95, Whole),
+      dcoffset(new QCheckBox(QStringLiteral("Remove DC offset"), EffectGroup())),
+      individual(new QCheckBox(QStringLiteral("Normalize channels independently"), EffectGroup())) {
+  dcoffset->setObjectName(QStringLiteral("dcoffset"));
+  individual->setObjectName(QStringLiteral("individual"));
+  auto* grid = static_cast<QGridLayout*>(EffectGroup()->layout());
+  grid->addWidget(dcoffset, 1, 0, 1, 3);
+  grid->addWidget(individual, 2, 0, 1, 3);
+}
+
+Tamplifysettings::Tamplifysettings(QWidget* parent)
+    : TPercentForm(parent, QStringLiteral("Change Volume"), QStringLiteral("Volume (%)"), 1, 200, 100,
+                   Whole) {}
+
+Tloudnesssettings::Tloudnesssettings(QWidget* parent)
+    : TPercentForm(parent, QStringLiteral("Loudness"), QStringLiteral("Volume (dB)"), -400, 0, -160, Tenths) {
+}
+
+void AddVolumeDialogs(TEffectDialogRegistry& registry) {
+  registry.Add<TNormalize>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
+    auto& normalize = AsKind<TNormalize>(effect);
+    auto& dialog = dialogs.Dialog<Tnormalizesettings>();
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) normalize.percent = dialog.PercentBar()->value();
+    // The two boxes are taken whatever the answer.
+    normalize.removeDc = dialog.dcoffset->isChecked();
+    normalize.independent = dialog.individual->isChecked();
+    return ok;
+  });
+  registry.Add<TAmplify>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
+    auto& dialog = dialogs.Dialog<Tamplifysettings>();
+    // The volume change is not previewed: nothing of the document plays while it is set.
+    if (preview.view != nullptr) preview.view->StopPlay();
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (preview.view != nullptr) preview.view->StopPlay();
+    if (ok) AsKind<TAmplify>(effect).percent = dialog.PercentBar()->value();
+    return ok;
+  });
+  registry.Add<TLoudness>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
+    auto& dialog = dialogs.Dialog<Tloudnesssettings>();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    AsKind<TLoudness>(effect).position = dialog.PercentBar()->value();
+    return true;
+  });
+}
+
+}  // namespace sonvale

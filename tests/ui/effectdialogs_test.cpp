@@ -1,0 +1,505 @@
+// The effect dialogs: the values each sends, Reset, values kept between uses, the preview that routes the
+// document's playback through the effect (with a real player), bypass, and one effect applied end to end.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "barsform.h"
+#include "docfixture.h"
+#include "dynamicseffects.h"
+#include "effectcommands.h"
+#include "effectdialogs.h"
+#include "fadedialog.h"
+#include "fadeeffect.h"
+#include "filterdialogs.h"
+#include "filtereffects.h"
+#include "player.h"
+#include "plotframe.h"
+#include "repaireffects.h"
+#include "soundserver.h"
+#include "volumeeffects.h"
+#include "waveview.h"
+
+namespace sonvale {
+namespace {
+
+std::vector<float> Sine(int64_t frames, double hz, float level = 0.5f, int rate = 44100) {
+  std::vector<float> s(static_cast<size_t>(frames));
+  for (int64_t f = 0; f < frames; ++f) s[f] = level * static_cast<float>(std::sin(2 * M_PI * hz * f / rate));
+  return s;
+}
+
+double Rms(const float* s, int64_t n) {
+  double sum = 0;
+  for (int64_t i = 0; i < n; ++i) sum += double(s[i]) * s[i];
+  return std::sqrt(sum / double(n));
+}
+
+class EffectDialogTest : public testing::DocumentTest {
+ protected:
+  // Shows the effect's dialog; `act` runs once the dialog is up and must close it.
+  bool Run(TEffect& effect, const std::function<void(TEffectForm&)>& act, TEffectPreview preview = {}) {
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* form = qobject_cast<TEffectForm*>(QApplication::activeModalWidget());
+      if (form == nullptr || acted) return;
+      acted = true;
+      poll.stop();
+      act(*form);
+      if (form->isVisible()) form->reject();  // an assertion ended `act` early: do not hang
+    });
+    poll.start();
+    const bool ok = dialogs_.Run(effect, false, preview);
+    EXPECT_TRUE(acted) << "the dialog was never shown";
+    return ok;
+  }
+
+  // Runs the player's hand-overs and Qt's events until `done` holds or `seconds` pass.
+  bool RunUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      host_.ProcessOne(2);
+      QCoreApplication::processEvents();
+    }
+    return true;
+  }
+
+  std::unique_ptr<TEffect> Make(TEffectCommand command, Twavefile& document) {
+    return MakeEffect(command, document.EffectContext(), document.Length);
+  }
+
+  static void Save(QWidget& widget, const QString& name) {
+    widget.grab().save(QStringLiteral(SONVALE_UI_TEST_OUTPUT "/effect-%1.png").arg(name));
+  }
+
+  TEffectDialogs dialogs_;
+};
+
+// Every command whose effect asks for parameters has a dialog with its caption, and the preview button only
+// where the effect can be heard while it is set.
+TEST_F(EffectDialogTest, EachEffectShowsItsOwnDialog) {
+  struct TCase {
+    TEffectCommand command;
+    const char* caption;
+    bool preview;
+    const char* file;
+  };
+  const TCase cases[] = {
+      {TEffectCommand::Normalize, "Normalization", false, "normalize"},
+      {TEffectCommand::LoudnessNormalize, "Loudness", false, "loudness"},
+      {TEffectCommand::ChangeVolume, "Change Volume", false, "volume"},
+      {TEffectCommand::FadeIn, "Fade", false, "fade"},
+      {TEffectCommand::ApplyFilter, "Biquad Filter", true, "filter"},
+      {TEffectCommand::Equalize, "1/3 Octave Graphic Equalizer", true, "equalizer"},
+      {TEffectCommand::Smooth, "Smooth", false, "smooth"},
+      {TEffectCommand::NoiseGate, "Noise Gate", true, "gate"},
+      {TEffectCommand::Limiter, "Limiter", true, "limiter"},
+      {TEffectCommand::Compressor, "Dynamic Compressor", true, "compressor"},
+      {TEffectCommand::Declick, "Declicker", true, "declicker"},
+  };
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    auto effect = Make(c.command, *document);
+    QString caption;
+    bool preview = false;
+    const bool ok = Run(*effect, [&](TEffectForm& form) {
+      caption = form.windowTitle();
+      preview = form.PreviewButton()->isVisible();
+      EXPECT_EQ(form.OkButton()->text(), "Apply");
+      EXPECT_EQ(form.CancelButton()->text(), "Cancel");
+      EXPECT_EQ(form.EffectGroup()->title(), "  Settings    ");
+      Save(form, QString::fromUtf8(c.file));
+      form.CancelButton()->click();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(preview, c.preview);
+  }
+  // The parameterless transforms need no dialog; every other command has one.
+  for (const TEffectCommand command : kEffectCommands) {
+    auto effect = Make(command, *document);
+    const bool parameterless = command == TEffectCommand::Invert || command == TEffectCommand::Reverse;
+    EXPECT_EQ(EffectDialogRegistry().Find(*effect) != nullptr, !parameterless) << static_cast<int>(command);
+  }
+}
+
+// A new effect receives the dialog's current values before the dialog shows, and the values the user set
+// stay in the dialog for the next use.
+TEST_F(EffectDialogTest, TheEffectGetsTheDialogsValuesBeforeItShowsAndTheyLastBetweenUses) {
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  auto first = Make(TEffectCommand::NoiseGate, *document);
+  auto& gate = static_cast<TNGFilter&>(*first);
+  gate.positions = {1, 1, 1, 1};  // not the dialog's: the dialog must overwrite them
+  ASSERT_TRUE(Run(gate, [&](TEffectForm& form) {
+    auto& bars = static_cast<TBarsForm&>(form);
+    EXPECT_EQ(gate.positions, (std::array<int, 4>{500, 1000, -450, 0}));
+    EXPECT_EQ(bars.Edit(0)->text(), "50.0");
+    EXPECT_EQ(bars.Edit(2)->text(), "-45.0");
+    bars.Bar(2)->setValue(-200);
+    EXPECT_EQ(gate.positions[2], -200);
+    EXPECT_EQ(bars.Edit(2)->text(), "-20.0");
+    form.OkButton()->click();
+  }));
+  auto second = Make(TEffectCommand::NoiseGate, *document);
+  auto& next = static_cast<TNGFilter&>(*second);
+  EXPECT_EQ(next.positions[2], -450);  // a fresh effect starts from its own defaults ...
+  Run(next, [&](TEffectForm& form) {
+    EXPECT_EQ(next.positions[2], -200);  // ... and the dialog hands it the kept value before showing
+    EXPECT_EQ(static_cast<TBarsForm&>(form).Edit(2)->text(), "-20.0");
+    form.CancelButton()->click();
+  });
+
+  // The equalizer's DSP itself has the kept curve: a band raised in one use is heard in the next.
+  const std::vector<float> tone = Sine(8192, 1000, 0.1f);
+  auto raise = Make(TEffectCommand::Equalize, *document);
+  ASSERT_TRUE(Run(*raise, [&](TEffectForm& form) {
+    static_cast<Teqsettings&>(form).Bar(18)->setValue(-120);  // 1.0K to its top: +12 dB
+    form.OkButton()->click();
+  }));
+  auto probe = Make(TEffectCommand::Equalize, *document);
+  std::vector<float> out(tone.size());
+  Run(*probe, [&](TEffectForm& form) {
+    probe->Process(tone.data(), out.data(), static_cast<int64_t>(tone.size()));
+    form.CancelButton()->click();
+  });
+  const double gainDb = 20 * std::log10(Rms(out.data() + 4096, 4096) / Rms(tone.data() + 4096, 4096));
+  EXPECT_NEAR(gainDb, 12.0, 1.5);
+  // Put the curve back for the other tests of this run.
+  auto flat = Make(TEffectCommand::Equalize, *document);
+  Run(*flat, [](TEffectForm& form) {
+    form.ResetButton()->click();
+    form.OkButton()->click();
+  });
+}
+
+// The dialogs without preview: the effect takes the controls when Apply closes the dialog, and Cancel runs
+// nothing.
+TEST_F(EffectDialogTest, ApplyHandsTheControlsToTheEffect) {
+  struct TCase {
+    TEffectCommand command;
+    const char* bar;
+    int position;
+    const char* shown;  // the value box
+    std::function<int(TEffect&)> taken;
+  };
+  const TCase cases[] = {
+      {TEffectCommand::Normalize, "PercentBar", 80, "80",
+       [](TEffect& e) { return static_cast<TNormalize&>(e).percent; }},
+      {TEffectCommand::ChangeVolume, "PercentBar", 173, "173",
+       [](TEffect& e) { return static_cast<TAmplify&>(e).percent; }},
+      {TEffectCommand::LoudnessNormalize, "PercentBar", -231, "-23.1",
+       [](TEffect& e) { return static_cast<TLoudness&>(e).position; }},
+      {TEffectCommand::Smooth, "lengthBar", 17, "17",
+       [](TEffect& e) { return static_cast<TSmooth&>(e).length; }},
+  };
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.bar);
+    auto effect = Make(c.command, *document);
+    const int before = c.taken(*effect);
+    QString shown;
+    EXPECT_FALSE(Run(*effect, [&](TEffectForm& form) {
+      form.findChild<QSlider*>(c.bar)->setValue(c.position);
+      form.CancelButton()->click();
+    }));
+    EXPECT_EQ(c.taken(*effect), before);
+    EXPECT_TRUE(Run(*effect, [&](TEffectForm& form) {
+      auto* bar = form.findChild<QSlider*>(c.bar);
+      EXPECT_EQ(bar->value(), c.position);  // kept from the cancelled use
+      shown = form.findChild<QLineEdit*>()->text();
+      form.OkButton()->click();
+    }));
+    EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+    EXPECT_EQ(c.taken(*effect), c.position);
+  }
+  auto normalize = Make(TEffectCommand::Normalize, *document);
+  Run(*normalize, [](TEffectForm& form) {
+    form.findChild<QCheckBox*>("dcoffset")->setChecked(true);
+    form.OkButton()->click();
+  });
+  EXPECT_TRUE(static_cast<TNormalize&>(*normalize).removeDc);
+  EXPECT_FALSE(static_cast<TNormalize&>(*normalize).independent);
+
+  // The fade dialog draws the curve of the fade being set up and hands the chosen curve over.
+  for (const bool in : {true, false}) {
+    auto fade =
+        MakeEffect(in ? TEffectCommand::FadeIn : TEffectCommand::FadeOut, document->EffectContext(), 1000);
+    Run(*fade, [&](TEffectForm& form) {
+      auto& dialog = static_cast<Tfadesettings&>(form);
+      dialog.CurveBox()->setCurrentIndex(6);  // quadratic
+      const std::vector<float>& gains = dialog.Viz().Gains();
+      ASSERT_EQ(gains.size(), static_cast<size_t>(dialog.Image()->width() - 38));
+      const float middle = gains[gains.size() / 2];
+      EXPECT_NEAR(middle, 0.25, 0.02);  // (1/2)² whichever the direction
+      EXPECT_LT(in ? gains.front() : gains.back(), 0.01f);
+      form.OkButton()->click();
+    });
+    EXPECT_EQ(static_cast<TFade&>(*fade).curve, 6);
+  }
+}
+
+TEST_F(EffectDialogTest, ResetPutsEveryBarAtItsDefault) {
+  struct TCase {
+    TEffectCommand command;
+    std::vector<int> positions;
+    std::vector<const char*> edits;
+  };
+  const TCase cases[] = {
+      {TEffectCommand::NoiseGate, {500, 1000, -450, 0}, {"50.0", "100.0", "-45.0", "0.0"}},
+      {TEffectCommand::Limiter, {250, 0, 0}, {"25.0", "0.0", "0.0"}},
+      // The compressor's makeup goes to +20 dB, not to the 0 it starts at.
+      {TEffectCommand::Compressor,
+       {0, 0, 300, 1500, 30, 200},
+       {"0.0", "0.0", "30.0", "150.0", "3.0", "20.0"}},
+      {TEffectCommand::Declick, {30, 200, 1000}, {"3.0", "20.0", "100.0"}},
+  };
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.command));
+    auto effect = Make(c.command, *document);
+    Run(*effect, [&](TEffectForm& form) {
+      auto& bars = static_cast<TBarsForm&>(form);
+      ASSERT_EQ(bars.Count(), static_cast<int>(c.positions.size()));
+      for (int tag = 0; tag < bars.Count(); ++tag) bars.Bar(tag)->setValue(bars.Bar(tag)->minimum());
+      form.ResetButton()->click();
+      for (int tag = 0; tag < bars.Count(); ++tag) {
+        EXPECT_EQ(bars.Bar(tag)->value(), c.positions[static_cast<size_t>(tag)]) << tag;
+        EXPECT_EQ(bars.Edit(tag)->text(), c.edits[static_cast<size_t>(tag)]) << tag;
+      }
+      form.CancelButton()->click();
+    });
+  }
+  auto eq = Make(TEffectCommand::Equalize, *document);
+  Run(*eq, [&](TEffectForm& form) {
+    auto& dialog = static_cast<Teqsettings&>(form);
+    for (int band = 1; band <= Teqsettings::kBands; ++band) dialog.Bar(band)->setValue(band * 7 - 100);
+    form.ResetButton()->click();
+    for (int band = 1; band <= Teqsettings::kBands; ++band) EXPECT_EQ(dialog.Bar(band)->value(), 0) << band;
+    form.CancelButton()->click();
+  });
+}
+
+TEST_F(EffectDialogTest, TheFilterTypeDecidesWhetherQAndGainApply) {
+  struct TCase {
+    int type;
+    bool q;
+    bool gain;
+  };
+  const TCase cases[] = {
+      {0, true, false}, {3, true, false}, {4, true, true}, {5, false, true}, {6, false, true}};
+  auto document = MakeDocument(Sine(4410, 440), 1, 8000);
+  auto effect = Make(TEffectCommand::ApplyFilter, *document);
+  auto& filter = static_cast<TRBJFilter&>(*effect);
+  Run(filter, [&](TEffectForm& form) {
+    auto& dialog = static_cast<Tfiltersettings&>(form);
+    EXPECT_EQ(dialog.Fc().bar->maximum(), 3999);  // half of 8000 Hz, less one
+    dialog.Q().bar->setValue(25);
+    EXPECT_EQ(dialog.Q().edit->text(), "2.5");
+    EXPECT_EQ(filter.qPosition, 25);
+    for (const TCase& c : cases) {
+      dialog.TypeBox()->setCurrentIndex(c.type);
+      EXPECT_EQ(filter.type, c.type);
+      EXPECT_EQ(dialog.Q().bar->isEnabled(), c.q) << c.type;
+      EXPECT_EQ(dialog.Q().label->isEnabled(), c.q) << c.type;
+      EXPECT_EQ(dialog.Q().edit->isEnabled(), c.q) << c.type;
+      EXPECT_EQ(dialog.Gain().bar->isEnabled(), c.gain) << c.type;
+      EXPECT_EQ(dialog.Gain().edit->isEnabled(), c.gain) << c.type;
+    }
+    dialog.TypeBox()->setCurrentIndex(0);
+    dialog.Q().bar->setValue(7);
+    form.CancelButton()->click();
+  });
+  auto wide = MakeDocument(Sine(4410, 440), 1, 44100);
+  auto second = Make(TEffectCommand::ApplyFilter, *wide);
+  Run(*second, [&](TEffectForm& form) {
+    EXPECT_EQ(static_cast<Tfiltersettings&>(form).Fc().bar->maximum(), 22049);
+    form.CancelButton()->click();
+  });
+}
+
+// While a previewable dialog is open the document's playback runs through the effect: a moved slider is heard
+// from the next block on, bypass passes the input through, and closing the dialog takes the hook away.
+TEST_F(EffectDialogTest, PreviewPlaysThroughTheEffectFromTheNextBlock) {
+  constexpr int64_t kBlock = Twavefile::kBlockFrames;
+  const std::vector<float> tone = Sine(8 * kBlock, 1000, 0.1f);
+  auto document = MakeDocument(tone, 1);
+  auto effect = Make(TEffectCommand::Equalize, *document);
+  std::vector<float> played(static_cast<size_t>(kBlock));
+  auto block = [&] {
+    document->FillPlayBuffer(played.data(), kBlock);
+    return played;
+  };
+  Run(*effect,
+      [&](TEffectForm& form) {
+        auto& dialog = static_cast<Teqsettings&>(form);
+        ASSERT_TRUE(document->FOnPlayProcess);
+        document->SetPlayRange(8 * kBlock, 0);
+        block();
+        const double flat = Rms(block().data(), kBlock);
+        dialog.Bar(18)->setValue(-120);
+        block();  // the filter settles
+        const double raised = Rms(block().data(), kBlock);
+        EXPECT_NEAR(20 * std::log10(raised / flat), 12.0, 1.5);
+        dialog.BypassBox()->setChecked(true);
+        const std::vector<float> bypassed = block();
+        EXPECT_EQ(bypassed, std::vector<float>(tone.begin() + 4 * kBlock, tone.begin() + 5 * kBlock));
+        form.CancelButton()->click();
+      },
+      {document.get(), nullptr});
+  EXPECT_FALSE(document->FOnPlayProcess);
+}
+
+// Gate, limiter and declicker carry an envelope from block to block; each preview starts without what was
+// played before, so its first block sounds as through a fresh effect.
+TEST_F(EffectDialogTest, GateLimiterAndDeclickerStartEachPreviewFromAClearedState) {
+  constexpr int64_t kFrames = 4096;
+  std::vector<float> loud = Sine(kFrames, 440, 0.95f);
+  for (int64_t f = 100; f < kFrames; f += 700) loud[f] = -loud[f];  // clicks for the declicker
+  const std::vector<float> silence(4 * kFrames, 0.0f);
+  const std::vector<float> quiet = Sine(kFrames, 440, 0.004f);
+  const std::vector<float> hot = Sine(kFrames, 440, 3.0f);  // over full scale: the limiter reduces it
+  struct TCase {
+    TEffectCommand command;
+    const std::vector<float>& before;  // leaves the effect in a state a fresh one is not in
+  };
+  // A fresh gate is open; a long silence closes it. A block over full scale leaves the limiter reducing, and
+  // clicks leave the declicker holding frames back.
+  const TCase cases[] = {
+      {TEffectCommand::NoiseGate, silence}, {TEffectCommand::Limiter, hot}, {TEffectCommand::Declick, loud}};
+  auto document = MakeDocument(loud, 1);
+  TWaveView view;  // no player: Preview prepares and starts nothing
+  view.AttachDocument(*document);
+  const TEffectPreview preview{document.get(), &view};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.command));
+    // The quiet block after `before`, with Preview pressed between them, or not.
+    auto quietAfter = [&](const std::vector<float>* before, bool pressPreview) {
+      auto effect = Make(c.command, *document);
+      std::vector<float> scratch(silence.size() * 4), out(quiet.size() * 4);
+      Run(
+          *effect,
+          [&](TEffectForm& form) {
+            if (before != nullptr) {
+              if (pressPreview) form.PreviewButton()->click();  // a first preview ...
+              effect->Process(before->data(), scratch.data(), static_cast<int64_t>(before->size()));
+              if (pressPreview) form.PreviewButton()->click();  // ... and the next
+            }
+            out.resize(static_cast<size_t>(effect->Process(quiet.data(), out.data(), kFrames)));
+            form.CancelButton()->click();
+          },
+          preview);
+      return out;
+    };
+    const std::vector<float> fresh = quietAfter(nullptr, false);
+    EXPECT_NE(quietAfter(&c.before, false), fresh) << "the first block leaves nothing behind: no test";
+    EXPECT_EQ(quietAfter(&c.before, true), fresh);
+  }
+}
+
+TEST_F(EffectDialogTest, BypassedApplyLeavesTheRangeAsItWas) {
+  const std::vector<float> tone = Sine(20000, 1000, 0.3f);
+  auto document = MakeDocument(tone, 1);
+  host_.configureEffect = [&](TEffect& effect) {
+    Run(effect, [](TEffectForm& form) {
+      static_cast<TBarsForm&>(form).Bar(2)->setValue(0);  // a gate that would silence everything
+      form.BypassBox()->setChecked(true);
+      form.OkButton()->click();
+    });
+  };
+  ASSERT_TRUE(RunEffectCommand(*document, TEffectCommand::NoiseGate, {}));
+  std::vector<float> after(tone.size());
+  document->SetPlayRange(static_cast<int64_t>(tone.size()), 0);
+  document->FillPlayBuffer(after.data(), static_cast<int64_t>(tone.size()));
+  EXPECT_EQ(after, tone);
+  EXPECT_EQ(document->UndoStack().Count(), 1);
+}
+
+class EffectPreviewPlaybackTest : public EffectDialogTest {
+ protected:
+  static void SetUpTestSuite() { server_ = new testing::TSoundServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static testing::TSoundServer* server_;
+};
+testing::TSoundServer* EffectPreviewPlaybackTest::server_ = nullptr;
+
+TEST_F(EffectPreviewPlaybackTest, PreviewAndStopFollowThePlayerAndClosingStopsPlayback) {
+  auto document = MakeDocument(Sine(5 * 44100, 440), 1);
+  TWaveView view;
+  view.resize(600, 200);
+  view.AttachDocument(*document);
+  auto player = std::make_unique<TPlayer>(-1, host_);
+  player->SetVolume(0);
+  view.SetPlayer(std::move(player));
+  TEffectPreview preview{document.get(), &view};
+
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    auto effect = Make(TEffectCommand::NoiseGate, *document);
+    QStringList captions;
+    Run(
+        *effect,
+        [&](TEffectForm& form) {
+          QPushButton* button = form.PreviewButton();
+          captions << button->text();
+          button->click();
+          ASSERT_TRUE(RunUntil([&] { return view.Playing(); })) << "preview never started";
+          captions << button->text();
+          static_cast<TBarsForm&>(form).Bar(2)->setValue(-100);
+          button->click();
+          ASSERT_TRUE(RunUntil([&] { return !view.Playing(); })) << "preview never stopped";
+          captions << button->text();
+          button->click();
+          ASSERT_TRUE(RunUntil([&] { return view.Playing(); }));
+          captions << button->text();
+          form.CancelButton()->click();  // while it plays
+        },
+        preview);
+    EXPECT_EQ(captions, (QStringList{"Preview", "Stop", "Preview", "Stop"}));
+    EXPECT_FALSE(view.Playing());
+    EXPECT_FALSE(view.Player()->PlayingNow());
+    EXPECT_FALSE(document->FOnPlayProcess);
+    EXPECT_FALSE(view.OnPlayStatus2);
+    EXPECT_EQ(dialogs_.Dialog<Tngsettings>().PreviewButton()->text(), "Preview");
+  }
+
+  // A preview that reaches the end of the selection gives the button back its "Preview" by itself.
+  view.SetSelection(true, 0, 4410);
+  auto effect = Make(TEffectCommand::Equalize, *document);
+  QStringList captions;
+  Run(
+      *effect,
+      [&](TEffectForm& form) {
+        form.PreviewButton()->click();
+        captions << form.PreviewButton()->text();
+        EXPECT_TRUE(RunUntil([&] { return form.PreviewButton()->text() == "Preview"; }));
+        captions << form.PreviewButton()->text();
+        EXPECT_FALSE(view.Playing());
+        form.CancelButton()->click();
+      },
+      preview);
+  EXPECT_EQ(captions, (QStringList{"Stop", "Preview"}));
+}
+
+}  // namespace
+}  // namespace sonvale
