@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "colorpicker.h"
+#include "colorpreview.h"
 #include "settingsfixture.h"
 
 namespace sonvale {
@@ -99,9 +100,9 @@ class SettingsDialog : public TSettingsSandbox {
     dialog_.TempFolderEdit()->setText(QStringLiteral("/no/such/folder/typed"));
     dialog_.DeviceList()->setCurrentIndex(2);
     const TViewColors pageOrder = OtherColors();
-    const uint32_t inPageOrder[] = {pageOrder.backcolor1,     pageOrder.backcolor2, pageOrder.scalecolor,
-                                    pageOrder.wavecolor,      pageOrder.selectioncolor,
-                                    pageOrder.textcolor,      pageOrder.gridcolor,  pageOrder.cursorcolor};
+    const uint32_t inPageOrder[] = {pageOrder.backcolor1, pageOrder.backcolor2,     pageOrder.scalecolor,
+                                    pageOrder.wavecolor,  pageOrder.selectioncolor, pageOrder.textcolor,
+                                    pageOrder.gridcolor,  pageOrder.cursorcolor};
     for (int i = 0; i < 8; ++i) dialog_.Picker(i)->SetColor(inPageOrder[i]);
     dialog_.LayoutGroup()->button(2)->setChecked(true);
     dialog_.UpdatesBox()->setChecked(false);
@@ -289,6 +290,7 @@ TEST_F(SettingsDialog, ChoosingAProfileSetsThePickersButOnlyOkSetsTheRecord) {
   const uint32_t inPageOrder[] = {want.backcolor1,     want.backcolor2, want.scalecolor, want.wavecolor,
                                   want.selectioncolor, want.textcolor,  want.gridcolor,  want.cursorcolor};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(dialog_.Picker(i)->Color(), inPageOrder[i]) << "picker " << i;
+  EXPECT_TRUE(SameColors(dialog_.Preview()->Colors(), OtherColors()));
   EXPECT_TRUE(SameColors(cfg_.colors, TViewColors{}));
 
   dialog_.OkButton()->click();
@@ -410,9 +412,9 @@ TEST(ColorPicker, DefaultNamedAndUnnamedColoursShowAsTheirEntries) {
 TEST(ColorPicker, DefaultGivesEachPickersOwnDefault) {
   TSettingsDialog dialog({}, {});
   const TViewColors defaults;
-  const uint32_t inPageOrder[] = {defaults.backcolor1,     defaults.backcolor2, defaults.scalecolor,
-                                  defaults.wavecolor,      defaults.selectioncolor,
-                                  defaults.textcolor,      defaults.gridcolor,  defaults.cursorcolor};
+  const uint32_t inPageOrder[] = {defaults.backcolor1, defaults.backcolor2,     defaults.scalecolor,
+                                  defaults.wavecolor,  defaults.selectioncolor, defaults.textcolor,
+                                  defaults.gridcolor,  defaults.cursorcolor};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     TColorPicker* picker = dialog.Picker(i);

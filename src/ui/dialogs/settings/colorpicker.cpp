@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <array>
 
 #include "viewcolors.h"
@@ -22,20 +23,20 @@ struct TNamedColor {
 
 // The sixteen standard colours, then the four extended ones.
 constexpr std::array<TNamedColor, 20> kNamedColors = {{
-    {"Black", 0x000000},       {"Maroon", 0x000080},      {"Green", 0x008000},  {"Olive", 0x008080},
-    {"Navy", 0x800000},        {"Purple", 0x800080},      {"Teal", 0x808000},   {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0},      {"Red", 0x0000FF},         {"Lime", 0x00FF00},   {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},        {"Fuchsia", 0xFF00FF},     {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
-    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6},    {"Cream", 0xF0FBFF},  {"Medium Gray", 0xA4A0A0},
+    {"Black", 0x000000},       {"Maroon", 0x000080},   {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},        {"Purple", 0x800080},   {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0},      {"Red", 0x0000FF},      {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},        {"Fuchsia", 0xFF00FF},  {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
+    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
 }};
 
 // The classic system colour numbers 0 to 24.
 constexpr std::array<const char*, 25> kSystemColorNames = {
-    "Scroll Bar",    "Desktop",          "Active Caption",   "Inactive Caption", "Menu",
-    "Window",        "Window Frame",     "Menu Text",        "Window Text",      "Caption Text",
-    "Active Border", "Inactive Border",  "App Workspace",    "Highlight",        "Highlight Text",
-    "Button Face",   "Button Shadow",    "Gray Text",        "Button Text",      "Inactive Caption Text",
-    "Button Highlight", "3D Dark Shadow", "3D Light",        "Info Text",        "Info Background",
+    "Scroll Bar",       "Desktop",         "Active Caption", "Inactive Caption", "Menu",
+    "Window",           "Window Frame",    "Menu Text",      "Window Text",      "Caption Text",
+    "Active Border",    "Inactive Border", "App Workspace",  "Highlight",        "Highlight Text",
+    "Button Face",      "Button Shadow",   "Gray Text",      "Button Text",      "Inactive Caption Text",
+    "Button Highlight", "3D Dark Shadow",  "3D Light",       "Info Text",        "Info Background",
 };
 
 constexpr int kValueRole = Qt::UserRole;
@@ -85,7 +86,8 @@ TColorPicker::TColorPicker(uint32_t defaultColor, QWidget* parent)
   setIconSize(kSwatchSize);
   setMaxVisibleItems(static_cast<int>(kNamedColors.size()) + 3);
   AddEntry(0, QStringLiteral("Default"), defaultColor_);
-  for (const TNamedColor& named : kNamedColors) AddEntry(count(), QString::fromLatin1(named.name), named.value);
+  for (const TNamedColor& named : kNamedColors)
+    AddEntry(count(), QString::fromLatin1(named.name), named.value);
   addItem(RainbowSwatch(), QStringLiteral("Custom..."));
   setCurrentIndex(0);
   lastColor_ = defaultColor_;
@@ -109,15 +111,12 @@ uint32_t TColorPicker::Color() const {
 }
 
 void TColorPicker::SetColor(uint32_t value) {
-  for (int i = 1; i < CustomIndex(); ++i) {
+  // "Default" first, so that a picker tells which colours are still the default ones.
+  for (int i = 0; i < CustomIndex(); ++i) {
     if (!itemData(i, kUnnamedRole).toBool() && itemData(i, kValueRole).toULongLong() == value) {
       setCurrentIndex(i);
       return;
     }
-  }
-  if (value == defaultColor_) {
-    setCurrentIndex(0);
-    return;
   }
   SetUnnamed(value);
 }
@@ -127,6 +126,9 @@ void TColorPicker::SetUnnamed(uint32_t value) {
   int at = CustomIndex() - 1;
   if (!itemData(at, kUnnamedRole).toBool()) {
     at = CustomIndex();
+    // Inserting above "Custom..." moves the current entry when that is "Custom..." itself; that move is
+    // not a choice.
+    const QSignalBlocker quiet(this);
     AddEntry(at, ColorName(value), value);
     setItemData(at, true, kUnnamedRole);
   } else {

@@ -23,7 +23,7 @@ class TColorPicker : public QComboBox {
 
   // The chosen colour.
   uint32_t Color() const;
-  // Selects `value`: its named entry, else "Default" when it is the default, else an unnamed entry that
+  // Selects `value`: "Default" when it is the default, else its named entry, else an unnamed entry that
   // shows it.
   void SetColor(uint32_t value);
   uint32_t DefaultColor() const { return defaultColor_; }
@@ -45,7 +45,7 @@ class TColorPicker : public QComboBox {
   int CustomIndex() const { return count() - 1; }
 
   uint32_t defaultColor_;
-  int lastIndex_ = 0;  // the entry to return to when the colour chooser is cancelled
+  int lastIndex_ = 0;   // the entry to return to when the colour chooser is cancelled
   uint32_t lastColor_;  // the colour last announced by colorChanged
 };
 

@@ -18,10 +18,12 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
 #include "colorpicker.h"
+#include "colorpreview.h"
 #include "dialogbuttons.h"
 #include "textformat.h"
 
@@ -91,14 +93,16 @@ TSettingsDialog::TSettingsDialog(const QStringList& devices, TSettingsActions ac
   };
   const QStyle::StandardPixmap icons[] = {QStyle::SP_ComputerIcon, QStyle::SP_MediaVolume,
                                           QStyle::SP_DesktopIcon, QStyle::SP_FileDialogDetailedView};
+  int textWidth = 0;
   for (size_t i = 0; i < std::size(pages); ++i) {
     auto* item = new QListWidgetItem(style()->standardIcon(icons[i]), pages[i].first, pages_);
-    item->setSizeHint(QSize(0, fontMetrics().height() + 18));
+    item->setSizeHint(QSize(0, std::max(fontMetrics().height(), 20) + 16));
     stack_->addWidget(pages[i].second);
+    textWidth = std::max(textWidth, fontMetrics().horizontalAdvance(pages[i].first));
   }
   pages_->setObjectName(QStringLiteral("SettingsPages"));
   pages_->setIconSize(QSize(20, 20));
-  pages_->setFixedWidth(pages_->sizeHintForColumn(0) + 36);
+  pages_->setFixedWidth(textWidth + 20 + 48);
   pages_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(pages_, &QListWidget::currentRowChanged, stack_, &QStackedWidget::setCurrentIndex);
   pages_->setCurrentRow(0);
@@ -118,7 +122,7 @@ TSettingsDialog::TSettingsDialog(const QStringList& devices, TSettingsActions ac
     return QFileDialog::getExistingDirectory(this, title, start);
   };
   showError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
-  setMinimumWidth(560);
+  setMinimumWidth(700);
 }
 
 QWidget* TSettingsDialog::MakeSystemPage() {
@@ -132,8 +136,7 @@ QWidget* TSettingsDialog::MakeSystemPage() {
 
   auto* undoRow = new QWidget;
   undo_ = new QLineEdit(QStringLiteral("100"));
-  undo_->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), undo_));
+  undo_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), undo_));
   undo_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
   undo_->setAlignment(Qt::AlignRight);
   auto* undoLayout = new QHBoxLayout(undoRow);
@@ -161,12 +164,18 @@ QWidget* TSettingsDialog::MakeDevicesPage(const QStringList& devices) {
 
 QWidget* TSettingsDialog::MakeColorsPage() {
   auto* pickerBox = new QWidget;
-  QFormLayout* form = Form(pickerBox);
-  form->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout(pickerBox);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(18);
+  auto* form = Form(nullptr);
+  row->addLayout(form);
+  preview_ = new TColorPreview;
+  row->addWidget(preview_, 1);
   const TViewColors defaults;
   for (size_t i = 0; i < kPickerFields.size(); ++i) {
     pickers_[i] = new TColorPicker(defaults.*kPickerFields[i].color);
     form->addRow(QString::fromLatin1(kPickerFields[i].label), pickers_[i]);
+    connect(pickers_[i], &TColorPicker::colorChanged, this, [this] { preview_->SetColors(PickerColors()); });
   }
 
   auto* profiles = new QGroupBox(QStringLiteral(" Color Profiles "));
@@ -179,10 +188,10 @@ QWidget* TSettingsDialog::MakeColorsPage() {
   add_->setToolTip(QStringLiteral("Add a new color theme or update an existing"));
   delete_ = new QPushButton(QStringLiteral("Delete"));
   delete_->setToolTip(QStringLiteral("Delete selected theme"));
-  auto* row = new QHBoxLayout(profiles);
-  row->addWidget(profileCombo_, 1);
-  row->addWidget(add_);
-  row->addWidget(delete_);
+  auto* profileRow = new QHBoxLayout(profiles);
+  profileRow->addWidget(profileCombo_, 1);
+  profileRow->addWidget(add_);
+  profileRow->addWidget(delete_);
   connect(profileCombo_, &QComboBox::editTextChanged, this, &TSettingsDialog::ProfileTextChanged);
   connect(profileCombo_, &QComboBox::activated, this, &TSettingsDialog::ProfileChosen);
   connect(add_, &QPushButton::clicked, this, &TSettingsDialog::AddProfile);
@@ -234,7 +243,8 @@ bool TSettingsDialog::Run(TConfig& cfg, TColorProfiles& profiles) {
 }
 
 void TSettingsDialog::Browse() {
-  const QString chosen = askFolder(QStringLiteral("Select the folder for temporary files"), tempFolder_->text());
+  const QString chosen =
+      askFolder(QStringLiteral("Select the folder for temporary files"), tempFolder_->text());
   if (chosen.isEmpty()) return;
   try {
     tempFolder_->setText(ScratchFolder(chosen));
@@ -305,8 +315,8 @@ void TSettingsDialog::Apply() {
   cfg.colors = PickerColors();
   if (layout_->checkedId() >= 0) cfg.layout = layout_->checkedId();
   cfg.updates = updates_->isChecked();
-  cfg.undolevels = static_cast<int32_t>(
-      TextToInt(undo_->text().toStdString(), 0, std::numeric_limits<int32_t>::max()));
+  cfg.undolevels =
+      static_cast<int32_t>(TextToInt(undo_->text().toStdString(), 0, std::numeric_limits<int32_t>::max()));
   if (actions_.setUndoLevels) actions_.setUndoLevels(cfg.undolevels);
   cfg.toolbarmode = toolbar_->currentIndex();
   if (actions_.setupToolbar) actions_.setupToolbar(cfg.toolbarmode == 0);

@@ -28,6 +28,7 @@ class QStackedWidget;
 namespace sonvale {
 
 class TColorPicker;
+class TColorPreview;
 
 // What OK asks of the rest of the editor. Each is called after the matching field of the record already
 // holds the new value; an empty function is skipped.
@@ -71,6 +72,7 @@ class TSettingsDialog : public QDialog {
   QComboBox* DeviceList() const { return devices_; }
   // In the order of the page: gradient from, to, scales, wave data, selection, text, grid lines, cursor.
   TColorPicker* Picker(int i) const { return pickers_[static_cast<size_t>(i)]; }
+  TColorPreview* Preview() const { return preview_; }
   QComboBox* ProfileCombo() const { return profileCombo_; }
   QPushButton* AddButton() const { return add_; }
   QPushButton* DeleteButton() const { return delete_; }
@@ -111,6 +113,7 @@ class TSettingsDialog : public QDialog {
   QCheckBox* updates_ = nullptr;
   QComboBox* devices_ = nullptr;
   std::array<TColorPicker*, 8> pickers_{};
+  TColorPreview* preview_ = nullptr;
   QComboBox* profileCombo_ = nullptr;
   QPushButton* add_ = nullptr;
   QPushButton* delete_ = nullptr;
