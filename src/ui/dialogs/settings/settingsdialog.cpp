@@ -318,7 +318,7 @@ void TSettingsDialog::Apply() {
   cfg.undolevels =
       static_cast<int32_t>(TextToInt(undo_->text().toStdString(), 0, std::numeric_limits<int32_t>::max()));
   if (actions_.setUndoLevels) actions_.setUndoLevels(cfg.undolevels);
-  cfg.toolbarmode = toolbar_->currentIndex();
+  if (toolbar_->currentIndex() >= 0) cfg.toolbarmode = toolbar_->currentIndex();
   if (actions_.setupToolbar) actions_.setupToolbar(cfg.toolbarmode == 0);
   if (actions_.setViewColors) actions_.setViewColors(cfg.colors);
 }
