@@ -1,0 +1,176 @@
+// TColorPicker: the named colours, their swatches, and the custom colour through the colour chooser.
+#include "colorpicker.h"
+
+#include <QColorDialog>
+#include <QConicalGradient>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <array>
+
+#include "viewcolors.h"
+
+namespace sonvale {
+
+namespace {
+
+struct TNamedColor {
+  const char* name;
+  uint32_t value;  // red in the lowest byte
+};
+
+// The sixteen standard colours, then the four extended ones.
+constexpr std::array<TNamedColor, 20> kNamedColors = {{
+    {"Black", 0x000000},       {"Maroon", 0x000080},   {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},        {"Purple", 0x800080},   {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0},      {"Red", 0x0000FF},      {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},        {"Fuchsia", 0xFF00FF},  {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
+    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
+}};
+
+// The classic system colour numbers 0 to 24.
+constexpr std::array<const char*, 25> kSystemColorNames = {
+    "Scroll Bar",       "Desktop",         "Active Caption", "Inactive Caption", "Menu",
+    "Window",           "Window Frame",    "Menu Text",      "Window Text",      "Caption Text",
+    "Active Border",    "Inactive Border", "App Workspace",  "Highlight",        "Highlight Text",
+    "Button Face",      "Button Shadow",   "Gray Text",      "Button Text",      "Inactive Caption Text",
+    "Button Highlight", "3D Dark Shadow",  "3D Light",       "Info Text",        "Info Background",
+};
+
+constexpr int kValueRole = Qt::UserRole;
+constexpr int kUnnamedRole = Qt::UserRole + 1;
+constexpr QSize kSwatchSize(26, 14);
+
+bool IsSystemColor(uint32_t value) {
+  return (value & 0xFFFFFF00u) == 0xFF000000u;
+}
+
+// A rounded swatch of `fill` with a thin frame that keeps white and black visible on any background.
+QIcon Swatch(const QBrush& fill) {
+  const qreal ratio = 2.0;  // drawn at twice the size so that it stays sharp on dense screens
+  QPixmap pixmap(kSwatchSize * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(QPointF(0, 0), QSizeF(kSwatchSize)).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.setPen(QPen(QColor(0, 0, 0, 110), 1.0));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, 3, 3);
+  return QIcon(pixmap);
+}
+
+QIcon ColorSwatch(uint32_t value) {
+  return Swatch(ResolveColor(value, QPalette()));
+}
+
+// The "Custom..." entry: a colour wheel, any colour.
+QIcon RainbowSwatch() {
+  QConicalGradient wheel(QPointF(kSwatchSize.width() / 2.0, kSwatchSize.height() / 2.0), 0);
+  for (int i = 0; i <= 6; ++i) wheel.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 200, 240));
+  return Swatch(wheel);
+}
+
+// The value of a colour the chooser returned.
+uint32_t Value(const QColor& color) {
+  return static_cast<uint32_t>(color.red()) | (static_cast<uint32_t>(color.green()) << 8) |
+         (static_cast<uint32_t>(color.blue()) << 16);
+}
+
+}  // namespace
+
+TColorPicker::TColorPicker(uint32_t defaultColor, QWidget* parent)
+    : QComboBox(parent), defaultColor_(defaultColor) {
+  setIconSize(kSwatchSize);
+  setMaxVisibleItems(static_cast<int>(kNamedColors.size()) + 3);
+  AddEntry(0, QStringLiteral("Default"), defaultColor_);
+  for (const TNamedColor& named : kNamedColors)
+    AddEntry(count(), QString::fromLatin1(named.name), named.value);
+  addItem(RainbowSwatch(), QStringLiteral("Custom..."));
+  setCurrentIndex(0);
+  lastColor_ = defaultColor_;
+
+  askColor = [this](const QColor& initial) -> std::optional<QColor> {
+    const QColor chosen = QColorDialog::getColor(initial, this, QStringLiteral("Color"));
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+  };
+  connect(this, &QComboBox::currentIndexChanged, this, &TColorPicker::Picked);
+}
+
+void TColorPicker::AddEntry(int at, const QString& name, uint32_t value) {
+  insertItem(at, ColorSwatch(value), name, QVariant::fromValue<qulonglong>(value));
+}
+
+uint32_t TColorPicker::Color() const {
+  const int index = currentIndex() >= 0 && currentIndex() != CustomIndex() ? currentIndex() : lastIndex_;
+  const QVariant value = itemData(index, kValueRole);
+  return static_cast<uint32_t>(value.toULongLong());
+}
+
+void TColorPicker::SetColor(uint32_t value) {
+  // "Default" first, so that a picker tells which colours are still the default ones.
+  for (int i = 0; i < CustomIndex(); ++i) {
+    if (!itemData(i, kUnnamedRole).toBool() && itemData(i, kValueRole).toULongLong() == value) {
+      setCurrentIndex(i);
+      return;
+    }
+  }
+  SetUnnamed(value);
+}
+
+// Shows `value` in the entry just above "Custom...", made when there is none yet.
+void TColorPicker::SetUnnamed(uint32_t value) {
+  int at = CustomIndex() - 1;
+  if (!itemData(at, kUnnamedRole).toBool()) {
+    at = CustomIndex();
+    // Inserting above "Custom..." moves the current entry when that is "Custom..." itself; that move is
+    // not a choice.
+    const QSignalBlocker quiet(this);
+    AddEntry(at, ColorName(value), value);
+    setItemData(at, true, kUnnamedRole);
+  } else {
+    setItemText(at, ColorName(value));
+    setItemIcon(at, ColorSwatch(value));
+    setItemData(at, QVariant::fromValue<qulonglong>(value), kValueRole);
+  }
+  if (currentIndex() == at) {
+    Picked(at);  // the same entry with a new colour: still a change
+  } else {
+    setCurrentIndex(at);
+  }
+}
+
+void TColorPicker::Picked(int index) {
+  if (index < 0) return;
+  if (index == CustomIndex()) {
+    const std::optional<QColor> chosen = askColor(ResolveColor(Color(), palette()));
+    if (chosen) {
+      SetUnnamed(Value(*chosen));
+    } else {
+      setCurrentIndex(lastIndex_);
+    }
+    return;
+  }
+  lastIndex_ = index;
+  const uint32_t value = Color();
+  if (value == lastColor_) return;  // e.g. back from a cancelled chooser
+  lastColor_ = value;
+  emit colorChanged(value);
+}
+
+QString TColorPicker::ColorName(uint32_t value) {
+  for (const TNamedColor& named : kNamedColors)
+    if (named.value == value) return QString::fromLatin1(named.name);
+  if (IsSystemColor(value)) {
+    const uint32_t index = value & 0xFFu;
+    if (index < kSystemColorNames.size()) return QString::fromLatin1(kSystemColorNames[index]);
+    return QStringLiteral("System Color %1").arg(index);
+  }
+  const QColor color = ResolveColor(value, QPalette());
+  return color.name(QColor::HexRgb).toUpper();
+}
+
+}  // namespace sonvale
