@@ -59,7 +59,7 @@ TVersionAnswer FetchVersion(const TVersionRequest& request) {
   QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
   QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
   if (!reply->isFinished()) loop.exec();
-  if (!full) take();
+  if (!full && reply->isOpen()) take();
 
   // An HTTP error status still brings an answer (an error page), which is read like any other; a failure
   // below HTTP (no connection, a refused certificate, a time-out) brings none.
