@@ -3,13 +3,17 @@
 // The published version comes from the update server over HTTPS, on a thread of its own
 // (https://<server>/pad/getpad.php?pad=/sonvale/sonvale.xml&field=version, answered with the version as plain
 // text); the result is reported on the user-interface thread:
-//   - no answer (network failure, refused certificate, time-out, empty answer) or an answer that is not a
-//     version: "Could not download file version information from: " + line break + the description address;
+//   - no answer (network failure, refused certificate, time-out, empty answer) or a dotted answer that does
+//     not read as a version: "Could not download file version information from: " + line break + the
+//     description address, on silent checks too;
 //   - a newer version: the offer to download it; Yes opens the download address in the default browser;
-//   - otherwise, on an interactive check only: "You already have the latest version ... of this program".
+//   - otherwise (also an answer without a '.'), on an interactive check only: "You already have the latest
+//     version ... of this program".
 //
-// How the main window uses it (one checker for the whole run, made and used on the user-interface thread):
+// How the main window uses it (one checker for the whole run, made and used on the user-interface thread;
+// #include "versioncheck.h", which sonvale_ui's include folders reach):
 //
+//   // member: std::unique_ptr<TVersionCheck> versionCheck_;
 //   // in the constructor, after LoadSettings:
 //   versionCheck_ = std::make_unique<TVersionCheck>(
 //       TUpdateAddresses{config.updateserver, config.updatedownload, config.updatesite}, this);
