@@ -8,7 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git python3
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # user interface, with the offscreen and X11 platform plugins and the SVG icon engine
+  # user interface (qt6-base-dev also brings Qt Network and its TLS backend), with the offscreen and X11
+  # platform plugins and the SVG icon engine
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins libgl-dev
   # decoding
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
@@ -20,6 +21,8 @@ packages=(
   portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
   # tools the tests and benchmarks compare against or make material with
   ffmpeg sox flac lame vorbis-tools opus-tools musepack-tools
+  # the certificates of the update check's local HTTPS test server
+  openssl
   # GUI checks on a real X server, with the same fonts everywhere, clicks and screenshots
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   # the start-up benchmark watches the X server for the window being mapped

@@ -84,6 +84,13 @@ void ReadFolder(const QSettings& settings, const char* key, QString& field) {
   if (!folder.isEmpty()) field = WithSlash(folder);
 }
 
+// A stored text, also an empty one (an empty update server turns a build's default server off).
+void ReadText(const QSettings& settings, const char* key, QString& field) {
+  if (!settings.contains(key)) return;
+  const QVariant value = settings.value(key);
+  if (value.typeId() == QMetaType::QString) field = value.toString();
+}
+
 // The entries "mruitem" + i for i below "mrucount", in index order; a missing index leaves no gap. Only the
 // keys that exist are visited, so a hand-edited count of millions costs nothing.
 QStringList ReadRecent(const QSettings& settings) {
@@ -157,6 +164,9 @@ void LoadSettings(TConfig& cfg, TRecentFiles& recent) {
   if (const std::optional<int64_t> updates = ReadNumber(settings, "updates")) cfg.updates = *updates != 0;
   ReadInt32(settings, "undolevels", 0, kAny, cfg.undolevels);
   ReadInt32(settings, "toolbarmode", 0, 1, cfg.toolbarmode);
+  ReadText(settings, "updateserver", cfg.updateserver);
+  ReadText(settings, "updatedownload", cfg.updatedownload);
+  ReadText(settings, "updatesite", cfg.updatesite);
 }
 
 void SaveSettings(const TConfig& cfg, const TRecentFiles& recent) {
@@ -186,6 +196,18 @@ void SaveSettings(const TConfig& cfg, const TRecentFiles& recent) {
   settings.setValue("updates", cfg.updates ? 1 : 0);
   settings.setValue("undolevels", cfg.undolevels);
   settings.setValue("toolbarmode", cfg.toolbarmode);
+  // The update addresses are stored only where they differ from the build's, so that a later build with
+  // other addresses reaches every user who never changed them.
+  const auto storeUnlessDefault = [&settings](const char* key, const QString& value,
+                                              const char* buildDefault) {
+    if (value == QLatin1String(buildDefault))
+      settings.remove(key);
+    else
+      settings.setValue(key, value);
+  };
+  storeUnlessDefault("updateserver", cfg.updateserver, kDefaultUpdateServer);
+  storeUnlessDefault("updatedownload", cfg.updatedownload, kDefaultUpdateDownload);
+  storeUnlessDefault("updatesite", cfg.updatesite, kDefaultUpdateSite);
   settings.sync();
 }
 

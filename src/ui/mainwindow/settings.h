@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "recentfiles.h"
+#include "updatedefaults.h"
 #include "viewcolors.h"
 
 namespace sonvale {
@@ -28,6 +29,10 @@ struct TConfig {
   int32_t undolevels = 100;     // undo steps per document, 0 = unlimited
   int32_t toolbarmode = 0;      // 0 small toolbar icons, 1 large
   QString datafolder;           // folder of colorprofiles.xml and shortcuts.txt, ending in '/'
+  // The update check (TVersionCheck); the defaults come from the build, an empty server turns it off.
+  QString updateserver = kDefaultUpdateServer;      // host or host:port
+  QString updatedownload = kDefaultUpdateDownload;  // opened by the offer; empty = derived from the server
+  QString updatesite = kDefaultUpdateSite;          // site name in the offer; empty = the server's name
 };
 
 // The record of the running program.
@@ -56,8 +61,8 @@ QString DataFolder();
 // ScratchFolder throws.
 void LoadSettings(TConfig& cfg, TRecentFiles& recent);
 
-// Writes `cfg` (except the save filter index and the data folder) and `recent`; writes nothing when the
-// settings cannot be written. Never throws.
+// Writes `cfg` (except the save filter index, the data folder and update addresses equal to the build's)
+// and `recent`; writes nothing when the settings cannot be written. Never throws.
 void SaveSettings(const TConfig& cfg, const TRecentFiles& recent);
 
 }  // namespace sonvale

@@ -1,0 +1,90 @@
+// The update check's download: one HTTPS request on a thread of its own.
+#include "versiondownload.h"
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QThread>
+
+namespace sonvale {
+
+namespace {
+
+// The proxy the desktop is configured with, asked for each request (QNetworkAccessManager's own default is
+// no proxy at all).
+class TSystemProxyFactory : public QNetworkProxyFactory {
+ public:
+  QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+    return QNetworkProxyFactory::systemProxyForQuery(query);
+  }
+};
+
+}  // namespace
+
+QString TrimBlanksAndControls(const QString& text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text[first].unicode() <= ' ') ++first;
+  while (last > first && text[last - 1].unicode() <= ' ') --last;
+  return text.mid(first, last - first);
+}
+
+TVersionAnswer FetchVersion(const TVersionRequest& request) {
+  QNetworkAccessManager manager;
+  manager.setProxyFactory(new TSystemProxyFactory);  // the manager owns it
+
+  QNetworkRequest get(request.address);
+  get.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Check updates"));
+  get.setTransferTimeout(int(request.timeout.count()));
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  if (!request.extraCaCertificates.isEmpty()) tls.addCaCertificates(request.extraCaCertificates);
+  get.setSslConfiguration(tls);
+
+  std::unique_ptr<QNetworkReply> reply(manager.get(get));
+  QByteArray bytes;
+  bool full = false;
+  const auto take = [&] {
+    bytes += reply->read(kMaxVersionAnswer - bytes.size());
+    if (bytes.size() >= kMaxVersionAnswer && !full) {
+      full = true;  // enough: the rest is never read
+      reply->abort();
+    }
+  };
+  QEventLoop loop;
+  QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
+  QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  if (!reply->isFinished()) loop.exec();
+  if (!full && reply->isOpen()) take();
+
+  // An HTTP error status still brings an answer (an error page), which is read like any other; a failure
+  // below HTTP (no connection, a refused certificate, a time-out) brings none.
+  const bool answered = full || reply->error() == QNetworkReply::NoError ||
+                        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  TVersionAnswer answer;
+  answer.ok = answered && !bytes.isEmpty();
+  if (answer.ok) answer.text = TrimBlanksAndControls(QString::fromLocal8Bit(bytes));
+  return answer;
+}
+
+TVInfoDownload::TVInfoDownload(TVersionRequest request, std::function<void()> done) {
+  thread_.reset(QThread::create([this, request = std::move(request), done = std::move(done)] {
+    answer_ = FetchVersion(request);
+    if (done) done();
+  }));
+  thread_->start();
+}
+
+TVInfoDownload::~TVInfoDownload() {
+  Wait();
+}
+
+void TVInfoDownload::Wait() {
+  thread_->wait();
+}
+
+}  // namespace sonvale

@@ -1,0 +1,122 @@
+// The local HTTPS server of the update check's tests, and its test-time certificates.
+#include "localhttpsserver.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+#include <memory>
+
+namespace sonvale::testing {
+
+TTestCertificate MakeSelfSignedCertificate(const QString& folder, const QString& name,
+                                           const QString& altNames) {
+  const QString keyFile = folder + "/" + name + ".key";
+  const QString certFile = folder + "/" + name + ".crt";
+  QProcess openssl;
+  openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-days", "2", "-subj", "/CN=" + name, "-addext",
+                            "subjectAltName=" + altNames, "-keyout", keyFile, "-out", certFile});
+  if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) return {};
+  QFile keyIn(keyFile);
+  if (!keyIn.open(QIODevice::ReadOnly)) return {};
+  const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certFile);
+  if (certificates.size() != 1) return {};
+  return {certificates.front(), QSslKey(&keyIn, QSsl::Ec)};
+}
+
+TLocalHttpsServer::TLocalHttpsServer(TTestCertificate identity) : identity_(std::move(identity)) {
+  start();
+  // run() sets the port once it listens, or ends when it cannot.
+  while (true) {
+    {
+      std::lock_guard lock(mutex_);
+      if (port_ != 0 || isFinished()) break;
+    }
+    QThread::msleep(5);
+  }
+}
+
+TLocalHttpsServer::~TLocalHttpsServer() {
+  quit();
+  wait();
+}
+
+void TLocalHttpsServer::SetAnswers(QList<TServedAnswer> answers) {
+  std::lock_guard lock(mutex_);
+  answers_ = std::move(answers);
+}
+
+QStringList TLocalHttpsServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+int TLocalHttpsServer::Answered() const {
+  std::lock_guard lock(mutex_);
+  return answered_;
+}
+
+TServedAnswer TLocalHttpsServer::NextAnswer(const QString& head) {
+  std::lock_guard lock(mutex_);
+  requests_.append(head);
+  if (answers_.isEmpty()) return {};
+  return answers_.size() > 1 ? answers_.takeFirst() : answers_.front();
+}
+
+void TLocalHttpsServer::CountAnswer() {
+  std::lock_guard lock(mutex_);
+  ++answered_;
+}
+
+void TLocalHttpsServer::run() {
+  QSslServer server;
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setLocalCertificate(identity_.certificate);
+  tls.setPrivateKey(identity_.key);
+  tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+  server.setSslConfiguration(tls);
+  const bool listening = server.listen(QHostAddress::LocalHost, 0);
+  {
+    std::lock_guard lock(mutex_);
+    port_ = listening ? server.serverPort() : 0;
+  }
+  if (!listening) return;
+
+  QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      auto head = std::make_shared<QByteArray>();
+      const auto readRequest = [this, socket, head] {
+        if (head->endsWith("\r\n\r\n")) return;  // a request per connection
+        *head += socket->readAll();
+        const qsizetype end = head->indexOf("\r\n\r\n");
+        if (end < 0) return;
+        head->truncate(end + 4);
+        const TServedAnswer answer = NextAnswer(QString::fromLatin1(head->left(end)));
+        if (answer.never) return;
+        QTimer::singleShot(answer.delayMs, socket, [this, socket, answer] {
+          const QByteArray response =
+              "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Error") +
+              "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+              "\r\nConnection: close\r\n\r\n" + answer.body;
+          CountAnswer();
+          socket->write(response);
+          socket->disconnectFromHost();
+        });
+      };
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, readRequest);
+      readRequest();  // what came with the handshake
+    }
+  });
+  exec();
+}
+
+quint16 UnusedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+}  // namespace sonvale::testing
