@@ -9,6 +9,7 @@
 
 #include "mainwindow.h"
 #include "qthost.h"
+#include "versioncheck.h"
 #include "settings.h"
 #include "waveview.h"
 #include "wavfile.h"
@@ -78,7 +79,9 @@ void TMainWindow::ConnectFileCommands() {
   });
   On("WindowArrange", [this] { ArrangeMinimized(); });
 
+  On("SettingsAction", [this] { SettingsCommand(); });
   On("HelpContentAction", [this] { HelpContentCommand(); });
+  On("CheckUpdatesAction", [this] { versionCheck_->CheckNow(true); });
 }
 
 void TMainWindow::OpenFiles(const QStringList& files) {

@@ -31,6 +31,8 @@
 
 #include "commandicons.h"
 #include "commandlist.h"
+#include "settingsdialog.h"
+#include "versioncheck.h"
 #include "player.h"
 #include "qthost.h"
 #include "settings.h"
@@ -74,8 +76,13 @@ const char* const kDocumentCommands[] = {
     "TrimSilenceAction",   "FrequencyAction"};
 
 // Commands whose dialogs or windows the editor does not have yet: shown, never enabled.
-const char* const kNotYetAvailable[] = {"PropertiesAction", "SettingsAction", "KeysboardAction",
-                                        "CheckUpdatesAction", "AboutAction"};
+const char* const kNotYetAvailable[] = {"PropertiesAction", "KeysboardAction", "AboutAction"};
+
+// The sound library's identifier of the device list's entry `index`; the default device when it is gone.
+int DeviceId(const TSoundDevices& devices, int index) {
+  const auto& items = devices.Items();
+  return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)].id : -1;
+}
 
 
 }  // namespace
@@ -111,9 +118,14 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make
   volume_->setValue(config.volume);
   SetupToolbar(config.toolbarmode == 0);
 
+  try {
+    devices_.Enumerate();
+  } catch (const std::exception&) {
+    // No sound system: documents open and edit, and play nothing.
+  }
   makePlayer = [this]() -> std::unique_ptr<TPlayer> {
     try {
-      return std::make_unique<TPlayer>(config.pcard, *host_);
+      return std::make_unique<TPlayer>(DeviceId(devices_, config.pcard), *host_);
     } catch (const std::exception&) {
       try {
         return std::make_unique<TPlayer>(-1, *host_);  // the stored device is gone: the default one
@@ -124,9 +136,13 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make
   };
   encoders_.RegisterWriters();
   UpdateActions();
+  versionCheck_ = std::make_unique<TVersionCheck>(
+      TUpdateAddresses{config.updateserver, config.updatedownload, config.updatesite}, this);
+  if (config.updates) versionCheck_->CheckNow(false);  // nothing without an update server
 }
 
 TMainWindow::~TMainWindow() {
+  versionCheck_.reset();  // waits for a running check
   // The documents use the host and the writer list: they go first.
   for (QMdiSubWindow* window : mdi_->subWindowList()) delete window;
   Twavefile::ClipboardStore.reset();
@@ -628,11 +644,51 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   config.width = width();
   config.height = height();
   SaveSettings(config, recent_);
+  versionCheck_.reset();
   SaveShortcutsFile();
   if (const QString error = SaveColorProfiles(config.datafolder + "colorprofiles.xml", profiles_);
       !error.isEmpty())
     QMessageBox::information(this, kProductName, error);
   event->accept();
+}
+
+}  // namespace sonvale
+
+namespace sonvale {
+
+TSettingsDialog& TMainWindow::SettingsDialog() {
+  if (settings_ == nullptr) {
+    QStringList names;
+    for (const TSoundDeviceInfo& device : devices_.Items()) names << QString::fromStdString(device.description);
+    TSettingsActions actions;
+    actions.setPlaybackDevice = [this](int index) { SetPlaybackDevice(index); };
+    actions.setUndoLevels = [this](int levels) { SetUndoLevels(levels); };
+    actions.setupToolbar = [this](bool small) { SetupToolbar(small); };
+    actions.setViewColors = [this](const TViewColors& colors) {
+      for (TMDIChild* child : Children()) {
+        child->View().SetColors(colors);
+        child->View().ResetDrawCache();
+        child->View().Repaint();
+      }
+    };
+    settings_ = new TSettingsDialog(names, std::move(actions), this);
+    settings_->showError = [this](const QString& text) { showError(text); };
+  }
+  return *settings_;
+}
+
+void TMainWindow::SettingsCommand() {
+  SettingsDialog().Run(config, profiles_);
+}
+
+void TMainWindow::SetPlaybackDevice(int index) {
+  config.pcard = index;
+  for (TMDIChild* child : Children()) child->View().SelectOutputDevice(DeviceId(devices_, index));
+}
+
+void TMainWindow::SetUndoLevels(int levels) {
+  config.undolevels = levels;
+  for (TMDIChild* child : Children()) child->SetUndoLevels(levels);
 }
 
 }  // namespace sonvale

@@ -24,6 +24,7 @@
 #include "mdichild.h"
 #include "recentfiles.h"
 #include "shortcuts.h"
+#include "soundoutput.h"
 
 class QAction;
 class QActionGroup;
@@ -42,6 +43,8 @@ namespace sonvale {
 
 class TFrequencyForm;
 class TPlayer;
+class TSettingsDialog;
+class TVersionCheck;
 class TQtHost;
 class TVUMeter;
 
@@ -92,6 +95,12 @@ class TMainWindow : public QMainWindow {
 
   // ---- the View, Edit and Control commands (editcommands.cpp) ----
   void SplitCommand();
+  // The Settings command: the dialog, and on OK the new device, undo levels, toolbar and colours applied.
+  void SettingsCommand();
+  // The playback device of the device list's entry `index` for every document window (the default device
+  // when the entry is gone).
+  void SetPlaybackDevice(int index);
+  void SetUndoLevels(int levels);
   // Switches the scale mode: 0 milliseconds, 1 samples.
   void SetScaleMode(int mode);
   void Play(bool loop);
@@ -141,6 +150,10 @@ class TMainWindow : public QMainWindow {
   std::function<bool(int& sampleRate, int& channels)> askNewFormat;
   // An error that ended a command, or a plain message.
   std::function<void(const QString& text)> showError;
+  // The update checker of the Check for updates command and of the silent check at start-up.
+  TVersionCheck& VersionCheck() { return *versionCheck_; }
+  TSettingsDialog& SettingsDialog();
+
   // Makes the player of a new document window; nullptr plays nothing. By default the `pcard` device's.
   std::function<std::unique_ptr<TPlayer>()> makePlayer;
   // Opens a help file; false when it could not be opened.
@@ -216,6 +229,9 @@ class TMainWindow : public QMainWindow {
   QSlider* volume_ = nullptr;
   QLabel* cursorPanel_ = nullptr;
   TFrequencyForm* frequency_ = nullptr;  // made on first use
+  TSettingsDialog* settings_ = nullptr;   // made on first use
+  TSoundDevices devices_;                 // enumerated once, at start-up
+  std::unique_ptr<TVersionCheck> versionCheck_;
   QStringList startupFiles_;
   QString lastFolder_;  // where the file dialogs open: the folder last used in this run
   bool firstShow_ = true;
