@@ -187,7 +187,7 @@ class TProcessor {
       if (mode == "begin") doc_.Paste(TPasteMode::Insert, TFrameRange{0, 0});
       if (mode == "end") doc_.Paste(TPasteMode::Insert, TFrameRange{doc_.Length, doc_.Length});
       if (mode == "replace" && NeedSelection(op))
-        doc_.Paste(TPasteMode::Replace, TFrameRange{view_.SelStart(), view_.SelEnd()});
+        doc_.Paste(TPasteMode::Replace, view_.Selection().Range());  // the whole selection gives way
       if (mode == "overwrite") doc_.Paste(TPasteMode::Overwrite, TFrameRange{cursor, cursor});
       if (mode == "mix") doc_.Paste(TPasteMode::Mix, TFrameRange{cursor, cursor});
     } else if (name == "--undo") {
