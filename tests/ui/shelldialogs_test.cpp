@@ -2,6 +2,7 @@
 // window filled from real documents, and the About dialog.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -168,6 +169,38 @@ TEST_F(ShortcutsDialogTest, TypedKeysBecomeTheSelectedRowsShortcut) {
   }
   EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(questions_.empty()) << questions_.front().toStdString();
+}
+
+// A key at the focused table goes through the shortcuts first (QTest sends the shortcut override as the
+// platform would), then to the table, and from there up to the dialog if the table lets it. A shortcut in
+// the dialog itself (say a button's mnemonic) does not fire, Tab moves no focus, Enter and Esc do not close
+// the dialog.
+TEST_F(ShortcutsDialogTest, KeysReachTheTableBeforeShortcutsFocusAndTheDialogsButtons) {
+  auto* mnemonic = new QAction(&dialog_);
+  mnemonic->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+  dialog_.addAction(mnemonic);
+  int fired = 0;
+  QObject::connect(mnemonic, &QAction::triggered, [&] { ++fired; });
+  dialog_.show();
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  Select("DuplicateAction");
+  ASSERT_EQ(QApplication::focusWidget(), &Table());
+
+  const std::pair<QKeyCombination, const char*> cases[] = {
+      {Qt::CTRL | Qt::Key_J, "Ctrl+J"},
+      {QKeyCombination(Qt::Key_Tab), "Tab"},
+      {QKeyCombination(Qt::Key_Return), "Enter"},
+      {QKeyCombination(Qt::Key_Escape), "Esc"},
+  };
+  for (const auto& [keys, text] : cases) {
+    SCOPED_TRACE(text);
+    QTest::keyClick(&Table(), keys.key(), keys.keyboardModifiers());
+    EXPECT_EQ(Hotkey("DuplicateAction"), text);
+    EXPECT_EQ(QApplication::focusWidget(), &Table());
+    EXPECT_TRUE(dialog_.isVisible());
+  }
+  EXPECT_EQ(fired, 0);
 }
 
 TEST_F(ShortcutsDialogTest, ModifiersAloneKeepTheShortcutAndBackspaceClearsIt) {
