@@ -11,8 +11,8 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "commandicons.h"
 #include "buildversion.h"
+#include "commandicons.h"
 
 namespace sonvale {
 
@@ -84,12 +84,13 @@ QPushButton* MakeLink(const QString& text, QWidget* parent) {
   return link;
 }
 
-}  // namespace
-
+// "Product Version: " + the build's version + " (" + the processor architecture it runs on + ")".
 QString ProductVersionText() {
   return "Product Version: " + QString::fromUtf8(kBuildVersion) + " (" + QSysInfo::currentCpuArchitecture() +
          ")";
 }
+
+}  // namespace
 
 TAboutDialog::TAboutDialog(QWidget* parent)
     : QDialog(parent),

@@ -18,9 +18,6 @@ class QPushButton;
 
 namespace sonvale {
 
-// "Product Version: " + the build's version + " (" + the machine's processor architecture + ")".
-QString ProductVersionText();
-
 class TAboutDialog : public QDialog {
   Q_OBJECT
 
