@@ -24,6 +24,7 @@
 #include "settings.h"
 #include "soundserver.h"
 #include "mainwindowfixture.h"
+#include "shortcutsdialog.h"
 #include "splitdialog.h"
 #include "utime.h"
 #include "waveview.h"
@@ -97,10 +98,11 @@ TEST_F(MainCommandsTest, EveryCommandIsAnActionWithItsCaptionHintAndPlaceInTheMe
   EXPECT_TRUE(Act("MsScalesAction").isChecked());
   EXPECT_FALSE(Act("SmplScalesAction").isChecked());
   // Without a document only the commands that need none are available.
-  for (const char* name : {"NewAction", "OpenAction", "ExitAction", "WindowCascade", "HelpContentAction"})
+  for (const char* name : {"NewAction", "OpenAction", "ExitAction", "WindowCascade", "HelpContentAction",
+                           "SettingsAction", "KeysboardAction", "CheckUpdatesAction", "AboutAction"})
     EXPECT_TRUE(Act(name).isEnabled()) << name;
   for (const char* name : {"DuplicateAction", "SaveAsAction", "MuteAction", "SplitAction", "CloseAll",
-                           "ReverseAction", "SelectAllAction", "PlayAction"})
+                           "ReverseAction", "SelectAllAction", "PlayAction", "PropertiesAction"})
     EXPECT_FALSE(Act(name).isEnabled()) << name;
 }
 
@@ -186,7 +188,7 @@ TEST_F(MainCommandsTest, SaveRulesAndSaveSelectedAs) {
   Act("DeleteAction").trigger();
   Settle();
   ASSERT_TRUE(other.Document().Modified);
-  window_->askSaveName = [&](const QStringList&, int& filterIndex) {
+  window_->askSaveName = [&](const QStringList&, int&) {
     ++asked;
     return QString();  // cancelled
   };
@@ -383,6 +385,29 @@ TEST_F(MainCommandsTest, ShortcutsFileSetsTheKeysAndExitWritesThemBack) {
   QFile file(config.datafolder + "shortcuts.txt");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("PlayAction=Space\r\n"));
+}
+
+TEST_F(MainCommandsTest, TheShortcutDialogsTableReachesTheCommandsAndThePlayStopKeys) {
+  const int stopRow = static_cast<int>(std::find_if(CommandNames().begin(), CommandNames().end(),
+                                                    [](const char* n) { return QString(n) == "StopAction"; }) -
+                                       CommandNames().begin());
+  QTimer::singleShot(0, [this, stopRow] {
+    TShortcutsDialog& dialog = window_->ShortcutsDialog();
+    dialog.SetHotkeyText(stopRow, "S");
+    dialog.OkButton()->click();
+  });
+  Act("KeysboardAction").trigger();
+  EXPECT_EQ(Act("StopAction").shortcut(), QKeySequence(Qt::Key_S));
+  EXPECT_EQ(window_->StopShortCut(), 'S');
+  EXPECT_EQ(window_->PlayShortCut(), 0x20);
+  // Cancel keeps the keys as they are.
+  QTimer::singleShot(0, [this] {
+    TShortcutsDialog& dialog = window_->ShortcutsDialog();
+    dialog.SetHotkeyText(0, "F5");
+    dialog.CancelButton()->click();
+  });
+  Act("KeysboardAction").trigger();
+  EXPECT_EQ(Act("NewAction").shortcut(), QKeySequence("Ctrl+N"));
 }
 
 // The whole session the editor exists for: two files from the command line, a mouse selection, cut, paste at

@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "mainwindow.h"
+#include "filepropertiesdialog.h"
 #include "qthost.h"
 #include "versioncheck.h"
 #include "settings.h"
@@ -79,7 +80,10 @@ void TMainWindow::ConnectFileCommands() {
   });
   On("WindowArrange", [this] { ArrangeMinimized(); });
 
+  OnReady("PropertiesAction", [this](TMDIChild& c) { PropertiesDialog().ShowFor(c.Document()); });
   On("SettingsAction", [this] { SettingsCommand(); });
+  On("KeysboardAction", [this] { KeyboardShortcutsCommand(); });
+  On("AboutAction", [this] { AboutCommand(); });
   On("HelpContentAction", [this] { HelpContentCommand(); });
   On("CheckUpdatesAction", [this] { versionCheck_->CheckNow(true); });
 }

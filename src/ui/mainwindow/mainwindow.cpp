@@ -31,7 +31,10 @@
 
 #include "commandicons.h"
 #include "commandlist.h"
+#include "aboutdialog.h"
+#include "filepropertiesdialog.h"
 #include "settingsdialog.h"
+#include "shortcutsdialog.h"
 #include "versioncheck.h"
 #include "player.h"
 #include "qthost.h"
@@ -76,8 +79,6 @@ const char* const kDocumentCommands[] = {
     "TrimSilenceAction",   "FrequencyAction"};
 
 // Commands whose dialogs or windows the editor does not have yet: shown, never enabled.
-const char* const kNotYetAvailable[] = {"PropertiesAction", "KeysboardAction", "AboutAction"};
-
 // The sound library's identifier of the device list's entry `index`; the default device when it is gone.
 int DeviceId(const TSoundDevices& devices, int index) {
   const auto& items = devices.Items();
@@ -118,14 +119,9 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make
   volume_->setValue(config.volume);
   SetupToolbar(config.toolbarmode == 0);
 
-  try {
-    devices_.Enumerate();
-  } catch (const std::exception&) {
-    // No sound system: documents open and edit, and play nothing.
-  }
   makePlayer = [this]() -> std::unique_ptr<TPlayer> {
     try {
-      return std::make_unique<TPlayer>(DeviceId(devices_, config.pcard), *host_);
+      return std::make_unique<TPlayer>(DeviceId(Devices(), config.pcard), *host_);
     } catch (const std::exception&) {
       try {
         return std::make_unique<TPlayer>(-1, *host_);  // the stored device is gone: the default one
@@ -554,7 +550,6 @@ void TMainWindow::UpdateActions() {
   Action("PlayLoopAction")->setEnabled(ready && !playing);
   Action("PauseAction")->setEnabled(playing);
   Action("StopAction")->setEnabled(playing);
-  for (const char* name : kNotYetAvailable) Action(name)->setEnabled(false);
   for (QWidget* widget : std::initializer_list<QWidget*>{sel_, selstart_, selstop_, pickStart_, pickStop_})
     widget->setEnabled(ready);
   // An edit that removes the selection raises no selection event; the box follows the view all the same.
@@ -659,7 +654,7 @@ namespace sonvale {
 TSettingsDialog& TMainWindow::SettingsDialog() {
   if (settings_ == nullptr) {
     QStringList names;
-    for (const TSoundDeviceInfo& device : devices_.Items()) names << QString::fromStdString(device.description);
+    for (const TSoundDeviceInfo& device : Devices().Items()) names << QString::fromStdString(device.description);
     TSettingsActions actions;
     actions.setPlaybackDevice = [this](int index) { SetPlaybackDevice(index); };
     actions.setUndoLevels = [this](int levels) { SetUndoLevels(levels); };
@@ -683,12 +678,63 @@ void TMainWindow::SettingsCommand() {
 
 void TMainWindow::SetPlaybackDevice(int index) {
   config.pcard = index;
-  for (TMDIChild* child : Children()) child->View().SelectOutputDevice(DeviceId(devices_, index));
+  for (TMDIChild* child : Children()) child->View().SelectOutputDevice(DeviceId(Devices(), index));
+}
+
+const TSoundDevices& TMainWindow::Devices() {
+  // Listed once, when first needed: the sound system's start costs time the editor's start should not pay.
+  if (!devicesListed_) {
+    devicesListed_ = true;
+    try {
+      devices_.Enumerate();
+    } catch (const std::exception&) {
+      // No sound system: documents open and edit, and play nothing.
+    }
+  }
+  return devices_;
 }
 
 void TMainWindow::SetUndoLevels(int levels) {
   config.undolevels = levels;
   for (TMDIChild* child : Children()) child->SetUndoLevels(levels);
+}
+
+TShortcutsDialog& TMainWindow::ShortcutsDialog() {
+  if (shortcuts_ == nullptr) shortcuts_ = new TShortcutsDialog(this);
+  return *shortcuts_;
+}
+
+TFilePropertiesDialog& TMainWindow::PropertiesDialog() {
+  if (properties_ == nullptr) properties_ = new TFilePropertiesDialog(this);
+  return *properties_;
+}
+
+TAboutDialog& TMainWindow::AboutDialog() {
+  if (about_ == nullptr) {
+    about_ = new TAboutDialog(this);
+    if (!config.updateserver.isEmpty()) about_->SetProductUrl(QUrl("https://" + config.updateserver + "/"));
+    about_->SetCheckUpdates([this] { versionCheck_->CheckNow(true); });
+  }
+  return *about_;
+}
+
+void TMainWindow::KeyboardShortcutsCommand() {
+  // The table shows each command's own key, also while the play key sits on Stop during playback.
+  const bool playing = ActiveChild() != nullptr && ActiveChild()->Playing();
+  RestorePlayShortcut();
+  std::vector<TCommandShortCut> table;
+  for (const char* name : CommandNames()) table.push_back({name, FromKeySequence(Action(name)->shortcut())});
+  if (ShortcutsDialog().Edit(table)) {
+    for (const TCommandShortCut& command : table)
+      Action(command.name)->setShortcut(ToKeySequence(command.shortcut));
+    playShortCut_ = FromKeySequence(Action("PlayAction")->shortcut());
+    stopShortCut_ = FromKeySequence(Action("StopAction")->shortcut());
+  }
+  if (playing) MoveShortcutToStop();
+}
+
+void TMainWindow::AboutCommand() {
+  AboutDialog().exec();
 }
 
 }  // namespace sonvale

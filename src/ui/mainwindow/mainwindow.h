@@ -43,7 +43,10 @@ namespace sonvale {
 
 class TFrequencyForm;
 class TPlayer;
+class TAboutDialog;
+class TFilePropertiesDialog;
 class TSettingsDialog;
+class TShortcutsDialog;
 class TVersionCheck;
 class TQtHost;
 class TVUMeter;
@@ -101,6 +104,11 @@ class TMainWindow : public QMainWindow {
   // when the entry is gone).
   void SetPlaybackDevice(int index);
   void SetUndoLevels(int levels);
+  // The playback devices, listed when first asked for.
+  const TSoundDevices& Devices();
+  // The Keyboard Shortcuts command: the table of every command's key, applied on OK.
+  void KeyboardShortcutsCommand();
+  void AboutCommand();
   // Switches the scale mode: 0 milliseconds, 1 samples.
   void SetScaleMode(int mode);
   void Play(bool loop);
@@ -153,6 +161,9 @@ class TMainWindow : public QMainWindow {
   // The update checker of the Check for updates command and of the silent check at start-up.
   TVersionCheck& VersionCheck() { return *versionCheck_; }
   TSettingsDialog& SettingsDialog();
+  TShortcutsDialog& ShortcutsDialog();
+  TFilePropertiesDialog& PropertiesDialog();
+  TAboutDialog& AboutDialog();
 
   // Makes the player of a new document window; nullptr plays nothing. By default the `pcard` device's.
   std::function<std::unique_ptr<TPlayer>()> makePlayer;
@@ -230,7 +241,11 @@ class TMainWindow : public QMainWindow {
   QLabel* cursorPanel_ = nullptr;
   TFrequencyForm* frequency_ = nullptr;  // made on first use
   TSettingsDialog* settings_ = nullptr;   // made on first use
-  TSoundDevices devices_;                 // enumerated once, at start-up
+  TShortcutsDialog* shortcuts_ = nullptr;  // made on first use
+  TFilePropertiesDialog* properties_ = nullptr;
+  TAboutDialog* about_ = nullptr;
+  TSoundDevices devices_;                 // listed once, on first use (Devices())
+  bool devicesListed_ = false;
   std::unique_ptr<TVersionCheck> versionCheck_;
   QStringList startupFiles_;
   QString lastFolder_;  // where the file dialogs open: the folder last used in this run
