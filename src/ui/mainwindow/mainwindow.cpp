@@ -221,7 +221,10 @@ void TMainWindow::LoadProfiles() {
   if (!QFileInfo::exists(file)) file = QApplication::applicationDirPath() + "/colorprofiles.xml";
   const QString error = LoadColorProfiles(file, profiles_);
   // Said once the window is up, through the window's own message function.
-  if (!error.isEmpty()) QTimer::singleShot(0, this, [this, error] { showError(error); });
+  if (!error.isEmpty())
+    QTimer::singleShot(0, this, [this, error] {
+      host_->ShowMessage(TMessageKind::Information, kProductName, error.toStdString());
+    });
 }
 
 void TMainWindow::CreateMenus() {
@@ -643,7 +646,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   SaveShortcutsFile();
   if (const QString error = SaveColorProfiles(config.datafolder + "colorprofiles.xml", profiles_);
       !error.isEmpty())
-    QMessageBox::information(this, kProductName, error);
+    host_->ShowMessage(TMessageKind::Information, kProductName, error.toStdString());
   event->accept();
 }
 
