@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -408,6 +409,26 @@ TEST_F(MainCommandsTest, TheShortcutDialogsTableReachesTheCommandsAndThePlayStop
   });
   Act("KeysboardAction").trigger();
   EXPECT_EQ(Act("NewAction").shortcut(), QKeySequence("Ctrl+N"));
+}
+
+// Without a replaced question the window asks with its own box (the editor's real path): closing a new,
+// modified document must ask, not fail.
+TEST_F(MainCommandsTest, ClosingAModifiedWindowAsksWithTheRealBox) {
+  window_->askSave = nullptr;
+  Act("NewAction").trigger();
+  ASSERT_EQ(window_->Children().size(), 1);
+  QString asked;
+  QTimer::singleShot(0, [&asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    asked = box->text();
+    box->button(QMessageBox::No)->click();
+  });
+  window_->Children().first()->close();
+  Settle();
+  EXPECT_EQ(asked, "Would you like to save changes to \"Untitled-0\"?");
+  EXPECT_TRUE(window_->Children().isEmpty());
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
 }
 
 // The whole session the editor exists for: two files from the command line, a mouse selection, cut, paste at

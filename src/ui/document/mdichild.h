@@ -94,6 +94,9 @@ class TMDIChild : public QMdiSubWindow {
   std::function<void(const QString& text)> showBusy;
   std::function<void(TMDIChild&)> saveCommand;
 
+  // The save question as a modal message box (what askSave does when left empty).
+  TSaveAnswer AskSaveBox(const QString& text, bool offerNoToAll);
+
   // Closes the window without asking again (the close question was answered already).
   void CloseWithoutAsking();
 
@@ -128,7 +131,6 @@ class TMDIChild : public QMdiSubWindow {
   void ArrangeChannels();
   void LayoutPanels();
   void ShowContextMenu(const QPoint& where);
-  TSaveAnswer AskSaveBox(const QString& text, bool offerNoToAll);
 
   std::unique_ptr<Twavefile> document_;
   std::unique_ptr<TDocumentSignals> signals_;

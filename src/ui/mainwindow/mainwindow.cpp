@@ -78,7 +78,6 @@ const char* const kDocumentCommands[] = {
     "BeginSelectionAction", "EndSelectionAction", "DuplicateAction",    "SplitAction",
     "TrimSilenceAction",   "FrequencyAction"};
 
-// Commands whose dialogs or windows the editor does not have yet: shown, never enabled.
 // The sound library's identifier of the device list's entry `index`; the default device when it is gone.
 int DeviceId(const TSoundDevices& devices, int index) {
   const auto& items = devices.Items();
@@ -439,7 +438,10 @@ void TMainWindow::OnReady(const char* name, std::function<void(TMDIChild&)> body
 
 TMDIChild* TMainWindow::AddChild() {
   auto* child = new TMDIChild(*host_, encoders_);
-  child->askSave = [this](const QString& text, bool offerNoToAll) { return askSave(text, offerNoToAll); };
+  // The window's own question box unless the main window's question has been replaced (tests answer there).
+  child->askSave = [this, child](const QString& text, bool offerNoToAll) {
+    return askSave ? askSave(text, offerNoToAll) : child->AskSaveBox(text, offerNoToAll);
+  };
   child->saveCommand = [this](TMDIChild& c) { SaveChild(c); };
   child->SetLevelMeter(meter_);
   child->SetContextActions({Action("CutAction"), Action("CopyAction"), Action("PasteAction"),
