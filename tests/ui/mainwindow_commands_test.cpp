@@ -27,6 +27,7 @@
 #include "mainwindowfixture.h"
 #include "shortcutsdialog.h"
 #include "splitdialog.h"
+#include "timefield.h"
 #include "utime.h"
 #include "waveview.h"
 
@@ -249,6 +250,15 @@ TEST_F(MainCommandsTest, SelectionFieldsInBothScaleModes) {
   EXPECT_TRUE(window_->SelectionBox().isChecked());
   EXPECT_TRUE(child.View().HasSelection());
   EXPECT_EQ(child.View().SelEnd(), 44099);
+
+  // Coming back to the window shows its selection again, in the field's shape.
+  TMDIChild& other = Open(tone_);
+  window_->findChild<QMdiArea*>()->setActiveSubWindow(&child);
+  EXPECT_EQ(window_->ActiveChild(), &child);
+  EXPECT_EQ(window_->SelStopField().displayText(), " 00:00:01.000");
+  EXPECT_EQ(TimeTextToMs(TimeEditText(window_->SelStopField())), 1000);
+  other.close();
+  Settle();
 
   // Switching to samples and back keeps the selection; only its display changes.
   Act("SmplScalesAction").trigger();

@@ -57,7 +57,8 @@ QString TMainWindow::PositionZeroText() const {
 
 QString TMainWindow::PositionText(TMDIChild& child, int64_t frame) const {
   if (config.selectiontype != 0) return QString::number(frame);
-  return QString::fromStdString(MsToTimeText(child.View().SamplesToMs(frame)));
+  // Right-aligned into the mask's three digits of hours.
+  return QString::fromStdString(MsToTimeText(child.View().SamplesToMs(frame))).rightJustified(kFieldLength, ' ');
 }
 
 void TMainWindow::ShowSelection(bool selected, qint64 start, qint64 stop) {
