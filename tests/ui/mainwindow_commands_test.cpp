@@ -251,7 +251,9 @@ TEST_F(MainCommandsTest, SelectionFieldsInBothScaleModes) {
   EXPECT_TRUE(child.View().HasSelection());
   EXPECT_EQ(child.View().SelEnd(), 44099);
 
-  // Coming back to the window shows its selection again, in the field's shape.
+  // Coming back to the window shows its selection range again, in the field's shape, also while the
+  // selection is switched off.
+  Act("DeselectAction").trigger();
   TMDIChild& other = Open(tone_);
   window_->findChild<QMdiArea*>()->setActiveSubWindow(&child);
   EXPECT_EQ(window_->ActiveChild(), &child);
@@ -259,6 +261,7 @@ TEST_F(MainCommandsTest, SelectionFieldsInBothScaleModes) {
   EXPECT_EQ(TimeTextToMs(TimeEditText(window_->SelStopField())), 1000);
   other.close();
   Settle();
+  Act("SelectAllAction").trigger();
 
   // Switching to samples and back keeps the selection; only its display changes.
   Act("SmplScalesAction").trigger();
