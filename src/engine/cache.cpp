@@ -1,7 +1,9 @@
 // TFilter: building the peak overview, its snapshot files, and the block edits that keep it in step.
 #include "cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -189,15 +191,31 @@ void TFilter::SliceOf(TChannelMask mask, const TFilter& other, TFrameRange range
 }
 
 void TFilter::SaveToFile(const std::string& name) const {
-  FilePtr file(std::fopen(name.c_str(), "wb"));
-  if (!file) throw EStreamError("Cannot create file \"" + name + "\". " + std::strerror(errno));
+  // The file is rewritten in place and cut to length only at the end: a store's overview never changes, so a
+  // rewrite that fails part way (a full disk, a size limit) leaves what the file held before, which undo and
+  // redo may still need. Truncating first would free the old contents before the new ones are safe.
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw EStreamError("Cannot create file \"" + name + "\". " + std::strerror(errno));
+  off_t offset = 0;
+  int error = 0;
   for (const auto& channel : entries_) {
-    if (channel.empty()) continue;
-    if (std::fwrite(channel.data(), sizeof(Tindextype), channel.size(), file.get()) != channel.size()) {
-      throw EStreamError("Stream write error");
+    const auto* bytes = reinterpret_cast<const char*>(channel.data());
+    size_t remaining = channel.size() * sizeof(Tindextype);
+    while (remaining > 0 && error == 0) {
+      const ssize_t written = pwrite(fd, bytes, remaining, offset);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        error = written < 0 ? errno : ENOSPC;
+        break;
+      }
+      bytes += written;
+      offset += written;
+      remaining -= static_cast<size_t>(written);
     }
   }
-  if (std::fflush(file.get()) != 0) throw EStreamError("Stream write error");
+  if (error == 0 && ftruncate(fd, offset) != 0) error = errno;
+  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) throw EDiskWrite(error);
 }
 
 void TFilter::LoadFromFile(int32_t channels, const std::string& name) {

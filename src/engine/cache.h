@@ -63,7 +63,8 @@ class TFilter {
   // Blocks [start div 1024, start div 1024 + ceil((end - start) / 1024)) of the selected channels of other,
   // packed into this overview's channels.
   void SliceOf(TChannelMask mask, const TFilter& other, TFrameRange range);
-  // Throws EStreamError when the file cannot be created or written.
+  // Throws EStreamError when the file cannot be created and EDiskWrite when it cannot be written; a failed
+  // write leaves the bytes it did not reach as they were.
   void SaveToFile(const std::string& name) const;
   // Throws EStreamError when the file cannot be opened or read.
   void LoadFromFile(int32_t channels, const std::string& name);

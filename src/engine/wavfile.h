@@ -155,6 +155,8 @@ class Twavefile : private TWriterCallbacks {
   void PostProgress(int value);
 
   // ---- undo and redo (user-interface thread) ----
+  // Undo first writes the current version's overview into its snapshot file; when the disk does not take it,
+  // it throws EDiskWrite and changes nothing.
   void Undo();
   void Redo();
 
@@ -181,7 +183,8 @@ class Twavefile : private TWriterCallbacks {
   // ---- saving ----
   // Saves under FileName. Returns whether the save started.
   bool Save();
-  // Saves under a new name with fresh writer options; keeps the old name and options when it does not start.
+  // Saves under a new name with fresh writer options; keeps the old name and options when the save does not
+  // start, fails or is cancelled. Returns whether the save started.
   bool SaveAs(const std::string& fileName);
   // Writes [start, end) to another file; the document keeps its name, options, Modified and Saved flags.
   bool SaveRange(const std::string& fileName, TFrameRange range);

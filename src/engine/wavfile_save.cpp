@@ -104,7 +104,9 @@ bool Twavefile::SaveAs(const std::string& fileName) {
   const std::string previousName = FileName;
   FileName = fileName;
   const bool started = Save();
-  if (!started) {
+  // The save runs to its end inside Save. One that failed or was cancelled wrote no file under the new name,
+  // so the document keeps the name and options it had: a later Save goes where the audio came from.
+  if (!started || !Saved) {
     encoderSettings_ = std::move(kept);
     FileName = previousName;
   }
