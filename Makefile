@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench check-tsan clean
+.PHONY: all deps configure build run test bench install package check-tsan clean
 
 all: build
 
@@ -27,6 +27,15 @@ test: build
 
 bench: build
 	@bash bench/run-all.sh $(BUILD_DIR)
+
+# `make install PREFIX=~/.local` (or DESTDIR=... for a staging root); /usr/local by default.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A .deb for /usr in $(BUILD_DIR), with its dependencies found by dpkg-shlibdeps.
+package: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target package
 
 # The engine, player and command-line tests under ThreadSanitizer, in a build folder of their own.
 TSAN_DIR ?= build-tsan

@@ -27,6 +27,9 @@ packages=(
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   # the start-up benchmark watches the X server for the window being mapped
   libxcb1-dev
+  # packaging: the .deb's runtime dependencies (dpkg-shlibdeps, which reads ELF files with `file`) and the
+  # validators of the installed desktop entry and AppStream metadata
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

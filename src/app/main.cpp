@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Sonvale Audio Editor");
   QApplication::setOrganizationName("Quillworks");
   QApplication::setApplicationDisplayName("Sonvale Audio Editor");
+  QApplication::setDesktopFileName(SONVALE_APP_ID);
   try {
     // The window loads the settings, which name the temporary folder; this run's own folder goes below it,
     // after the folders that killed runs left behind are gone. It outlives every document.

@@ -1,14 +1,13 @@
 // TMainWindow's File, Window and Help commands: open, new, duplicate, the saves, closing, the arrangement
 // of the document windows, the window list and the help file.
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 
 #include "mainwindow.h"
 #include "filepropertiesdialog.h"
+#include "programfiles.h"
 #include "qthost.h"
 #include "versioncheck.h"
 #include "settings.h"
@@ -281,15 +280,7 @@ void TMainWindow::OpenRecent(const QString& file) {
   }
 }
 
-QString TMainWindow::HelpFile() {
-  // The manual beside the installed program, or in the source tree next to a build.
-  const QString bin = QApplication::applicationDirPath();
-  for (const QString& candidate :
-       {bin + "/../share/sonvale/manual/index.html", bin + "/../../../doc/manual/index.html"}) {
-    if (QFileInfo::exists(candidate)) return QDir::cleanPath(candidate);
-  }
-  return QDir::cleanPath(bin + "/../share/sonvale/manual/index.html");
-}
+QString TMainWindow::HelpFile() { return ProgramDataFile("manual/index.html"); }
 
 void TMainWindow::HelpContentCommand() {
   const QString file = HelpFile();

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -33,6 +32,7 @@
 #include "commandlist.h"
 #include "aboutdialog.h"
 #include "filepropertiesdialog.h"
+#include "programfiles.h"
 #include "settingsdialog.h"
 #include "shortcutsdialog.h"
 #include "versioncheck.h"
@@ -217,7 +217,8 @@ void TMainWindow::SaveShortcutsFile() {
 
 void TMainWindow::LoadProfiles() {
   QString file = config.datafolder + "colorprofiles.xml";
-  if (!QFileInfo::exists(file)) file = QApplication::applicationDirPath() + "/colorprofiles.xml";
+  // Until the user's own file exists, the default profiles installed with the program.
+  if (!QFileInfo::exists(file)) file = ProgramDataFile("colorprofiles.xml");
   const QString error = LoadColorProfiles(file, profiles_);
   // Said once the window is up, through the window's own message function.
   if (!error.isEmpty())
