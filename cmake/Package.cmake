@@ -8,7 +8,6 @@ set(CPACK_PACKAGE_VENDOR Quillworks)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop audio editor with a command-line front end")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CMAKE_SYSTEM_PROCESSOR}")
 # The build carries debug information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 
@@ -16,9 +15,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillworks")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The summary above is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Desktop audio editor with a command-line front end\n\
-Sonvale Audio Editor opens every common audio format, edits hours of audio\n\
+    "Sonvale Audio Editor opens every common audio format, edits hours of audio\n\
 without holding it in memory, applies effects with a live preview, undoes\n\
 everything and saves as WAV, AIFF, FLAC, MP3, Ogg Vorbis, Opus, WMA or AAC.\n\
 sonvale-cli runs the same engine without a window, for batch work.")

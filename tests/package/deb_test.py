@@ -11,15 +11,21 @@ sys.path.insert(0, os.path.dirname(__file__))
 from installcheck import BUILD_DIR, LAYOUT, VERSION, ScratchFolder, check_cli_runs, manual_pages, run  # noqa: E402
 
 
-def library_package(soname):
-    """The Debian package that holds the shared library `soname` on this system, or None."""
+def library_packages(sonames):
+    """The Debian package that holds each shared library of `sonames` on this system (None where none does),
+    asked of dpkg once: each question reads dpkg's whole file database."""
     cache = run(["ldconfig", "-p"]).stdout
-    for path in re.findall(rf"^\s+{re.escape(soname)} \(.*\) => (.+)$", cache, re.M):
-        for candidate in (path, os.path.realpath(path)):
-            owner = run(["dpkg-query", "-S", candidate])
-            if owner.returncode == 0:
-                return owner.stdout.split(":")[0].strip()
-    return None
+    paths = {}
+    for soname in sonames:
+        for path in re.findall(rf"^\s+{re.escape(soname)} \(.*\) => (.+)$", cache, re.M):
+            paths.setdefault(soname, set()).update({path, os.path.realpath(path)})
+    owners = {}
+    every_path = sorted(set().union(*paths.values())) if paths else []
+    for line in run(["dpkg-query", "-S"] + every_path).stdout.splitlines():
+        package, _, path = line.partition(": ")
+        owners[path.strip()] = package.split(":")[0].strip()
+    return {soname: next((owners[p] for p in sorted(paths.get(soname, ())) if p in owners), None)
+            for soname in sonames}
 
 
 class DebianPackage(unittest.TestCase):
@@ -64,14 +70,17 @@ class DebianPackage(unittest.TestCase):
                    for entry in self.field("Depends").split(",") for alternative in entry.split("|")}
         # Loaded as a plug-in for the SVG command icons, so no linker step finds it.
         self.assertIn("libqt6svg6", depends)
+        needed = {}
         for program in ("usr/bin/sonvale", "usr/bin/sonvale-cli"):
-            needed = re.findall(r"Shared library: \[(.*)\]", run(["readelf", "-d", os.path.join(self.root, program)]).stdout)
-            self.assertTrue(needed)
-            for soname in needed:
+            dynamic = run(["readelf", "-d", os.path.join(self.root, program)]).stdout
+            needed[program] = re.findall(r"Shared library: \[(.*)\]", dynamic)
+            self.assertTrue(needed[program])
+        packages = library_packages(sorted(set(sum(needed.values(), []))))
+        for program, sonames in needed.items():
+            for soname in sonames:
                 with self.subTest(program=program, library=soname):
-                    package = library_package(soname)
-                    self.assertIsNotNone(package, "not found on this system")
-                    self.assertIn(package, depends)
+                    self.assertIsNotNone(packages[soname], "not found on this system")
+                    self.assertIn(packages[soname], depends)
 
     def test_holds_the_install_layout_below_usr(self):
         for relative, executable in LAYOUT:
