@@ -15,10 +15,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <utility>
 
 #include "effectform.h"
 #include "mainwindowfixture.h"
-#include "player.h"
 #include "processusage.h"
 #include "soundserver.h"
 #include "waveview.h"
@@ -26,20 +27,43 @@
 namespace sonvale {
 namespace {
 
+// Sees every timer event of the user-interface thread (an event filter on the application sees the events
+// of all its objects, parented or not) and remembers which timers fired.
+class TTimerWatch : public QObject {
+ public:
+  TTimerWatch() { qApp->installEventFilter(this); }
+  ~TTimerWatch() override { qApp->removeEventFilter(this); }
+  void Clear() { fired_.clear(); }
+  int64_t Fired() const { return static_cast<int64_t>(fired_.size()); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Timer) {
+      fired_.insert({watched, static_cast<QTimerEvent*>(event)->timerId()});
+    }
+    return false;
+  }
+
+ private:
+  std::set<std::pair<QObject*, int>> fired_;
+};
+
 // What the editor holds between two rounds.
 struct TEditorUsage {
   int64_t windows = 0;      // top-level widgets
   int64_t widgets = 0;      // every widget
   int64_t timers = 0;       // QTimer objects reachable from the application and its windows
   int64_t liveTimers = 0;   // timers the event dispatcher has registered for those objects
+  int64_t idleTimers = 0;   // timers of any object that fired while the editor sat idle for a moment
   int64_t descriptors = 0;  // open file descriptors
   int64_t scratch = 0;      // files in the scratch folder, its lock aside
   int64_t resident = 0;     // bytes
 
   void Print(const char* when, int64_t round) const {
     std::cout << "  " << when << " (round " << round << "): windows " << windows << ", widgets " << widgets
-              << ", timers " << timers << " (" << liveTimers << " running), descriptors " << descriptors
-              << ", scratch files " << scratch << ", RSS " << resident / 1024 / 1024 << " MiB" << std::endl;
+              << ", timers " << timers << " (" << liveTimers << " running, " << idleTimers
+              << " firing when idle), descriptors " << descriptors << ", scratch files " << scratch
+              << ", RSS " << resident / 1024 / 1024 << " MiB" << std::endl;
   }
 };
 
@@ -53,21 +77,16 @@ class EditorSoakTest : public MainWindowTest {
 
   void SetUp() override {
     MainWindowTest::SetUp();
-    window_->makePlayer = [this] { return std::make_unique<TPlayer>(-1, window_->Host()); };
+    UseRealPlayers();
   }
 
-  static bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > seconds * 1000) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-  }
-
-  TEditorUsage Usage() const {
+  TEditorUsage Usage() {
     TEditorUsage usage;
+    watch_.Clear();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    usage.idleTimers = watch_.Fired();
     const QWidgetList windows = QApplication::topLevelWidgets();
     usage.windows = windows.size();
     usage.widgets = QApplication::allWidgets().size();
@@ -83,7 +102,8 @@ class EditorSoakTest : public MainWindowTest {
       usage.liveTimers += dispatcher->registeredTimers(object).size();
     }
     usage.descriptors = testing::OpenDescriptors();
-    QDirIterator files(Root() + "/tmp", QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator files(Root() + "/tmp", QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
       if (files.next().section('/', -1) != "lock") ++usage.scratch;
     }
@@ -99,10 +119,13 @@ class EditorSoakTest : public MainWindowTest {
     Settle();
     ASSERT_TRUE(child->Document().Ready);
 
+    watch_.Clear();
     Act("PlayAction").trigger();
-    ASSERT_TRUE(RunUntil([&] { return child->Playing(); })) << "playback never started";
+    ASSERT_TRUE(RunUntil([&] { return child->Playing(); }, 10)) << "playback never started";
+    // the watch sees the meter's timer: what it counts when idle is not blind
+    ASSERT_TRUE(RunUntil([&] { return watch_.Fired() > 0; }, 10)) << "no timer seen while playing";
     Act("StopAction").trigger();
-    ASSERT_TRUE(RunUntil([&] { return !child->Playing(); })) << "playback never stopped";
+    ASSERT_TRUE(RunUntil([&] { return !child->Playing(); }, 10)) << "playback never stopped";
 
     child->View().SetSelectionNotify(true, 4800, 14399);
     Act("CopyAction").trigger();
@@ -149,6 +172,7 @@ class EditorSoakTest : public MainWindowTest {
     ASSERT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
   }
 
+  TTimerWatch watch_;
   static testing::TSoundServer* server_;
 };
 testing::TSoundServer* EditorSoakTest::server_ = nullptr;
@@ -178,6 +202,7 @@ TEST_F(EditorSoakTest, OpenPlayEditPreviewAndCloseLeaveNothingBehind) {
     ASSERT_EQ(now.widgets, warm.widgets);
     ASSERT_EQ(now.timers, warm.timers);
     ASSERT_LE(now.liveTimers, warm.liveTimers);
+    ASSERT_LE(now.idleTimers, warm.idleTimers);
     ASSERT_LE(now.descriptors, warm.descriptors);
     ASSERT_LE(now.scratch, warm.scratch);
     ASSERT_LE(now.resident, warm.resident + (32 << 20)) << "resident memory keeps growing";

@@ -60,8 +60,12 @@ float Original(int64_t frame, int channel) {
 class TFlushDenormals {
  public:
 #if defined(__SSE__)
-  TFlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
-  ~TFlushDenormals() { _mm_setcsr(saved_); }
+  TFlushDenormals() : saved_(_mm_getcsr()) {
+    _mm_setcsr(saved_ | 0x8040);
+  }
+  ~TFlushDenormals() {
+    _mm_setcsr(saved_);
+  }
 
  private:
   unsigned saved_;
@@ -250,7 +254,8 @@ constexpr TEffectCommand kEffects[] = {TEffectCommand::ChangeVolume, TEffectComm
 TEST_F(EngineSoakTest, RandomEditsEffectsUndosAndRedosStayTrueToTheModelAndBounded) {
   const int64_t steps = EnvNumber("STEPS", 10000);
   const int64_t minutes = EnvNumber("SOAK_MINUTES", 10);
-  const uint64_t seed = static_cast<uint64_t>(EnvNumber("SOAK_SEED", static_cast<int64_t>(std::random_device{}())));
+  const uint64_t seed =
+      static_cast<uint64_t>(EnvNumber("SOAK_SEED", static_cast<int64_t>(std::random_device{}())));
   rng_.seed(seed);
   std::cout << "engine soak: seed " << seed << " (SOAK_SEED), " << steps << " steps, " << minutes
             << "-minute document, undo limit " << kUndoLimit << std::endl;
@@ -276,15 +281,17 @@ TEST_F(EngineSoakTest, RandomEditsEffectsUndosAndRedosStayTrueToTheModelAndBound
   std::deque<TVersion> redo;
   Channels clip;
 
-  const int64_t warmUp = std::max<int64_t>(kCheckEvery, std::min<int64_t>(1000, steps / 3 / kCheckEvery * kCheckEvery));
+  const int64_t warmUp =
+      std::max<int64_t>(kCheckEvery, std::min<int64_t>(1000, steps / 3 / kCheckEvery * kCheckEvery));
   int64_t warmResident = -1;
   int64_t warmModelBytes = 0;
   int64_t overviewBytes = 0;
   auto report = [&](const char* when, int64_t step, const TLiveFiles& live, int64_t modelBytes) {
     std::cout << "  " << when << " (step " << step << "): RSS " << testing::ResidentBytes() / 1024 / 1024
               << " MiB (model buffers " << modelBytes / 1024 / 1024 << " MiB), descriptors "
-              << testing::OpenDescriptors() << ", scratch files " << live.snapshots.size() + live.sources.size()
-              << " (" << live.stores << " stores, " << live.sources.size() << " sources), model pieces "
+              << testing::OpenDescriptors() << ", scratch files "
+              << live.snapshots.size() + live.sources.size() << " (" << live.stores << " stores, "
+              << live.sources.size() << " sources), model pieces "
               << model[0].PieceCount() + model[1].PieceCount() << ", length " << LengthOf(model) << std::endl;
   };
   report("start", 0, CheckFiles(*document, baseDescriptors), 0);
@@ -337,7 +344,8 @@ TEST_F(EngineSoakTest, RandomEditsEffectsUndosAndRedosStayTrueToTheModelAndBound
         const int64_t to = mode == TPasteMode::Insert    ? range.start
                            : mode == TPasteMode::Replace ? range.end
                                                          : range.start + clipLength;
-        for (size_t j = 0; j < selected.size(); ++j) next[selected[j]].Splice(range.start, to, std::move(pasted[j]));
+        for (size_t j = 0; j < selected.size(); ++j)
+          next[selected[j]].Splice(range.start, to, std::move(pasted[j]));
         break;
       }
       case TStep::InsertSilence: {
@@ -434,20 +442,21 @@ TEST_F(EngineSoakTest, RandomEditsEffectsUndosAndRedosStayTrueToTheModelAndBound
       // What the engine may hold beyond the warm-up: per version it keeps, an overview and a drawing
       // window, and a fixed allowance for the allocator; the model's own buffers are counted as they are.
       const int64_t stores = 1 + kUndoLimit + TUndoStack::kDefaultLimit + 1;
-      const int64_t allowance = stores * (overviewBytes + static_cast<int64_t>(TLargeFile::kCacheBytes)) + (48 << 20);
+      const int64_t allowance =
+          stores * (overviewBytes + static_cast<int64_t>(TLargeFile::kCacheBytes)) + (48 << 20);
       EXPECT_LE(testing::ResidentBytes(), warmResident + (modelBytes - warmModelBytes) + allowance)
           << "resident memory grew beyond what the kept versions explain";
     }
     if (step == steps) report("end", step, live, modelBytes);
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::cout << "engine soak: " << steps << " steps in " << seconds << " s" << std::endl;
 
   document.reset();
   Twavefile::ClipboardStore.reset();
-  EXPECT_TRUE(testing::EntriesIn(instance_->Path(), {TInstanceFolder::kLockName, TInstanceFolder::kJournalName})
-                  .empty());
+  EXPECT_TRUE(
+      testing::EntriesIn(instance_->Path(), {TInstanceFolder::kLockName, TInstanceFolder::kJournalName})
+          .empty());
   EXPECT_EQ(testing::OpenDescriptors(), baseDescriptors);
 }
 

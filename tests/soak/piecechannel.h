@@ -67,12 +67,14 @@ class TPieceChannel {
 
   size_t PieceCount() const { return pieces_.size(); }
 
-  // Calls use(buffer, bytes) for the buffer of every buffer piece (once per piece: the caller counts shared buffers once).
+  // Calls use(buffer, bytes) for the buffer of every buffer piece (once per piece: the caller counts shared
+  // buffers once).
   template <class TUse>
   void ForEachBuffer(TUse&& use) const {
     for (const Piece& piece : pieces_) {
-      if (piece.buffer) use(static_cast<const void*>(piece.buffer.get()),
-                            static_cast<int64_t>(piece.buffer->capacity() * sizeof(float)));
+      if (piece.buffer)
+        use(static_cast<const void*>(piece.buffer.get()),
+            static_cast<int64_t>(piece.buffer->capacity() * sizeof(float)));
     }
   }
 

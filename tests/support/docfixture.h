@@ -24,9 +24,12 @@ class DocumentTest : public TempFolderTest {
   std::unique_ptr<Twavefile> MakeDocument(const std::vector<float>& interleaved, uint16_t channels,
                                           int32_t rate = 44100) {
     const int64_t frames = static_cast<int64_t>(interleaved.size()) / channels;
-    return MakeFilledDocument(frames, channels, [&](int64_t from, int64_t n, float* out) {
-      std::copy_n(interleaved.begin() + from * channels, n * channels, out);
-    }, rate);
+    return MakeFilledDocument(
+        frames, channels,
+        [&](int64_t from, int64_t n, float* out) {
+          std::copy_n(interleaved.begin() + from * channels, n * channels, out);
+        },
+        rate);
   }
 
   // Fills out with n interleaved frames from frame `from` on.
@@ -35,7 +38,7 @@ class DocumentTest : public TempFolderTest {
   // A ready document of `frames` frames that `fill` writes a piece at a time into one source, with its
   // overview, so that a long document never has to be held in memory whole.
   std::unique_ptr<Twavefile> MakeFilledDocument(int64_t frames, uint16_t channels, const TFill& fill,
-                                          int32_t rate = 44100) {
+                                                int32_t rate = 44100) {
     constexpr int64_t kPiece = 1 << 16;
     auto document = std::make_unique<Twavefile>(host_, encoders_);
     auto store = std::make_unique<TLargeFile>(channels, rate);

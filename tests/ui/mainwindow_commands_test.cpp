@@ -528,20 +528,6 @@ class MainPlaybackTest : public MainCommandsTest {
     server_ = nullptr;
   }
 
-  void UseRealPlayers() {
-    window_->makePlayer = [this] { return std::make_unique<TPlayer>(-1, window_->Host()); };
-  }
-
-  static bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > seconds * 1000) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-  }
-
   static testing::TSoundServer* server_;
 };
 testing::TSoundServer* MainPlaybackTest::server_ = nullptr;
