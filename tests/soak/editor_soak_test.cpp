@@ -33,19 +33,32 @@ class TTimerWatch : public QObject {
  public:
   TTimerWatch() { qApp->installEventFilter(this); }
   ~TTimerWatch() override { qApp->removeEventFilter(this); }
-  void Clear() { fired_.clear(); }
+  void Clear() {
+    fired_.clear();
+    names_.clear();
+  }
   int64_t Fired() const { return static_cast<int64_t>(fired_.size()); }
+  // The class and object names of the objects whose timers fired.
+  QStringList Names() const { return names_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Timer) {
-      fired_.insert({watched, static_cast<QTimerEvent*>(event)->timerId()});
+    // Qt's pixmap cache cleans up on a 30-second timer of its own while it holds pixmaps: housekeeping that
+    // does not grow with what the editor does.
+    if (event->type() == QEvent::Timer && qstrcmp(watched->metaObject()->className(), "QPMCache") != 0) {
+      if (fired_.insert({watched, static_cast<QTimerEvent*>(event)->timerId()}).second) {
+        const QObject* parent = watched->parent();
+        names_ << QString("%1 \"%2\" of %3")
+                      .arg(watched->metaObject()->className(), watched->objectName(),
+                           parent != nullptr ? parent->metaObject()->className() : "nothing");
+      }
     }
     return false;
   }
 
  private:
   std::set<std::pair<QObject*, int>> fired_;
+  QStringList names_;
 };
 
 // What the editor holds between two rounds.
@@ -78,6 +91,7 @@ class EditorSoakTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     UseRealPlayers();
+    window_->askOpenFiles = [this] { return QStringList{tone_}; };
   }
 
   TEditorUsage Usage() {
@@ -114,9 +128,10 @@ class EditorSoakTest : public MainWindowTest {
   // One round: open, play and stop, copy / delete / paste / undo, preview the filter in its dialog and apply
   // it, close without saving.
   void Round() {
-    TMDIChild* child = window_->OpenDocument(tone_);
-    ASSERT_NE(child, nullptr);
+    Act("OpenAction").trigger();  // the open dialog answers with the tone file
     Settle();
+    ASSERT_EQ(window_->Children().size(), 1);
+    TMDIChild* child = window_->Children().front();
     ASSERT_TRUE(child->Document().Ready);
 
     watch_.Clear();
@@ -202,7 +217,7 @@ TEST_F(EditorSoakTest, OpenPlayEditPreviewAndCloseLeaveNothingBehind) {
     ASSERT_EQ(now.widgets, warm.widgets);
     ASSERT_EQ(now.timers, warm.timers);
     ASSERT_LE(now.liveTimers, warm.liveTimers);
-    ASSERT_LE(now.idleTimers, warm.idleTimers);
+    ASSERT_LE(now.idleTimers, warm.idleTimers) << watch_.Names().join(", ").toStdString();
     ASSERT_LE(now.descriptors, warm.descriptors);
     ASSERT_LE(now.scratch, warm.scratch);
     ASSERT_LE(now.resident, warm.resident + (32 << 20)) << "resident memory keeps growing";
