@@ -80,14 +80,8 @@ struct TEditorUsage {
   }
 };
 
-class EditorSoakTest : public MainWindowTest {
+class EditorSoakTest : public testing::TWithSoundServer<MainWindowTest> {
  protected:
-  static void SetUpTestSuite() { server_ = new testing::TSoundServer(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
     MainWindowTest::SetUp();
     UseRealPlayers();
@@ -188,9 +182,7 @@ class EditorSoakTest : public MainWindowTest {
   }
 
   TTimerWatch watch_;
-  static testing::TSoundServer* server_;
 };
-testing::TSoundServer* EditorSoakTest::server_ = nullptr;
 
 TEST_F(EditorSoakTest, OpenPlayEditPreviewAndCloseLeaveNothingBehind) {
   const char* text = std::getenv("EDITOR_ROUNDS");

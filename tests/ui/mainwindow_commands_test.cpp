@@ -520,17 +520,7 @@ TEST_F(MainCommandsTest, AnEditingSessionFromStartToQuit) {
 }
 
 // Playback through a real player on a private sound server.
-class MainPlaybackTest : public MainCommandsTest {
- protected:
-  static void SetUpTestSuite() { server_ = new testing::TSoundServer(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  static testing::TSoundServer* server_;
-};
-testing::TSoundServer* MainPlaybackTest::server_ = nullptr;
+using MainPlaybackTest = testing::TWithSoundServer<MainCommandsTest>;
 
 TEST_F(MainPlaybackTest, TheSpaceKeyStartsAndStopsUnlessStopHasAKeyOfItsOwn) {
   UseRealPlayers();
