@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench install package check-tsan clean
+.PHONY: all deps configure build run test soak bench install package check-tsan clean
 
 all: build
 
@@ -24,6 +24,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The long soaks of the engine and the editor (minutes); STEPS, SOAK_MINUTES, SOAK_SEED and EDITOR_ROUNDS
+# override their defaults.
+soak: build
+	cd $(BUILD_DIR) && ctest -C Soak -L soak -V
 
 bench: build
 	@bash bench/run-all.sh $(BUILD_DIR)

@@ -6,49 +6,20 @@
 #include <random>
 
 #include "docfixture.h"
+#include "documentmodel.h"
 
 namespace sonvale {
 namespace {
 
+using testing::Channels;
 using testing::DocumentTest;
-using testing::ReadAll;
-using Channels = std::vector<std::vector<float>>;
+using testing::Interleave;
+using testing::LengthOf;
+using testing::Remember;
+using testing::Selected;
+using testing::Splice;
 
 constexpr int64_t kBlock = 1024;
-
-int64_t LengthOf(const Channels& m) {
-  return static_cast<int64_t>(m[0].size());
-}
-
-std::vector<float> Interleave(const Channels& m) {
-  std::vector<float> out(m[0].size() * m.size());
-  for (size_t f = 0; f < m[0].size(); ++f) {
-    for (size_t c = 0; c < m.size(); ++c) out[f * m.size() + c] = m[c][f];
-  }
-  return out;
-}
-
-void Equalize(Channels& m) {
-  size_t longest = 0;
-  for (const auto& ch : m) longest = std::max(longest, ch.size());
-  for (auto& ch : m) ch.resize(longest, 0.0f);
-}
-
-std::vector<int> Selected(TChannelMask mask) {
-  std::vector<int> channels;
-  for (int c = 0; c < 2; ++c) {
-    if (ChannelSelected(mask, c)) channels.push_back(c);
-  }
-  return channels;
-}
-
-void Splice(std::vector<float>& ch, int64_t start, int64_t end, const std::vector<float>& mid) {
-  end = std::min<int64_t>(end, static_cast<int64_t>(ch.size()));
-  std::vector<float> out(ch.begin(), ch.begin() + start);
-  out.insert(out.end(), mid.begin(), mid.end());
-  if (end > start || end == start) out.insert(out.end(), ch.begin() + std::max(end, start), ch.end());
-  ch = std::move(out);
-}
 
 class DocumentModelTest : public DocumentTest {
  protected:
@@ -60,28 +31,8 @@ class DocumentModelTest : public DocumentTest {
   int64_t Uniform(int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng_); }
   int64_t Aligned(int64_t lo, int64_t hi) { return Uniform(lo / kBlock, hi / kBlock) * kBlock; }
 
-  void Remember(std::deque<Channels>& stack, Channels version, size_t limit) {
-    stack.push_front(std::move(version));
-    if (stack.size() > limit) stack.pop_back();
-  }
-
   void Check(Twavefile& document, const Channels& model) {
-    ASSERT_TRUE(document.Ready);
-    ASSERT_EQ(document.Length, LengthOf(model));
-    ASSERT_EQ(ReadAll(*document.Store()), Interleave(model));
-    TFilter rebuilt(2);
-    const std::vector<float> samples = Interleave(model);
-    rebuilt.Feed(samples.data(), static_cast<int64_t>(samples.size()));
-    rebuilt.Finish();
-    for (int c = 0; c < 2; ++c) {
-      const auto& have = document.Overview()->Entries()[c];
-      const auto& want = rebuilt.Entries()[c];
-      ASSERT_EQ(have.size(), want.size()) << "channel " << c;
-      for (size_t b = 0; b < want.size(); ++b) {
-        ASSERT_EQ(have[b].max, want[b].max) << "channel " << c << " block " << b;
-        ASSERT_EQ(have[b].min, want[b].min) << "channel " << c << " block " << b;
-      }
-    }
+    testing::CheckDocument(document, LengthOf(model), testing::ReaderOf(model));
   }
 
   std::mt19937_64 rng_{77};
@@ -164,26 +115,14 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
         const int64_t mode = Uniform(1, 4);
         if (mode == 2 && end == start) continue;
         // the clip as the document takes it: the selected channel count, mixed onto the document in mode 4
-        Channels pasted;
-        for (int j = 0; j < k; ++j) {
-          if (static_cast<int>(clip.size()) == k) {
-            pasted.push_back(clip[j]);
-          } else if (clip.size() == 1) {
-            pasted.push_back(clip[0]);
-          } else {
-            std::vector<float> mono(clip[0].size());
-            for (size_t f = 0; f < mono.size(); ++f) mono[f] = 0.5f * (clip[0][f] + clip[1][f]);
-            pasted.push_back(mono);
-          }
-        }
+        Channels pasted = testing::ClipAsPasted(clip, k);
         const int64_t clipLength = static_cast<int64_t>(pasted[0].size());
         if (mode == 4) {
-          const std::vector<int> channels = Selected(mask);
-          for (int j = 0; j < k; ++j) {
-            for (int64_t f = 0; f < clipLength && start + f < length; ++f) {
-              pasted[j][f] = std::clamp(pasted[j][f] + model[channels[j]][start + f], -1.0f, 1.0f);
-            }
+          Channels under;
+          for (int c : Selected(mask)) {
+            under.emplace_back(model[c].begin() + start, model[c].begin() + std::min(length, start + clipLength));
           }
+          testing::MixUnder(pasted, under);
         }
         document->Paste(static_cast<TPasteMode>(mode), TFrameRange{start, end});
         const int64_t to = mode == 1 ? start : (mode == 2 ? end : start + clipLength);
@@ -214,7 +153,7 @@ TEST_F(DocumentModelTest, RandomEditsPastesUndosAndRedosMatchTheModel) {
       Remember(undo, model, 6);
       redo.clear();
     }
-    Equalize(next);
+    testing::Equalize(next);
     model = std::move(next);
     ASSERT_NO_FATAL_FAILURE(Check(*document, model));
     ASSERT_EQ(document->UndoStack().Count(), static_cast<int64_t>(undo.size()));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -95,6 +96,17 @@ class TSoundServer {
   std::string dir_;
   pid_t pid_ = -1;
   pid_t keeper_ = -1;
+};
+
+// A test suite on `TBase` with the private sound server running for as long as the suite runs.
+template <class TBase>
+class TWithSoundServer : public TBase {
+ protected:
+  static void SetUpTestSuite() { server_ = std::make_unique<TSoundServer>(); }
+  static void TearDownTestSuite() { server_.reset(); }
+
+ private:
+  static inline std::unique_ptr<TSoundServer> server_;
 };
 
 }  // namespace sonvale::testing

@@ -520,31 +520,7 @@ TEST_F(MainCommandsTest, AnEditingSessionFromStartToQuit) {
 }
 
 // Playback through a real player on a private sound server.
-class MainPlaybackTest : public MainCommandsTest {
- protected:
-  static void SetUpTestSuite() { server_ = new testing::TSoundServer(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  void UseRealPlayers() {
-    window_->makePlayer = [this] { return std::make_unique<TPlayer>(-1, window_->Host()); };
-  }
-
-  static bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > seconds * 1000) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-  }
-
-  static testing::TSoundServer* server_;
-};
-testing::TSoundServer* MainPlaybackTest::server_ = nullptr;
+using MainPlaybackTest = testing::TWithSoundServer<MainCommandsTest>;
 
 TEST_F(MainPlaybackTest, TheSpaceKeyStartsAndStopsUnlessStopHasAKeyOfItsOwn) {
   UseRealPlayers();

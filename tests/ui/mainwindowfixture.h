@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "mainwindow.h"
 #include "mdichild.h"
 #include "pcmsettingsdialog.h"
+#include "player.h"
 #include "qthost.h"
 #include "settingsfixture.h"
 #include "tempfiles.h"
@@ -105,6 +108,22 @@ class MainWindowTest : public TSettingsSandbox {
   // Answers the next WAV settings dialog with OK once it is up.
   void AcceptWavSettings() {
     QTimer::singleShot(0, [this] { window_->Host().PcmSettingsDialog().OkButton()->click(); });
+  }
+
+  // Every document window opened from now on plays on the default device (the test's own sound server).
+  void UseRealPlayers() {
+    window_->makePlayer = [this] { return std::make_unique<TPlayer>(-1, window_->Host()); };
+  }
+
+  // Runs the event loop until done() holds; false when `seconds` pass first.
+  static bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > seconds * 1000) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
   }
 
   // Lets queued work and the deferred deletions it leads to run.
