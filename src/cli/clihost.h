@@ -32,7 +32,8 @@ class TCliHost : public TQueuedHost {
   // Writer options by name ("codec", ...), as given on the command line.
   using TOptions = std::map<std::string, std::string>;
 
-  // `progressBar` false: no progress bar even on a terminal (several files at once would draw over each other).
+  // `progressBar` false: no progress bar even on a terminal (several files at once would draw over each
+  // other).
   explicit TCliHost(TOptions writerOptions, bool progressBar = true);
   ~TCliHost() override;
 

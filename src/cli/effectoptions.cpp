@@ -9,13 +9,13 @@
 #include <typeinfo>
 
 #include "cliargs.h"
-#include "names.h"
 #include "dynamicseffects.h"
 #include "effectcommands.h"
 #include "fade.h"
 #include "fadeeffect.h"
 #include "filtereffects.h"
 #include "freqanalyzer.h"
+#include "names.h"
 #include "repaireffects.h"
 #include "volumeeffects.h"
 #include "wavfile.h"
@@ -98,8 +98,9 @@ TKindRegistry<TEffect, TEffectAnswer> MakeAnswers() {
   Answer<TInvert>(answers, 0, [](const std::string&, const TArgsList&) { return TEffectSetter(); });
   Answer<TReverse>(answers, 0, [](const std::string&, const TArgsList&) { return TEffectSetter(); });
   Answer<TRBJFilter>(answers, 4, [](const std::string& option, const TArgsList& a) {
-    const int type = ChooseName(option, "a filter type", a[0],
-                                {"lowpass", "highpass", "bandpass", "bandstop", "peak", "lowshelf", "highshelf"});
+    const int type =
+        ChooseName(option, "a filter type", a[0],
+                   {"lowpass", "highpass", "bandpass", "bandstop", "peak", "lowshelf", "highshelf"});
     const int frequency = static_cast<int>(Number(option, "the frequency (Hz)", a[1], 20, 47999));
     const int q = Tenths(option, "Q", a[2], 0.1, 10);
     const int gain = static_cast<int>(Number(option, "the gain (dB)", a[3], -30, 30));

@@ -4,10 +4,10 @@
 
 #include "cliargs.h"
 #include "documentlimits.h"
-#include "inputfile.h"
 #include "effectcommands.h"
 #include "effectoptions.h"
 #include "freqanalyzer.h"
+#include "inputfile.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
@@ -59,7 +59,8 @@ int Spectrum(TArgs args) {
   const int messagesBefore = host.MessagesShown();
   if (!FrequencyAnalysis(document, selection, spectrum) || !spectrum.Ready()) {
     if (host.MessagesShown() == messagesBefore)
-      PrintProblem(input, document.Canceled ? "no spectrum: cancelled" : "no spectrum: the analysis did not run");
+      PrintProblem(input,
+                   document.Canceled ? "no spectrum: cancelled" : "no spectrum: the analysis did not run");
     return kFailure;
   }
   for (int k = 0; k < spectrum.Bins(); ++k) {

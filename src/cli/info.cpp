@@ -23,14 +23,14 @@ std::string JsonOf(const std::string& path, const Twavefile& d) {
       {"title", &d.Tags.title}, {"artist", &d.Tags.artist}, {"album", &d.Tags.album},
       {"track", &d.Tags.track}, {"year", &d.Tags.year},     {"genre", &d.Tags.genre},
   };
-  std::string json = "{\"file\": " + JsonString(path) + ", \"format\": " + JsonString(format) +
-                     ", \"sample_rate\": " + JsonNumber(d.SampleRate) + ", \"channels\": " +
-                     JsonNumber(d.Channels) + ", \"bits_per_sample\": " + JsonNumber(d.Bits) +
-                     ", \"duration_seconds\": " + JsonNumber(d.Duration) +
-                     ", \"samples\": " + JsonNumber(static_cast<double>(d.Length)) +
-                     ", \"file_size\": " + JsonNumber(fileSize) +
-                     ", \"uncompressed_size\": " + JsonNumber(static_cast<double>(d.DataSize)) +
-                     ", \"peak_level_db\": " + JsonNumber(d.PeakDb) + ", \"tags\": {";
+  std::string json =
+      "{\"file\": " + JsonString(path) + ", \"format\": " + JsonString(format) +
+      ", \"sample_rate\": " + JsonNumber(d.SampleRate) + ", \"channels\": " + JsonNumber(d.Channels) +
+      ", \"bits_per_sample\": " + JsonNumber(d.Bits) + ", \"duration_seconds\": " + JsonNumber(d.Duration) +
+      ", \"samples\": " + JsonNumber(static_cast<double>(d.Length)) +
+      ", \"file_size\": " + JsonNumber(fileSize) +
+      ", \"uncompressed_size\": " + JsonNumber(static_cast<double>(d.DataSize)) +
+      ", \"peak_level_db\": " + JsonNumber(d.PeakDb) + ", \"tags\": {";
   for (size_t i = 0; i < std::size(tags); ++i)
     json += std::string(i ? ", " : "") + "\"" + tags[i].first + "\": " + JsonString(*tags[i].second);
   return json + "}}";

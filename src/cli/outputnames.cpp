@@ -1,9 +1,9 @@
 // The output names of a run over several inputs, and their checks.
 #include "outputnames.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <cstdio>
 #include <regex>
 #include <system_error>
 
@@ -74,8 +74,9 @@ std::vector<std::string> OutputNames(const std::vector<std::string>& inputs, con
     return {out};
   }
   for (size_t i = 0; i < inputs.size(); ++i) {
-    std::string name = folder ? out + fs::path(inputs[i]).stem().string() + fs::path(inputs[i]).extension().string()
-                              : ExpandPattern(out, inputs[i], static_cast<long long>(i + 1));
+    std::string name =
+        folder ? out + fs::path(inputs[i]).stem().string() + fs::path(inputs[i]).extension().string()
+               : ExpandPattern(out, inputs[i], static_cast<long long>(i + 1));
     if (!format.empty()) name = fs::path(name).replace_extension(format).string();
     outputs.push_back(name);
   }
@@ -88,8 +89,8 @@ void RefuseSameNames(const std::vector<std::string>& outputs, const std::vector<
   for (size_t i = 0; i < outputs.size(); ++i) {
     const auto [at, fresh] = seen.emplace(Identity(outputs[i]), i);
     if (!fresh)
-      throw EUsage("'" + outputs[at->second] + "' and '" + outputs[i] + "' are the same output file; nothing " +
-                   "was written");
+      throw EUsage("'" + outputs[at->second] + "' and '" + outputs[i] +
+                   "' are the same output file; nothing " + "was written");
   }
   for (size_t j = 0; j < inputs.size(); ++j) {
     const auto found = seen.find(Identity(inputs[j]));

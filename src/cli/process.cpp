@@ -9,15 +9,15 @@
 
 #include "batchrun.h"
 #include "cliargs.h"
+#include "documentlimits.h"
+#include "effectoptions.h"
 #include "inputfile.h"
 #include "names.h"
 #include "outputnames.h"
-#include "writeroptions.h"
-#include "documentlimits.h"
-#include "effectoptions.h"
 #include "textformat.h"
 #include "utime.h"
 #include "wavfile.h"
+#include "writeroptions.h"
 
 namespace sonvale::cli {
 namespace {
@@ -215,7 +215,9 @@ class TProcessor {
           static_cast<int>(std::lround(NumberOf(op.args[0], -90, 0, "--trim-silence") * 100));
       host_.trimSilence.keepText = MsToTimeText(KeepMs(op.args[1]));
       const int mode = ChooseName(name, "a mode", op.args[2], TrimModes());
-      host_.trimSilence.mode = mode == 0 ? TTrimMode::Leading : mode == 1 ? TTrimMode::Trailing : TTrimMode::Both;
+      host_.trimSilence.mode = mode == 0   ? TTrimMode::Leading
+                               : mode == 1 ? TTrimMode::Trailing
+                                           : TTrimMode::Both;
       doc_.TrimSilence(view_.Selection());
     }
     return true;

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentlimits.h"
 #include "inputfile.h"
 #include "outputnames.h"
 #include "textformat.h"
 #include "utime.h"
-#include "writeroptions.h"
-#include "documentlimits.h"
 #include "wavfile.h"
+#include "writeroptions.h"
 
 namespace sonvale::cli {
 

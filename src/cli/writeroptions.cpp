@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "aacformat.h"
-#include "names.h"
 #include "flacformat.h"
 #include "mp3format.h"
+#include "names.h"
 #include "oggformat.h"
 #include "opusformat.h"
 #include "pcmformat.h"
@@ -42,7 +42,8 @@ int IndexOf(const std::string& option, const std::string& value, const std::vect
   const auto shown = [quote](const std::string& v) { return quote ? "\"" + v + "\"" : v; };
   std::vector<std::string> list;
   for (const std::string& v : offered) list.push_back(shown(v));
-  problem = "--" + option + " " + shown(value) + " is not offered for " + format + "; it offers " + Join(list);
+  problem =
+      "--" + option + " " + shown(value) + " is not offered for " + format + "; it offers " + Join(list);
   return -1;
 }
 
@@ -222,9 +223,9 @@ TKindRegistry<TAudioWriter, TWriterAnswer> MakeAnswers() {
   Answer<TWAVWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm, pcm);
   Answer<TAIFFWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm, pcm);
   const std::vector<std::string> mp3Rates = AnyMp3Bitrate();
-  Answer<TMP3Writer>(answers, "MP3 files", {"mode", "bitrate", "max-bitrate", "quality", "crc"}, AnswerMp3,
-                     {{"mode", Mp3Modes()}, {"bitrate", mp3Rates}, {"max-bitrate", mp3Rates},
-                      {"quality", Range(0, 8)}});
+  Answer<TMP3Writer>(
+      answers, "MP3 files", {"mode", "bitrate", "max-bitrate", "quality", "crc"}, AnswerMp3,
+      {{"mode", Mp3Modes()}, {"bitrate", mp3Rates}, {"max-bitrate", mp3Rates}, {"quality", Range(0, 8)}});
   Answer<TFLACWriter>(answers, "FLAC files", {"bits", "level", "non-subset"}, AnswerFlac,
                       {{"bits", FlacBits()}, {"level", Range(0, 8)}});
   Answer<TOGGWriter>(answers, "Ogg Vorbis files", {"quality"}, AnswerOgg, {{"quality", Range(0, 10)}});
@@ -269,8 +270,9 @@ bool NamesAccepted(const TWriterAnswer& answer, const TWriterOptions& options, s
     if (answer.accepted.count(name) == 0) {
       std::vector<std::string> names;
       for (const std::string& accepted : answer.accepted) names.push_back("--" + accepted);
-      problem = "--" + name + " does not apply to " + (answer.format.empty() ? "this format" : answer.format) +
-                "; they take " + (names.empty() ? "no options" : Join(names));
+      problem = "--" + name + " does not apply to " +
+                (answer.format.empty() ? "this format" : answer.format) + "; they take " +
+                (names.empty() ? "no options" : Join(names));
       return false;
     }
   }
