@@ -2,24 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "channelmask.h"
 #include "clihost.h"
+#include "usage.h"
 
 namespace sonvale::cli {
-
-inline constexpr int kOk = 0;
-inline constexpr int kFailure = 1;
-inline constexpr int kUsage = 2;
-
-// A mistake in the command line: reported with a hint to --help, exit status 2.
-class EUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Walks the arguments of a command.
 class TArgs {

@@ -3,7 +3,7 @@
 
 #include <strings.h>
 
-#include "cliargs.h"
+#include "usage.h"
 
 namespace sonvale::cli {
 

@@ -7,9 +7,9 @@
 #include <regex>
 #include <system_error>
 
-#include "cliargs.h"
 #include "encmanager.h"
 #include "names.h"
+#include "usage.h"
 
 namespace sonvale::cli {
 namespace fs = std::filesystem;
