@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "documentlimits.h"
 #include "effectcommands.h"
 #include "effectoptions.h"
 #include "freqanalyzer.h"
-#include "inputfile.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "fileproperties.h"
-#include "inputfile.h"
 #include "jsontext.h"
 #include "wavfile.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "documentlimits.h"
-#include "inputfile.h"
 #include "player.h"
 #include "utime.h"
 #include "wavfile.h"

@@ -9,9 +9,9 @@
 
 #include "batchrun.h"
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "documentlimits.h"
 #include "effectoptions.h"
-#include "inputfile.h"
 #include "names.h"
 #include "outputnames.h"
 #include "textformat.h"
@@ -258,20 +258,7 @@ int ProcessFile(const TPlan& plan, const std::string& input, const std::string& 
       for (const std::string& value : op.args) phase += " " + value;
       if (!timed(phase, [&] { return processor.Apply(op); })) return kFailure;
     }
-    host.SetContext(output + ": not saved");
-    const int messagesBefore = host.MessagesShown();
-    bool started = false;
-    timed("save", [&] {
-      started = document.SaveAs(output);
-      return started;
-    });
-    if (!host.UsageError().empty()) throw EUsage(host.UsageError());
-    if (!started || !document.Saved) {
-      if (host.MessagesShown() == messagesBefore)
-        PrintProblem(host.Context(), document.Canceled ? "cancelled" : "the save did not complete");
-      return kFailure;
-    }
-    return kOk;
+    return timed("save", [&] { return SaveOutput(host, document, output); }) ? kOk : kFailure;
   } catch (const EUsage& e) {
     if (!plan.batch) throw;
     PrintProblem(input, e.what());

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "documentlimits.h"
-#include "inputfile.h"
 #include "outputnames.h"
 #include "textformat.h"
 #include "utime.h"
@@ -77,15 +77,7 @@ int Split(TArgs args) {
     const std::string& name = names[static_cast<size_t>(i)];
     Twavefile part(host, encoders);
     part.NewFromSplitPart(name, document, i);
-    host.SetContext(name + ": not saved");
-    const int messagesBefore = host.MessagesShown();
-    const bool started = part.SaveAs(name);
-    if (!host.UsageError().empty()) throw EUsage(host.UsageError());
-    if (!started || !part.Saved) {
-      if (host.MessagesShown() == messagesBefore)
-        PrintProblem(host.Context(), part.Canceled ? "cancelled" : "the save did not complete");
-      return kFailure;
-    }
+    if (!SaveOutput(host, part, name)) return kFailure;
   }
   return kOk;
 }

@@ -1,5 +1,5 @@
-// Opening an input file on the command line.
-#include "inputfile.h"
+// Opening and saving the documents of the command line.
+#include "documentfiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "usage.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
@@ -35,6 +36,17 @@ bool LoadInput(TCliHost& host, Twavefile& document, const std::string& path) {
   if (document.Ready && !document.LoadFailed) return true;
   if (host.MessagesShown() == messagesBefore)
     PrintProblem(path, document.Canceled ? "not loaded: cancelled" : "not loaded");
+  return false;
+}
+
+bool SaveOutput(TCliHost& host, Twavefile& document, const std::string& path) {
+  host.SetContext(path + ": not saved");
+  const int messagesBefore = host.MessagesShown();
+  const bool started = document.SaveAs(path);
+  if (!host.UsageError().empty()) throw EUsage(host.UsageError());
+  if (started && document.Saved) return true;
+  if (host.MessagesShown() == messagesBefore)
+    PrintProblem(host.Context(), document.Canceled ? "cancelled" : "the save did not complete");
   return false;
 }
 
