@@ -4,6 +4,7 @@
 //
 // SONVALE_BENCH_BATCH_FILES (default 20) and SONVALE_BENCH_BATCH_SECONDS (default 600) make the batch
 // smaller for a quick try.
+#include <sys/resource.h>
 #include <unistd.h>
 #include <atomic>
 #include <cstdio>
@@ -82,6 +83,21 @@ void FfmpegTwoPass(const std::string& in, const std::string& out) {
         ":linear=true -ar 44100 -c:a libmp3lame -b:a 192k '" + out + "'");
 }
 
+// Wall seconds of `work`, and the processor seconds of the programs it ran: on a machine shared with other
+// work, the second figure shows what the wall time can not, what each way of working costs.
+std::pair<double, double> Timed(const std::function<void()>& work) {
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  const double wall = Seconds(work);
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  auto cpu = [](const rusage& r) {
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  };
+  return {wall, cpu(after) - cpu(before)};
+}
+
 std::string Mp3Options() {
   return " --loudness -16 --mode cbr --bitrate 192";
 }
@@ -120,23 +136,28 @@ int main() {
   auto output = [&](const char* who, int i) { return out + who + std::to_string(i) + ".mp3"; };
 
   std::fprintf(stderr, "sonvale-cli one file at a time...\n");
-  const double oursOne = Seconds([&] {
+  const auto [oursOne, oursOneCpu] = Timed([&] {
     for (int i = 0; i < files; ++i)
       Shell(cli + " process '" + inputs[i] + "'" + Mp3Options() + " -o '" + output("s", i) + "'");
   });
   std::fprintf(stderr, "ffmpeg one file at a time...\n");
-  const double peerOne = Seconds([&] {
+  const auto [peerOne, peerOneCpu] = Timed([&] {
     for (int i = 0; i < files; ++i) FfmpegTwoPass(inputs[i], output("f", i));
   });
   std::fprintf(stderr, "sonvale-cli -j 2...\n");
-  const double oursTwo =
-      Seconds([&] { Shell(cli + " process" + all + Mp3Options() + " -j 2 --format mp3 -o '" + out + "'"); });
+  const auto [oursTwo, oursTwoCpu] =
+      Timed([&] { Shell(cli + " process" + all + Mp3Options() + " -j 2 --format mp3 -o '" + out + "'"); });
   std::fprintf(stderr, "ffmpeg two files at a time...\n");
-  const double peerTwo =
-      Seconds([&] { InParallel(files, 2, [&](int i) { FfmpegTwoPass(inputs[i], output("g", i)); }); });
+  const auto [peerTwo, peerTwoCpu] =
+      Timed([&] { InParallel(files, 2, [&](int i) { FfmpegTwoPass(inputs[i], output("g", i)); }); });
 
   const std::string batch =
       std::to_string(files) + " x " + std::to_string(seconds) + " s to -16 LUFS, MP3 CBR 192";
+  std::fprintf(stderr,
+               "processor time: sonvale-cli %.1f s one at a time, %.1f s with -j 2; ffmpeg %.1f s one "
+               "at a time, %.1f s two at a time; load average now %s\n",
+               oursOneCpu, oursTwoCpu, peerOneCpu, peerTwoCpu,
+               Output("cut -d' ' -f1-3 /proc/loadavg").c_str());
   const double one = oursOne / peerOne;
   Row(batch + ", one at a time", Format("%.1f s", oursOne), Format("%.1f s ffmpeg loudnorm 2-pass", peerOne),
       Format("%.2fx", one), "(0.31x before)", true);
