@@ -14,7 +14,7 @@ namespace {
 // One file's properties as a JSON object: numbers as numbers, so that scripts need not parse "44100 Hz".
 std::string JsonOf(const std::string& path, const Twavefile& d) {
   struct stat st {};
-  const double fileSize = stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0;
+  const int64_t fileSize = stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   std::string format;
   for (const TPropertyRow& row : FilePropertyRows(d)) {
     if (row.property == "Format") format = row.value;
@@ -25,12 +25,11 @@ std::string JsonOf(const std::string& path, const Twavefile& d) {
   };
   std::string json =
       "{\"file\": " + JsonString(path) + ", \"format\": " + JsonString(format) +
-      ", \"sample_rate\": " + JsonNumber(d.SampleRate) + ", \"channels\": " + JsonNumber(d.Channels) +
-      ", \"bits_per_sample\": " + JsonNumber(d.Bits) + ", \"duration_seconds\": " + JsonNumber(d.Duration) +
-      ", \"samples\": " + JsonNumber(static_cast<double>(d.Length)) +
-      ", \"file_size\": " + JsonNumber(fileSize) +
-      ", \"uncompressed_size\": " + JsonNumber(static_cast<double>(d.DataSize)) +
-      ", \"peak_level_db\": " + JsonNumber(d.PeakDb) + ", \"tags\": {";
+      ", \"sample_rate\": " + JsonInteger(d.SampleRate) + ", \"channels\": " + JsonInteger(d.Channels) +
+      ", \"bits_per_sample\": " + JsonInteger(d.Bits) + ", \"duration_seconds\": " + JsonNumber(d.Duration) +
+      ", \"samples\": " + JsonInteger(d.Length) + ", \"file_size\": " + JsonInteger(fileSize) +
+      ", \"uncompressed_size\": " + JsonInteger(d.DataSize) + ", \"peak_level_db\": " + JsonNumber(d.PeakDb) +
+      ", \"tags\": {";
   for (size_t i = 0; i < std::size(tags); ++i)
     json += std::string(i ? ", " : "") + "\"" + tags[i].first + "\": " + JsonString(*tags[i].second);
   return json + "}}";

@@ -61,4 +61,8 @@ std::string JsonNumber(double value) {
   return text;
 }
 
+std::string JsonInteger(int64_t value) {
+  return std::to_string(value);
+}
+
 }  // namespace sonvale::cli

@@ -1,6 +1,7 @@
 // Writing JSON text for scripts: strings escaped so that any parser reads them back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sonvale::cli {
@@ -11,5 +12,7 @@ std::string JsonString(const std::string& text);
 
 // A finite number as JSON ("%.10g"); null for NaN and infinities, which JSON has no words for. Pure.
 std::string JsonNumber(double value);
+// A count as JSON, every digit kept. Pure.
+std::string JsonInteger(int64_t value);
 
 }  // namespace sonvale::cli

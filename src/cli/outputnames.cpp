@@ -74,9 +74,8 @@ std::vector<std::string> OutputNames(const std::vector<std::string>& inputs, con
     return {out};
   }
   for (size_t i = 0; i < inputs.size(); ++i) {
-    std::string name =
-        folder ? out + fs::path(inputs[i]).stem().string() + fs::path(inputs[i]).extension().string()
-               : ExpandPattern(out, inputs[i], static_cast<long long>(i + 1));
+    std::string name = folder ? out + fs::path(inputs[i]).filename().string()
+                              : ExpandPattern(out, inputs[i], static_cast<long long>(i + 1));
     if (!format.empty()) name = fs::path(name).replace_extension(format).string();
     outputs.push_back(name);
   }
