@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchshell.h"
 #include "benchtable.h"
 
 using namespace sonvale::bench;
@@ -27,14 +28,6 @@ std::string dir;
 int EnvInt(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
-}
-
-// Runs a shell command quietly; aborts the benchmark when it fails.
-void Shell(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
-    std::exit(1);
-  }
 }
 
 // Runs a command and returns what it wrote to stderr and stdout.
@@ -105,10 +98,7 @@ std::string Mp3Options() {
 }  // namespace
 
 int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  dir = pattern + "/";
-  setenv("TMPDIR", dir.c_str(), 1);
+  dir = ScratchFolder();
   const int files = EnvInt("SONVALE_BENCH_BATCH_FILES", 20);
   const int seconds = EnvInt("SONVALE_BENCH_BATCH_SECONDS", 600);
   std::fprintf(stderr, "making %d files of %d s...\n", files, seconds);
