@@ -150,7 +150,7 @@ int main() {
                Output("cut -d' ' -f1-3 /proc/loadavg").c_str());
   const double one = oursOne / peerOne;
   Row(batch + ", one at a time", Format("%.1f s", oursOne), Format("%.1f s ffmpeg loudnorm 2-pass", peerOne),
-      Format("%.2fx", one), "(0.31x before)", true);
+      Format("%.2fx", one), "<= 0.35x (0.31x before)", one <= 0.35);
   const double self = oursTwo / oursOne;
   Row(batch + ", -j 2 vs one at a time", Format("%.1f s", oursTwo), Format("%.1f s sonvale-cli", oursOne),
       Format("%.2fx", self), "<= 0.55x", self <= 0.55);
