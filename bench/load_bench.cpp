@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "benchshell.h"
 #include "benchtable.h"
 
 using namespace sonvale::bench;
@@ -16,14 +17,6 @@ using namespace sonvale::bench;
 namespace {
 
 std::string dir;
-
-// Runs a shell command quietly; aborts the benchmark when it fails.
-void Shell(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
-    std::exit(1);
-  }
-}
 
 std::string Cli() {
   return std::string(SONVALE_CLI) + " ";
@@ -72,10 +65,7 @@ void OpenBenchmark(const char* label, const std::string& file) {
 }  // namespace
 
 int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  dir = pattern + "/";
-  setenv("TMPDIR", dir.c_str(), 1);
+  dir = ScratchFolder();
   std::fprintf(stderr, "making test material...\n");
   const std::string music =
       "aevalsrc='0.4*sin(2*PI*220*t)+0.2*sin(2*PI*3300*t)*sin(t)|0.4*sin(2*PI*330*t)':s=44100";

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 
+#include "channelmask.h"
 #include "documentlimits.h"
+#include "names.h"
+#include "outputnames.h"
 #include "textformat.h"
-#include "utime.h"
 #include "writeroptions.h"
 
 namespace sonvale::cli {
@@ -33,29 +36,72 @@ bool TakeWriterOption(const std::string& arg, TArgs& args, TCliHost::TOptions& o
   return true;
 }
 
+namespace {
+
+// A position or length as typed: a frame count, or a time in seconds.
+struct TTypedPosition {
+  bool isTime = false;
+  double value = 0;  // frames or seconds; a double, so that too many digits cannot overflow before the check
+};
+
+std::optional<TTypedPosition> ParsePosition(const std::string& text) {
+  static const std::regex frames(R"(\d+)");
+  static const std::regex withUnit(R"((\d+(?:\.\d*)?|\.\d+)(s|ms))");
+  static const std::regex clock(R"((?:(\d+):)?(\d+):(\d+(?:\.\d+)?))");
+  std::smatch match;
+  if (std::regex_match(text, frames)) return TTypedPosition{false, std::strtod(text.c_str(), nullptr)};
+  if (std::regex_match(text, match, withUnit)) {
+    const double number = std::strtod(match.str(1).c_str(), nullptr);
+    return TTypedPosition{true, match.str(2) == "ms" ? number / 1000.0 : number};
+  }
+  if (!std::regex_match(text, match, clock)) return std::nullopt;
+  const double hours = match[1].matched ? std::strtod(match.str(1).c_str(), nullptr) : 0;
+  const double minutes = std::strtod(match.str(2).c_str(), nullptr);
+  const double seconds = std::strtod(match.str(3).c_str(), nullptr);
+  // "1:75" is more likely a typo than 2:15; only the first field may go beyond its clock range.
+  if (seconds >= 60 || (match[1].matched && minutes >= 60)) return std::nullopt;
+  return TTypedPosition{true, (hours * 60 + minutes) * 60 + seconds};
+}
+
+std::string NotAPosition(const std::string& text, const std::string& option) {
+  return option + ": '" + text + "' is not " + kPositionForms;
+}
+
+std::string Beyond(const std::string& text, const std::string& option) {
+  return option + ": '" + text + "' is beyond the longest document, " + std::to_string(kMaxDocumentFrames) +
+         " frames";
+}
+
+}  // namespace
+
 bool IsPosition(const std::string& text) {
-  static const std::regex pattern(R"(\d+|\d+:\d+:\d+\.\d+)");
-  return std::regex_match(text, pattern);
+  return ParsePosition(text).has_value();
 }
 
 int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string& option) {
-  if (!IsPosition(text))
-    throw EUsage(option + ": '" + text + "' is neither a frame count nor a time hh:mm:ss.mmm");
-  const std::string beyond = option + ": '" + text + "' is beyond the longest document, " +
-                             std::to_string(kMaxDocumentFrames) + " frames";
-  // Checked as a double, before any conversion to an integer type could overflow.
-  double frames = 0;
-  if (text.find(':') == std::string::npos) {
-    try {
-      frames = static_cast<double>(TextToInt(text));
-    } catch (const EConvertError&) {
-      throw EUsage(beyond);  // digits only, so too many of them
-    }
-  } else {
-    frames = static_cast<double>(TimeTextToMs(text)) * sampleRate / 1000.0;
-  }
-  if (frames > static_cast<double>(kMaxDocumentFrames)) throw EUsage(beyond);
+  const std::optional<TTypedPosition> position = ParsePosition(text);
+  if (!position) throw EUsage(NotAPosition(text, option));
+  const double frames = position->isTime ? position->value * sampleRate : position->value;
+  if (frames > static_cast<double>(kMaxDocumentFrames)) throw EUsage(Beyond(text, option));
   return std::llrint(frames);
+}
+
+int64_t MillisecondsOf(const std::string& text, const std::string& option) {
+  const std::optional<TTypedPosition> position = ParsePosition(text);
+  if (!position || !position->isTime) {
+    throw EUsage(option + ": '" + text + "' is not a time: seconds (1.5s), milliseconds (250ms) or " +
+                 "[[hh:]mm:]ss[.mmm] (1:02.5)");
+  }
+  // At the lowest rate a time gives the fewest frames: only what is too long at every rate is refused here.
+  if (position->value * kMinSampleRate > static_cast<double>(kMaxDocumentFrames))
+    throw EUsage(Beyond(text, option));
+  return std::llround(position->value * 1000.0);
+}
+
+TChannelMask ChannelMaskOf(const std::string& text, const std::string& option) {
+  const std::vector<std::string> lists = {"all", "0,1", "1,0", "0", "1"};
+  const int index = ChooseName(option, "a channel list", text, lists);
+  return index < 3 ? kAllChannels : (index == 3 ? 0x0001 : 0x0002);
 }
 
 double NumberOf(const std::string& text, double min, double max, const std::string& option) {
@@ -83,15 +129,11 @@ int64_t IntegerOf(const std::string& text, int64_t min, int64_t max, const std::
   }
 }
 
-std::string NumberedName(const std::string& pattern, int64_t number) {
-  static const std::regex field(R"(%0?\d*d)");
-  std::smatch match;
-  if (!std::regex_search(pattern, match, field))
-    throw EUsage("-o needs a pattern with %d for the part number");
-  char text[32];
-  std::snprintf(text, sizeof text, match.str().replace(match.length() - 1, 1, "lld").c_str(),
-                static_cast<long long>(number));
-  return match.prefix().str() + text + match.suffix().str();
+std::string NumberedName(const std::string& pattern, int64_t number, const std::string& name) {
+  bool numbered = false;
+  std::string expanded = ExpandPattern(pattern, name, number, &numbered);
+  if (!numbered) throw EUsage("-o needs a pattern with %d for the part number");
+  return expanded;
 }
 
 }  // namespace sonvale::cli

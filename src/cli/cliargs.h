@@ -2,23 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "channelmask.h"
 #include "clihost.h"
+#include "usage.h"
 
 namespace sonvale::cli {
-
-inline constexpr int kOk = 0;
-inline constexpr int kFailure = 1;
-inline constexpr int kUsage = 2;
-
-// A mistake in the command line: reported with a hint to --help, exit status 2.
-class EUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Walks the arguments of a command.
 class TArgs {
@@ -43,20 +34,32 @@ void TakeInput(const std::string& arg, std::string& input, const std::string& un
 // Takes a writer option (--codec NAME, ...) off `args` when `arg` is one; false otherwise.
 bool TakeWriterOption(const std::string& arg, TArgs& args, TCliHost::TOptions& options);
 
-// A position or length: a frame count, or a time "hh:mm:ss.mmm" converted at `sampleRate`.
-// EUsage when it is neither, or when it lies beyond the longest document (kMaxDocumentFrames).
+// The forms a position or a length takes, for messages and the help text.
+inline constexpr const char* kPositionForms =
+    "frames (44100), seconds (1.5s), milliseconds (250ms) or [[hh:]mm:]ss[.mmm] (1:02.5, 00:00:01.000)";
+
+// A position or length in frames: a frame count, or a time in one of kPositionForms converted at
+// `sampleRate`. EUsage naming `option` when it is neither, or when it lies beyond the longest document
+// (kMaxDocumentFrames).
 int64_t FramesOf(const std::string& text, int32_t sampleRate, const std::string& option);
+// True when `text` is a position in one of kPositionForms (checked before the rate is known).
+bool IsPosition(const std::string& text);
+// A time in milliseconds: one of kPositionForms but frames. EUsage otherwise, or when it is longer than the
+// longest document at every rate.
+int64_t MillisecondsOf(const std::string& text, const std::string& option);
+
+// The channel mask of a channel list: 0, 1, "0,1" or "all"; EUsage naming `option` otherwise.
+TChannelMask ChannelMaskOf(const std::string& text, const std::string& option);
 
 // A typed number: the whole text is a finite decimal number in [min, max]; EUsage naming `option` and the
 // range otherwise (NaN and infinities included).
 double NumberOf(const std::string& text, double min, double max, const std::string& option);
 // A typed integer in [min, max]; EUsage naming `option` and the range otherwise.
 int64_t IntegerOf(const std::string& text, int64_t min, int64_t max, const std::string& option);
-// True when `text` is a frame count or a time text (checked before the rate is known).
-bool IsPosition(const std::string& text);
 
-// `pattern` with its "%d" (or "%03d" and the like) replaced by `number`; EUsage without one.
-std::string NumberedName(const std::string& pattern, int64_t number);
+// `pattern` with its "%d" (or "%03d" and the like) replaced by `number` and its "%n" by the base name of
+// `name`; EUsage without a "%d".
+std::string NumberedName(const std::string& pattern, int64_t number, const std::string& name = "");
 
 int Info(TArgs args);
 int Process(TArgs args);

@@ -12,13 +12,14 @@
 namespace sonvale {
 namespace {
 
-// Lock-free atomics: written by the signal handlers.
-std::atomic<bool> interrupted{false};
+// Lock-free atomics: written by the signal handlers. Every Ctrl+C counts, so that each host running a file
+// of a batch sees it.
+std::atomic<int> interrupts{0};
 std::atomic<int> terminatedBy{0};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnInterrupt(int) {
-  interrupted.store(true);
+  interrupts.fetch_add(1);
 }
 
 void OnTerminate(int signal) {
@@ -34,18 +35,11 @@ void Handle(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-const char* KindText(TMessageKind kind) {
-  switch (kind) {
-    case TMessageKind::Warning:
-      return "warning";
-    case TMessageKind::Error:
-      return "error";
-    case TMessageKind::Information:
-      return "information";
-    case TMessageKind::Confirmation:
-      return "question";
-  }
-  return "";
+// What a message box's caption adds on a line that already names the file: the engine's generic captions
+// add nothing, and a warning says that it is one.
+std::string Lead(TMessageKind kind, const std::string& caption) {
+  if (caption == "File Loading Error!") return "not loaded: ";
+  return kind == TMessageKind::Warning ? "warning: " : "";
 }
 
 }  // namespace
@@ -62,8 +56,23 @@ int TerminationSignal() {
   return terminatedBy.load();
 }
 
-TCliHost::TCliHost(TOptions writerOptions)
-    : writerOptions_(std::move(writerOptions)), terminal_(isatty(STDERR_FILENO) != 0) {}
+int InterruptCount() {
+  return interrupts.load();
+}
+
+void PrintProblem(const std::string& context, const std::string& text) {
+  std::string line = "sonvale-cli: ";
+  if (!context.empty()) line += context + ": ";
+  // One line per problem, whatever the text was written for.
+  for (const char c : text) line += c == '\n' || c == '\r' ? ' ' : c;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+TCliHost::TCliHost(TOptions writerOptions, bool progressBar)
+    : writerOptions_(std::move(writerOptions)),
+      terminal_(progressBar && isatty(STDERR_FILENO) != 0),
+      interruptsSeen_(InterruptCount()) {}
 
 TCliHost::~TCliHost() = default;
 
@@ -71,7 +80,7 @@ void TCliHost::ShowMessage(TMessageKind kind, const std::string& caption, const 
   ++messagesShown_;
   if (drawn_) std::fputs("\n", stderr);
   drawn_ = false;
-  std::fprintf(stderr, "sonvale-cli: %s: %s: %s\n", KindText(kind), caption.c_str(), text.c_str());
+  PrintProblem(context_, Lead(kind, caption) + text);
 }
 
 bool TCliHost::AskWriterOptions(TAudioWriter& writer) {
@@ -125,7 +134,10 @@ void TCliHost::OnProgressClosed() {
 }
 
 bool TCliHost::CancelRequested() {
-  return interrupted.exchange(false) || terminatedBy.load() != 0;
+  const int count = InterruptCount();
+  const bool interrupted = count != interruptsSeen_;
+  interruptsSeen_ = count;
+  return interrupted || terminatedBy.load() != 0;
 }
 
 void TCliHost::DrawBar(int perMille) {

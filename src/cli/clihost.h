@@ -20,13 +20,21 @@ void InstallCliSignalHandlers();
 
 // The SIGTERM or SIGHUP received so far, or 0. Any thread.
 int TerminationSignal();
+// How many times Ctrl+C was pressed so far. Any thread.
+int InterruptCount();
+
+// Prints one line "sonvale-cli: CONTEXT: TEXT" on stderr (no context: "sonvale-cli: TEXT"); the text's line
+// breaks become spaces. Any thread: each line is written whole.
+void PrintProblem(const std::string& context, const std::string& text);
 
 class TCliHost : public TQueuedHost {
  public:
   // Writer options by name ("codec", ...), as given on the command line.
   using TOptions = std::map<std::string, std::string>;
 
-  explicit TCliHost(TOptions writerOptions);
+  // `progressBar` false: no progress bar even on a terminal (several files at once would draw over each
+  // other).
+  explicit TCliHost(TOptions writerOptions, bool progressBar = true);
   ~TCliHost() override;
 
   void ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) override;
@@ -44,6 +52,10 @@ class TCliHost : public TQueuedHost {
   TFormatChoice format;
   // Sets the dialog values of the next effect; none: the dialog's defaults.
   std::function<void(TEffect&)> effectSetup;
+
+  // What the messages are about from now on: the file, and what was being done to it ("in.wav: --swap").
+  void SetContext(std::string context) { context_ = std::move(context); }
+  const std::string& Context() const { return context_; }
 
   // A writer option that the chosen format does not take, or a value it does not offer; empty when none.
   const std::string& UsageError() const { return usageError_; }
@@ -68,6 +80,8 @@ class TCliHost : public TQueuedHost {
   // A dialog whose check fails shows its message and, on the command line, counts as cancelled.
   bool Checked(const std::string& problem);
   bool terminal_;
+  int interruptsSeen_;  // the Ctrl+C presses this host has answered
+  std::string context_;
   std::string caption_;
   int64_t started_ = 0;
   bool drawn_ = false;

@@ -15,6 +15,7 @@
 #include "fadeeffect.h"
 #include "filtereffects.h"
 #include "freqanalyzer.h"
+#include "names.h"
 #include "repaireffects.h"
 #include "volumeeffects.h"
 #include "wavfile.h"
@@ -46,12 +47,15 @@ int Tenths(const std::string& option, const std::string& what, const std::string
 }
 
 int Curve(const std::string& option, const std::string& text) {
+  std::vector<std::string> names;
   for (int c = 0; c < kFadeCurves; ++c) {
-    if (text == std::to_string(c) || text == FadeCurveName(c)) return c;
+    if (text == std::to_string(c)) return c;
+    names.push_back(FadeCurveName(c));
   }
-  std::string names;
-  for (int c = 0; c < kFadeCurves; ++c) names += std::string(c ? ", " : "") + "\"" + FadeCurveName(c) + "\"";
-  throw EUsage(option + ": the curve is 0 to 15 or one of " + names);
+  if (const int c = IndexOfName(names, text); c >= 0) return c;
+  std::string quoted;
+  for (const std::string& name : names) quoted += (quoted.empty() ? "\"" : ", \"") + name + "\"";
+  throw EUsage(option + ": the curve is 0 to 15 or one of " + quoted);
 }
 
 // What sets `set`'s values on an effect of Kind, the class this answer is registered for.
@@ -94,14 +98,9 @@ TKindRegistry<TEffect, TEffectAnswer> MakeAnswers() {
   Answer<TInvert>(answers, 0, [](const std::string&, const TArgsList&) { return TEffectSetter(); });
   Answer<TReverse>(answers, 0, [](const std::string&, const TArgsList&) { return TEffectSetter(); });
   Answer<TRBJFilter>(answers, 4, [](const std::string& option, const TArgsList& a) {
-    static const char* types[] = {"lowpass", "highpass", "bandpass", "bandstop",
-                                  "peak",    "lowshelf", "highshelf"};
-    const auto found = std::find(std::begin(types), std::end(types), a[0]);
-    if (found == std::end(types)) {
-      throw EUsage(option +
-                   ": the type is lowpass, highpass, bandpass, bandstop, peak, lowshelf or highshelf");
-    }
-    const int type = static_cast<int>(found - std::begin(types));
+    const int type =
+        ChooseName(option, "a filter type", a[0],
+                   {"lowpass", "highpass", "bandpass", "bandstop", "peak", "lowshelf", "highshelf"});
     const int frequency = static_cast<int>(Number(option, "the frequency (Hz)", a[1], 20, 47999));
     const int q = Tenths(option, "Q", a[2], 0.1, 10);
     const int gain = static_cast<int>(Number(option, "the gain (dB)", a[3], -30, 30));
@@ -226,12 +225,9 @@ int SpectrumFftSize(const std::string& text) {
 }
 
 int SpectrumWindowType(const std::string& text) {
-  std::string names;
-  for (int w = 0; w < kSpectrumWindows; ++w) {
-    if (text == SpectrumWindowName(w)) return w;
-    names += std::string(w ? ", " : "") + SpectrumWindowName(w);
-  }
-  throw EUsage("--window: the windows are " + names);
+  std::vector<std::string> names;
+  for (int w = 0; w < kSpectrumWindows; ++w) names.push_back(SpectrumWindowName(w));
+  return ChooseName("--window", "a window", text, names);
 }
 
 }  // namespace sonvale::cli

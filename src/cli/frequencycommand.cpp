@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentfiles.h"
+#include "documentlimits.h"
 #include "effectcommands.h"
 #include "effectoptions.h"
 #include "freqanalyzer.h"
@@ -22,8 +24,7 @@ int Spectrum(TArgs args) {
     if (arg == "--select") {
       selectFrom = args.Value(arg, "a start and an end");
       selectTo = args.Value(arg, "a start and an end");
-      if (!IsPosition(selectFrom) || !IsPosition(selectTo))
-        throw EUsage("--select takes frames or hh:mm:ss.mmm");
+      for (const std::string& value : {selectFrom, selectTo}) FramesOf(value, kMinSampleRate, arg);
     } else if (arg == "--fft") {
       fftText = args.Value(arg, "a size");
       SpectrumFftSize(fftText);  // checked here, so that a wrong value is reported before the file is read
@@ -39,8 +40,11 @@ int Spectrum(TArgs args) {
   TEncManager encoders;
   TCliHost host({});
   Twavefile document(host, encoders);
-  document.LoadFile(input);
-  if (!document.Ready || document.LoadFailed) return kFailure;
+  if (!LoadInput(host, document, input)) return kFailure;
+  if (document.Length == 0) {
+    PrintProblem(input, "no spectrum: the file has no samples");
+    return kFailure;
+  }
   TSelection selection;
   if (!selectFrom.empty()) {
     selection = {true, FramesOf(selectFrom, document.SampleRate, "--select"),
@@ -52,7 +56,13 @@ int Spectrum(TArgs args) {
   }
   host.effectSetup = EffectAnswers().Find<TFrequencyAnalyzer>()->read("spectrum", {fftText, windowText});
   TSpectrum spectrum;
-  if (!FrequencyAnalysis(document, selection, spectrum) || !spectrum.Ready()) return kFailure;
+  const int messagesBefore = host.MessagesShown();
+  if (!FrequencyAnalysis(document, selection, spectrum) || !spectrum.Ready()) {
+    if (host.MessagesShown() == messagesBefore)
+      PrintProblem(input,
+                   document.Canceled ? "no spectrum: cancelled" : "no spectrum: the analysis did not run");
+    return kFailure;
+  }
   for (int k = 0; k < spectrum.Bins(); ++k) {
     std::printf("%.2f %.2f\n", static_cast<double>(k) * spectrum.SampleRate() / spectrum.Size(),
                 -spectrum.Attenuation(k));

@@ -1,25 +1,78 @@
-// sonvale-cli info FILE: the fifteen rows of the file properties.
+// sonvale-cli info [--json] FILE...: the fifteen rows of the file properties, or the same as JSON.
+#include <sys/stat.h>
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "fileproperties.h"
+#include "jsontext.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
+namespace {
+
+// One file's properties as a JSON object: numbers as numbers, so that scripts need not parse "44100 Hz".
+std::string JsonOf(const std::string& path, const Twavefile& d) {
+  struct stat st {};
+  const int64_t fileSize = stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  std::string format;
+  for (const TPropertyRow& row : FilePropertyRows(d)) {
+    if (row.property == "Format") format = row.value;
+  }
+  const std::pair<const char*, const std::string*> tags[] = {
+      {"title", &d.Tags.title}, {"artist", &d.Tags.artist}, {"album", &d.Tags.album},
+      {"track", &d.Tags.track}, {"year", &d.Tags.year},     {"genre", &d.Tags.genre},
+  };
+  std::string json =
+      "{\"file\": " + JsonString(path) + ", \"format\": " + JsonString(format) +
+      ", \"sample_rate\": " + JsonInteger(d.SampleRate) + ", \"channels\": " + JsonInteger(d.Channels) +
+      ", \"bits_per_sample\": " + JsonInteger(d.Bits) + ", \"duration_seconds\": " + JsonNumber(d.Duration) +
+      ", \"samples\": " + JsonInteger(d.Length) + ", \"file_size\": " + JsonInteger(fileSize) +
+      ", \"uncompressed_size\": " + JsonInteger(d.DataSize) + ", \"peak_level_db\": " + JsonNumber(d.PeakDb) +
+      ", \"tags\": {";
+  for (size_t i = 0; i < std::size(tags); ++i)
+    json += std::string(i ? ", " : "") + "\"" + tags[i].first + "\": " + JsonString(*tags[i].second);
+  return json + "}}";
+}
+
+}  // namespace
 
 int Info(TArgs args) {
-  if (args.Done()) throw EUsage("info takes one file name");
-  const std::string file = args.Next();
-  if (!args.Done()) throw EUsage("info takes one file name");
-  TEncManager encoders;
-  TCliHost host({});
-  Twavefile document(host, encoders);
-  document.LoadFile(file);
-  if (!document.Ready || document.LoadFailed) return kFailure;
-  for (const TPropertyRow& row : FilePropertyRows(document)) {
-    std::printf("%s: %s\n", row.property.c_str(), row.value.c_str());
+  bool json = false;
+  std::vector<std::string> files;
+  while (!args.Done()) {
+    const std::string arg = args.Next();
+    if (arg == "--json") {
+      json = true;
+    } else {
+      if (arg.size() > 1 && arg[0] == '-') throw EUsage("unknown option '" + arg + "'");
+      files.push_back(arg);
+    }
   }
-  return kOk;
+  if (files.empty()) throw EUsage("info takes one file name or more");
+  int status = kOk;
+  if (json) std::printf("[");
+  for (size_t i = 0; i < files.size(); ++i) {
+    TEncManager encoders;
+    TCliHost host({});
+    Twavefile document(host, encoders);
+    const bool loaded = LoadInput(host, document, files[i]);
+    if (!loaded) status = kFailure;
+    if (json) {
+      // A file that could not be read keeps its place, so that the list matches the arguments.
+      std::printf("%s\n  %s", i ? "," : "",
+                  loaded ? JsonOf(files[i], document).c_str()
+                         : ("{\"file\": " + JsonString(files[i]) + ", \"error\": \"not loaded\"}").c_str());
+      continue;
+    }
+    if (!loaded) continue;
+    if (files.size() > 1) std::printf("%sFile: %s\n", i ? "\n" : "", files[i].c_str());
+    for (const TPropertyRow& row : FilePropertyRows(document)) {
+      std::printf("%s: %s\n", row.property.c_str(), row.value.c_str());
+    }
+  }
+  if (json) std::printf("\n]\n");
+  return status;
 }
 
 }  // namespace sonvale::cli

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "cliargs.h"
+#include "documentfiles.h"
+#include "documentlimits.h"
 #include "player.h"
 #include "utime.h"
 #include "wavfile.h"
@@ -46,12 +48,10 @@ int Play(TArgs args) {
     if (arg == "--select") {
       from = args.Value(arg, "a start and an end");
       to = args.Value(arg, "a start and an end");
-      if (!IsPosition(from) || !IsPosition(to)) throw EUsage("--select takes frames or hh:mm:ss.mmm");
+      for (const std::string& value : {from, to}) FramesOf(value, kMinSampleRate, arg);
     } else if (arg == "--channels") {
       channels = args.Value(arg, "0, 1, 0,1 or all");
-      if (channels != "0" && channels != "1" && channels != "0,1" && channels != "all") {
-        throw EUsage("--channels takes 0, 1, 0,1 or all");
-      }
+      ChannelMaskOf(channels, arg);
     } else if (arg == "--loop") {
       loop = true;
     } else if (arg == "--device" || arg == "--volume") {
@@ -75,9 +75,8 @@ int Play(TArgs args) {
   TEncManager encoders;
   TCliHost host({});
   Twavefile document(host, encoders);
-  document.LoadFile(input);
-  if (!document.Ready || document.LoadFailed) return kFailure;
-  document.FChannelMask = channels == "0" ? 0x0001 : (channels == "1" ? 0x0002 : kAllChannels);
+  if (!LoadInput(host, document, input)) return kFailure;
+  document.FChannelMask = ChannelMaskOf(channels, "--channels");
   int64_t start = 0;
   int64_t count = document.Length;
   if (!from.empty()) {

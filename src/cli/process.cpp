@@ -4,14 +4,20 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <mutex>
+#include <thread>
 
+#include "batchrun.h"
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "documentlimits.h"
 #include "effectoptions.h"
+#include "names.h"
+#include "outputnames.h"
 #include "textformat.h"
 #include "utime.h"
 #include "wavfile.h"
+#include "writeroptions.h"
 
 namespace sonvale::cli {
 namespace {
@@ -44,34 +50,46 @@ const std::vector<int32_t>& ConvertRates() {
 constexpr double kMaxKeepSeconds = static_cast<double>(kMaxDocumentFrames) / kMinSampleRate;
 
 // Checks what can be checked before the file is open, so that a typo fails at once.
+const std::vector<std::string>& PasteModes() {
+  static const std::vector<std::string> modes = {"insert", "begin", "end", "replace", "overwrite", "mix"};
+  return modes;
+}
+
+const std::vector<std::string>& TrimModes() {
+  static const std::vector<std::string> modes = {"leading", "trailing", "both"};
+  return modes;
+}
+
+// 1 or 2 for a channel count typed as "1", "mono", "2" or "stereo".
+int ChannelCountOf(const std::string& text) {
+  return ChooseName("--convert", "a channel count", text, {"1", "mono", "2", "stereo"}) < 2 ? 1 : 2;
+}
+
+// The silence --trim-silence keeps, in ms: a plain number is seconds, as the dialog takes it; the time forms
+// of positions are taken too.
+int64_t KeepMs(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789.eE+-naifNAIF") == std::string::npos &&
+      text.find(':') == std::string::npos)
+    return std::llround(NumberOf(text, 0, kMaxKeepSeconds, "--trim-silence: the silence to keep (seconds)") *
+                        1000.0);
+  return MillisecondsOf(text, "--trim-silence: the silence to keep");
+}
+
+// Checks what can be checked before the file is open, so that a typo fails at once.
 void CheckSyntax(const TOperation& op) {
   const auto& a = op.args;
-  auto positions = [&] {
-    // At the lowest rate a time gives the fewest frames, so only what is too long at every rate fails here;
-    // the document's own rate is applied when the operation runs.
+  // At the lowest rate a time gives the fewest frames, so only what is too long at every rate fails here;
+  // the document's own rate is applied when the operation runs.
+  if (op.name == "--select" || op.name == "--cursor" || op.name == "--insert-silence") {
     for (const std::string& value : a) FramesOf(value, kMinSampleRate, op.name);
-  };
-  if (op.name == "--select" || op.name == "--cursor" || op.name == "--insert-silence") positions();
-  if (op.name == "--channels" && a[0] != "all" && a[0] != "0" && a[0] != "1" && a[0] != "0,1" &&
-      a[0] != "1,0") {
-    throw EUsage("--channels takes 0, 1, 0,1 or all");
   }
-  if (op.name == "--paste") {
-    static const char* modes[] = {"insert", "begin", "end", "replace", "overwrite", "mix"};
-    if (std::find(std::begin(modes), std::end(modes), a[0]) == std::end(modes)) {
-      throw EUsage("--paste takes insert, begin, end, replace, overwrite or mix");
-    }
-  }
+  if (op.name == "--channels") ChannelMaskOf(a[0], op.name);
+  if (op.name == "--paste") ChooseName(op.name, "a paste mode", a[0], PasteModes());
   if (op.name == "--convert") {
-    if (std::find_if(ConvertRates().begin(), ConvertRates().end(),
-                     [&](int32_t rate) { return std::to_string(rate) == a[0]; }) == ConvertRates().end()) {
-      throw EUsage(
-          "--convert: the rates are 96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, "
-          "12000, 11025 and 8000");
-    }
-    if (a[1] != "1" && a[1] != "2" && a[1] != "mono" && a[1] != "stereo") {
-      throw EUsage("--convert: the channels are 1 (mono) or 2 (stereo)");
-    }
+    std::vector<std::string> rates;
+    for (const int32_t rate : ConvertRates()) rates.push_back(std::to_string(rate));
+    ChooseName(op.name, "a rate", a[0], rates);
+    ChannelCountOf(a[1]);
   }
   if (op.name == "--trim-silence") {
     try {
@@ -79,23 +97,16 @@ void CheckSyntax(const TOperation& op) {
     } catch (const EUsage&) {
       throw EUsage("--trim-silence: the threshold is in dB, from -90 to 0; '" + a[0] + "' is not");
     }
-    if (a[1].find(':') != std::string::npos) {
-      if (!IsPosition(a[1]))
-        throw EUsage("--trim-silence: the silence to keep is in seconds or hh:mm:ss.mmm");
-      TimeTextToMs(a[1]);  // a field beyond its range is reported now
-    } else {
-      NumberOf(a[1], 0, kMaxKeepSeconds, "--trim-silence: the silence to keep (seconds)");
-    }
-    if (a[2] != "leading" && a[2] != "trailing" && a[2] != "both") {
-      throw EUsage("--trim-silence: the mode is leading, trailing or both");
-    }
+    KeepMs(a[1]);
+    ChooseName(op.name, "a mode", a[2], TrimModes());
   }
 }
 
-// A time text for a number of seconds ("0.25") or a time text as it is.
-std::string TimeTextOf(const std::string& value) {
-  if (value.find(':') != std::string::npos) return value;
-  return MsToTimeText(std::llround(NumberOf(value, 0, kMaxKeepSeconds, "--trim-silence") * 1000.0));
+// Whether the operations use the clipboard, which all documents of the program share.
+bool UsesClipboard(const std::vector<TOperation>& operations) {
+  return std::any_of(operations.begin(), operations.end(), [](const TOperation& op) {
+    return op.name == "--copy" || op.name == "--cut" || op.name == "--paste";
+  });
 }
 
 class TProcessor {
@@ -104,10 +115,11 @@ class TProcessor {
 
   // Applies one operation; false when it failed (the reason is on stderr).
   bool Apply(const TOperation& op) {
+    host_.SetContext(doc_.FileName + ": " + op.name);
     const int messagesBefore = host_.MessagesShown();
     if (!Run(op)) return false;
     if (doc_.Canceled) {
-      std::fprintf(stderr, "sonvale-cli: %s was cancelled\n", op.name.c_str());
+      PrintProblem(host_.Context(), "cancelled");
       return false;
     }
     return host_.MessagesShown() == messagesBefore;
@@ -115,7 +127,7 @@ class TProcessor {
 
  private:
   bool Fail(const std::string& message) {
-    std::fprintf(stderr, "sonvale-cli: %s\n", message.c_str());
+    PrintProblem(doc_.FileName, message);
     return false;
   }
   bool NeedSelection(const TOperation& op) {
@@ -134,7 +146,7 @@ class TProcessor {
       const bool ran = RunEffectCommand(name, doc_, view_.Selection());
       host_.effectSetup = nullptr;
       if (!ran && host_.MessagesShown() == messagesBefore) {
-        std::fprintf(stderr, "sonvale-cli: %s did nothing: the document is empty or silent\n", name.c_str());
+        PrintProblem(host_.Context(), "did nothing: the document is empty or silent");
       }
       return true;
     }
@@ -154,9 +166,7 @@ class TProcessor {
     } else if (name == "--cursor") {
       view_.SetCursorPos(std::min(Frames(op, 0), doc_.Length));
     } else if (name == "--channels") {
-      const std::string& list = op.args[0];
-      doc_.FChannelMask =
-          list == "all" || list == "0,1" || list == "1,0" ? kAllChannels : (list == "0" ? 0x0001 : 0x0002);
+      doc_.FChannelMask = ChannelMaskOf(op.args[0], name);
     } else if (name == "--delete") {
       NeedSelection(op);
       doc_.DeleteSelection(view_.Selection());
@@ -166,10 +176,9 @@ class TProcessor {
     } else if (name == "--mute") {
       doc_.Mute(view_.Selection());
     } else if (name == "--insert-silence") {
-      Frames(op, 0);  // refuses a length beyond the longest document before the engine sees it
-      const bool time = op.args[0].find(':') != std::string::npos;
-      host_.insertSilence.useTime = time;
-      (time ? host_.insertSilence.timeText : host_.insertSilence.samplesText) = op.args[0];
+      // The dialog takes samples; any form of length is converted at the document's rate.
+      host_.insertSilence.useTime = false;
+      host_.insertSilence.samplesText = std::to_string(Frames(op, 0));
       doc_.InsertSilence(view_.CursorPos());
     } else if (name == "--swap") {
       doc_.SwapChannels(view_.Selection());
@@ -181,7 +190,7 @@ class TProcessor {
       doc_.Cut(view_.Selection());
     } else if (name == "--paste") {
       if (!Twavefile::ClipboardStore) return Fail("--paste: the clipboard is empty (--copy or --cut first)");
-      const std::string& mode = op.args[0];
+      const std::string& mode = PasteModes()[ChooseName(name, "a paste mode", op.args[0], PasteModes())];
       const int64_t cursor = view_.CursorPos();
       if (mode == "insert") doc_.Paste(TPasteMode::Insert, TFrameRange{cursor, cursor});
       if (mode == "begin") doc_.Paste(TPasteMode::Insert, TFrameRange{0, 0});
@@ -198,16 +207,17 @@ class TProcessor {
       doc_.Redo();
     } else if (name == "--convert") {
       host_.format.sampleRate = static_cast<int32_t>(TextToInt(op.args[0], kMinSampleRate, kMaxSampleRate));
-      host_.format.channels = op.args[1] == "1" || op.args[1] == "mono" ? 1 : 2;
+      host_.format.channels = ChannelCountOf(op.args[1]);
       doc_.ConvertFormat();
       view_.SetSelection(false, 0, 0);
     } else if (name == "--trim-silence") {
       host_.trimSilence.thresholdPosition =
           static_cast<int>(std::lround(NumberOf(op.args[0], -90, 0, "--trim-silence") * 100));
-      host_.trimSilence.keepText = TimeTextOf(op.args[1]);
-      host_.trimSilence.mode = op.args[2] == "leading"    ? TTrimMode::Leading
-                               : op.args[2] == "trailing" ? TTrimMode::Trailing
-                                                          : TTrimMode::Both;
+      host_.trimSilence.keepText = MsToTimeText(KeepMs(op.args[1]));
+      const int mode = ChooseName(name, "a mode", op.args[2], TrimModes());
+      host_.trimSilence.mode = mode == 0   ? TTrimMode::Leading
+                               : mode == 1 ? TTrimMode::Trailing
+                                           : TTrimMode::Both;
       doc_.TrimSilence(view_.Selection());
     }
     return true;
@@ -218,14 +228,52 @@ class TProcessor {
   TViewState view_;
 };
 
+// What `process` does to every file, as the command line gave it.
+struct TPlan {
+  std::vector<TOperation> operations;
+  TCliHost::TOptions writerOptions;
+  bool timings = false;
+  bool batch = false;  // several files, or a folder or pattern: one summary line per file
+};
+
+// Opens `input`, applies the plan's operations and saves as `output`; kOk, kFailure or (a mistake only the
+// file could show, in a batch) kUsage. Every failure has printed its reason.
+int ProcessFile(const TPlan& plan, const std::string& input, const std::string& output) {
+  TEncManager encoders;
+  encoders.RegisterWriters();
+  TCliHost host(plan.writerOptions, !plan.batch);
+  Twavefile document(host, encoders);
+  auto timed = [&](const std::string& phase, const std::function<bool()>& step) {
+    const int64_t start = CounterNow();
+    const bool ok = step();
+    if (plan.timings)
+      std::fprintf(stderr, "timing: %s %.1f ms\n", phase.c_str(), (CounterNow() - start) / 1e6);
+    return ok;
+  };
+  try {
+    if (!timed("load", [&] { return LoadInput(host, document, input); })) return kFailure;
+    TProcessor processor(host, document);
+    for (const TOperation& op : plan.operations) {
+      std::string phase = op.name;
+      for (const std::string& value : op.args) phase += " " + value;
+      if (!timed(phase, [&] { return processor.Apply(op); })) return kFailure;
+    }
+    return timed("save", [&] { return SaveOutput(host, document, output); }) ? kOk : kFailure;
+  } catch (const EUsage& e) {
+    if (!plan.batch) throw;
+    PrintProblem(input, e.what());
+    return kUsage;
+  }
+}
+
 }  // namespace
 
 int Process(TArgs args) {
-  std::string input;
+  std::vector<std::string> inputs;
   std::string output;
-  bool timings = false;
-  TCliHost::TOptions writerOptions;
-  std::vector<TOperation> operations;
+  std::string format;
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  TPlan plan;
   while (!args.Done()) {
     const std::string arg = args.Next();
     const auto op = OperationArity().find(arg);
@@ -237,62 +285,69 @@ int Process(TArgs args) {
         operation.args.push_back(args.Next());
       }
       operation.setEffect = effect->parse(operation.args);
-      operations.push_back(operation);
+      plan.operations.push_back(operation);
     } else if (op != OperationArity().end()) {
       TOperation operation{arg, {}, false, nullptr};
       for (int i = 0; i < op->second; ++i) operation.args.push_back(args.Value(arg, "more values"));
       CheckSyntax(operation);
-      operations.push_back(operation);
+      plan.operations.push_back(operation);
     } else if (arg == "-o") {
-      output = args.Value(arg, "a file name");
+      output = args.Value(arg, "a file name, a folder/ or a pattern");
+    } else if (arg == "--format") {
+      format = args.Value(arg, "an extension");
+      if (!format.empty() && format[0] == '.') format.erase(0, 1);
+    } else if (arg == "-j" || arg == "--jobs") {
+      jobs = static_cast<int>(IntegerOf(args.Value(arg, "a number of files"), 1, 256, arg));
     } else if (arg == "--timings") {
-      timings = true;
-    } else if (TakeWriterOption(arg, args, writerOptions)) {
+      plan.timings = true;
+    } else if (TakeWriterOption(arg, args, plan.writerOptions)) {
     } else {
-      TakeInput(arg, input, "operation or option");
+      if (arg.size() > 1 && arg[0] == '-') throw EUsage("unknown operation or option '" + arg + "'");
+      inputs.push_back(arg);
     }
   }
-  if (input.empty() || output.empty()) throw EUsage("process needs an input file and -o OUT");
+  if (inputs.empty() || output.empty()) throw EUsage("process needs an input file and -o OUT");
 
+  // Everything that can be wrong before the work is found before the work: a batch fails whole or runs.
+  const std::vector<std::string> outputs = OutputNames(inputs, output, format);
+  std::vector<int> own(inputs.size());
+  for (size_t i = 0; i < own.size(); ++i) own[i] = static_cast<int>(i);
+  RefuseSameNames(outputs, inputs, own);
   TEncManager encoders;
   encoders.RegisterWriters();
-  if (!encoders.CanWrite(output)) {
-    std::string offered;
-    for (int i = 0; i < encoders.Count(); ++i) offered += (i ? ", ." : ".") + encoders.ClassAt(i).extension;
-    throw EUsage("no writer for '" + output + "'; the formats are " + offered);
+  CheckOutputPlaces(outputs, encoders);
+  for (const std::string& name : outputs) {
+    std::string problem;
+    if (!CheckWriterOptions(*encoders.CreateWriter(name), plan.writerOptions, problem)) throw EUsage(problem);
   }
-  TCliHost host(writerOptions);
-  Twavefile document(host, encoders);
-  auto timed = [&](const std::string& phase, const std::function<bool()>& step) {
-    const int64_t start = CounterNow();
-    const bool ok = step();
-    if (timings) std::fprintf(stderr, "timing: %s %.1f ms\n", phase.c_str(), (CounterNow() - start) / 1e6);
-    return ok;
-  };
 
-  if (!timed("load", [&] {
-        document.LoadFile(input);
-        return document.Ready && !document.LoadFailed;
-      })) {
-    return kFailure;
-  }
-  TProcessor processor(host, document);
-  for (const TOperation& op : operations) {
-    std::string phase = op.name;
-    for (const std::string& value : op.args) phase += " " + value;
-    if (!timed(phase, [&] { return processor.Apply(op); })) return kFailure;
-  }
-  bool started = false;
-  timed("save", [&] {
-    started = document.SaveAs(output);
-    return started;
-  });
-  if (!host.UsageError().empty()) throw EUsage(host.UsageError());
-  if (!started || !document.Saved) {
-    if (host.MessagesShown() == 0) std::fprintf(stderr, "sonvale-cli: the file was not saved\n");
-    return kFailure;
-  }
-  return kOk;
+  plan.batch = inputs.size() > 1 || outputs[0] != output;
+  if (!plan.batch) return ProcessFile(plan, inputs[0], outputs[0]);
+  // The clipboard is one for the whole program: files that use it take turns, each with it empty at first.
+  const bool clipboard = UsesClipboard(plan.operations);
+  if (clipboard) jobs = 1;
+  std::mutex printing;
+  std::vector<int> status(inputs.size(), kOk);
+  const int interruptsBefore = InterruptCount();
+  RunBatch(
+      inputs.size(), jobs,
+      [&](size_t i) {
+        if (clipboard) Twavefile::ClipboardStore.reset();
+        const int64_t start = CounterNow();
+        status[i] = ProcessFile(plan, inputs[i], outputs[i]);
+        const std::lock_guard<std::mutex> lock(printing);
+        std::printf("%s -> %s: %s (%.1f s)\n", inputs[i].c_str(), outputs[i].c_str(),
+                    status[i] == kOk ? "done" : "failed", (CounterNow() - start) / 1e9);
+        std::fflush(stdout);
+      },
+      [&] { return InterruptCount() != interruptsBefore || TerminationSignal() != 0; },
+      [&](size_t i) {
+        status[i] = kFailure;
+        const std::lock_guard<std::mutex> lock(printing);
+        std::printf("%s -> %s: not started (cancelled)\n", inputs[i].c_str(), outputs[i].c_str());
+      });
+  if (std::count(status.begin(), status.end(), kUsage) > 0) return kUsage;
+  return std::count(status.begin(), status.end(), kOk) == static_cast<long>(status.size()) ? kOk : kFailure;
 }
 
 }  // namespace sonvale::cli

@@ -3,8 +3,13 @@
 #include <cstdio>
 
 #include "cliargs.h"
+#include "documentfiles.h"
 #include "documentlimits.h"
+#include "outputnames.h"
+#include "textformat.h"
+#include "utime.h"
 #include "wavfile.h"
+#include "writeroptions.h"
 
 namespace sonvale::cli {
 
@@ -25,11 +30,8 @@ int Split(TArgs args) {
         request.mode = TSplitRequest::TMode::EqualParts;
         request.partsText = value;
       } else if (arg == "--time") {
-        if (value.find(':') == std::string::npos || !IsPosition(value))
-          throw EUsage("--time: '" + value + "' is not a time hh:mm:ss.mmm");
-        FramesOf(value, kMinSampleRate, arg);  // too long at every rate
         request.mode = TSplitRequest::TMode::Time;
-        request.timeText = value;
+        request.timeText = MsToTimeText(MillisecondsOf(value, arg));
       } else {
         IntegerOf(value, 0, kMaxDocumentFrames, arg);  // 0 is left to the split's own check
         request.mode = TSplitRequest::TMode::Samples;
@@ -45,27 +47,37 @@ int Split(TArgs args) {
   if (input.empty() || pattern.empty() || !modeGiven) {
     throw EUsage("split needs an input file, one of --parts, --time and --samples, and -o PATTERN");
   }
-  NumberedName(pattern, 1);  // a pattern without %d is a mistake, found before any work
-
+  // What can be checked before the file is read: the pattern, where its files go and the writer's options.
+  NumberedName(pattern, 1);  // a pattern without %d is a mistake
   TEncManager encoders;
   encoders.RegisterWriters();
+  CheckOutputPlaces({NumberedName(pattern, 1)}, encoders);
+  std::string problem;
+  if (!CheckWriterOptions(*encoders.CreateWriter(NumberedName(pattern, 1)), writerOptions, problem))
+    throw EUsage(problem);
+
   TCliHost host(writerOptions);
   host.split = request;
   Twavefile document(host, encoders);
-  document.LoadFile(input);
-  if (!document.Ready || document.LoadFailed) return kFailure;
+  if (!LoadInput(host, document, input)) return kFailure;
+  if (request.mode == TSplitRequest::TMode::EqualParts && TextToInt(request.partsText) > document.Length) {
+    throw EUsage("--parts " + request.partsText + ": the file has only " + std::to_string(document.Length) +
+                 " frames, and every part needs one");
+  }
   const int64_t parts = document.AskSplit();
   if (parts <= 0) {
-    if (host.MessagesShown() == 0) std::fprintf(stderr, "sonvale-cli: nothing to split\n");
+    if (host.MessagesShown() == 0) PrintProblem(input, "not split: there is nothing to split");
     return kFailure;
   }
+  // Every name is made and compared before the first part is written.
+  std::vector<std::string> names;
+  for (int64_t i = 0; i < parts; ++i) names.push_back(NumberedName(pattern, i + 1, input));
+  RefuseSameNames(names, {input}, std::vector<int>(names.size(), -1));
   for (int64_t i = 0; i < parts; ++i) {
-    const std::string name = NumberedName(pattern, i + 1);
+    const std::string& name = names[static_cast<size_t>(i)];
     Twavefile part(host, encoders);
     part.NewFromSplitPart(name, document, i);
-    const bool started = part.SaveAs(name);
-    if (!host.UsageError().empty()) throw EUsage(host.UsageError());
-    if (!started || !part.Saved) return kFailure;
+    if (!SaveOutput(host, part, name)) return kFailure;
   }
   return kOk;
 }

@@ -2,6 +2,7 @@
 #include "writeroptions.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <typeinfo>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "aacformat.h"
 #include "flacformat.h"
 #include "mp3format.h"
+#include "names.h"
 #include "oggformat.h"
 #include "opusformat.h"
 #include "pcmformat.h"
@@ -32,9 +34,16 @@ std::vector<std::string> Texts(const std::vector<int>& values) {
 // The index of `value` among `offered`; -1 (with the problem set) when it is not there.
 int IndexOf(const std::string& option, const std::string& value, const std::vector<std::string>& offered,
             const std::string& format, std::string& problem) {
-  const auto found = std::find(offered.begin(), offered.end(), value);
-  if (found != offered.end()) return static_cast<int>(found - offered.begin());
-  problem = "--" + option + " " + value + " is not offered for " + format + "; it offers " + Join(offered);
+  const int index = IndexOfName(offered, value);
+  if (index >= 0) return index;
+  // Names with commas in them ("GSM 6.10, 13kbps") are quoted, so that the list can be told apart.
+  const bool quote = std::any_of(offered.begin(), offered.end(),
+                                 [](const std::string& v) { return v.find(',') != std::string::npos; });
+  const auto shown = [quote](const std::string& v) { return quote ? "\"" + v + "\"" : v; };
+  std::vector<std::string> list;
+  for (const std::string& v : offered) list.push_back(shown(v));
+  problem =
+      "--" + option + " " + shown(value) + " is not offered for " + format + "; it offers " + Join(list);
   return -1;
 }
 
@@ -42,6 +51,35 @@ std::vector<std::string> Range(int from, int to) {
   std::vector<std::string> values;
   for (int v = from; v <= to; ++v) values.push_back(std::to_string(v));
   return values;
+}
+
+// The values offered whatever the document, shared by the answers and the check before the work.
+const std::vector<std::string>& Mp3Modes() {
+  static const std::vector<std::string> modes = {"cbr", "vbr", "abr"};
+  return modes;
+}
+const std::vector<std::string>& OpusModes() {
+  static const std::vector<std::string> modes = {"cbr", "vbr"};
+  return modes;
+}
+const std::vector<std::string>& FlacBits() {
+  static const std::vector<std::string> bits = {"24", "16", "8"};
+  return bits;
+}
+
+// Every MP3 bitrate some sample rate offers: a value outside all of them is wrong for any document.
+std::vector<std::string> AnyMp3Bitrate() {
+  std::set<int, std::greater<>> all;  // from the highest, as the dialogs list them
+  for (const int rate : {8000, 16000, 32000, 44100, 48000}) {
+    for (const int bitrate : TMP3Writer::BitrateTable(rate)) all.insert(bitrate);
+  }
+  return Texts({all.begin(), all.end()});
+}
+
+std::vector<std::string> AnyPcmCodec() {
+  std::vector<std::string> names;
+  for (const TPcmCodec& codec : PcmCodecTable()) names.push_back(codec.name);
+  return names;
 }
 
 // The option's value, or nullptr when it was not given.
@@ -54,9 +92,10 @@ const std::string* Option(const TWriterOptions& options, const char* name) {
 template <class Kind, class Handler = Kind>
 void Answer(TKindRegistry<TAudioWriter, TWriterAnswer>& answers, std::string format,
             std::set<std::string> accepted,
-            bool (*apply)(Handler&, const TWriterOptions&, const std::string& format, std::string& problem)) {
+            bool (*apply)(Handler&, const TWriterOptions&, const std::string& format, std::string& problem),
+            TWriterChoices choices = {}) {
   answers.Add<Kind>(
-      {format, std::move(accepted),
+      {format, std::move(accepted), std::move(choices),
        [format, apply](TAudioWriter& writer, const TWriterOptions& options, std::string& problem) {
          return apply(AsKind<Kind>(writer), options, format, problem);
        }});
@@ -65,8 +104,8 @@ void Answer(TKindRegistry<TAudioWriter, TWriterAnswer>& answers, std::string for
 bool AnswerPcm(TPCMWriter& pcm, const TWriterOptions& options, const std::string&, std::string& problem) {
   if (const std::string* codec = Option(options, "codec")) {
     std::vector<std::string> names;
-    for (const TPcmCodec& c : pcm.Codecs()) names.push_back(std::string("\"") + c.name + "\"");
-    const int index = IndexOf("codec", "\"" + *codec + "\"", names, "this format", problem);
+    for (const TPcmCodec& c : pcm.Codecs()) names.push_back(c.name);
+    const int index = IndexOf("codec", *codec, names, "this format", problem);
     if (index < 0) return false;
     pcm.SelectCodec(index);
   }
@@ -78,7 +117,7 @@ bool AnswerMp3(TMP3Writer& mp3, const TWriterOptions& options, const std::string
   if (rates.empty()) rates = {"128"};
   const std::string where = "MP3 at " + std::to_string(mp3.SampleRate()) + " Hz";
   if (const std::string* mode = Option(options, "mode")) {
-    const int index = IndexOf("mode", *mode, {"cbr", "vbr", "abr"}, "MP3 files", problem);
+    const int index = IndexOf("mode", *mode, Mp3Modes(), "MP3 files", problem);
     if (index < 0) return false;
     mp3.mode = index;
   }
@@ -104,7 +143,7 @@ bool AnswerMp3(TMP3Writer& mp3, const TWriterOptions& options, const std::string
 bool AnswerFlac(TFLACWriter& flac, const TWriterOptions& options, const std::string& format,
                 std::string& problem) {
   if (const std::string* bits = Option(options, "bits")) {
-    const int index = IndexOf("bits", *bits, {"24", "16", "8"}, format, problem);
+    const int index = IndexOf("bits", *bits, FlacBits(), format, problem);
     if (index < 0) return false;
     flac.bitsIndex = index;
   }
@@ -130,7 +169,7 @@ bool AnswerOgg(TOGGWriter& ogg, const TWriterOptions& options, const std::string
 bool AnswerOpus(TOPUSWriter& opus, const TWriterOptions& options, const std::string& format,
                 std::string& problem) {
   if (const std::string* mode = Option(options, "mode")) {
-    const int index = IndexOf("mode", *mode, {"cbr", "vbr"}, format, problem);
+    const int index = IndexOf("mode", *mode, OpusModes(), format, problem);
     if (index < 0) return false;
     opus.mode = index;
   }
@@ -149,7 +188,7 @@ bool AnswerWma(TWMAwriter& wma, const TWriterOptions& options, const std::string
     for (size_t i = 0; i < wma.codecs.size(); ++i) {
       names.push_back(wma.codecs[i].name);
       const std::string shortName = wma.codecs[i].index == 0 ? "wmav2" : "wmav1";
-      if (*codec == wma.codecs[i].name || *codec == shortName) chosen = static_cast<int>(i);
+      if (SameName(*codec, wma.codecs[i].name) || SameName(*codec, shortName)) chosen = static_cast<int>(i);
     }
     if (chosen < 0) {
       problem =
@@ -180,14 +219,22 @@ bool AnswerAac(TAACwriter& aac, const TWriterOptions& options, const std::string
 
 TKindRegistry<TAudioWriter, TWriterAnswer> MakeAnswers() {
   TKindRegistry<TAudioWriter, TWriterAnswer> answers;
-  Answer<TWAVWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm);
-  Answer<TAIFFWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm);
-  Answer<TMP3Writer>(answers, "MP3 files", {"mode", "bitrate", "max-bitrate", "quality", "crc"}, AnswerMp3);
-  Answer<TFLACWriter>(answers, "FLAC files", {"bits", "level", "non-subset"}, AnswerFlac);
-  Answer<TOGGWriter>(answers, "Ogg Vorbis files", {"quality"}, AnswerOgg);
-  Answer<TOPUSWriter>(answers, "Opus files", {"mode", "bitrate"}, AnswerOpus);
+  const TWriterChoices pcm = {{"codec", AnyPcmCodec()}};
+  Answer<TWAVWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm, pcm);
+  Answer<TAIFFWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm, pcm);
+  const std::vector<std::string> mp3Rates = AnyMp3Bitrate();
+  Answer<TMP3Writer>(
+      answers, "MP3 files", {"mode", "bitrate", "max-bitrate", "quality", "crc"}, AnswerMp3,
+      {{"mode", Mp3Modes()}, {"bitrate", mp3Rates}, {"max-bitrate", mp3Rates}, {"quality", Range(0, 8)}});
+  Answer<TFLACWriter>(answers, "FLAC files", {"bits", "level", "non-subset"}, AnswerFlac,
+                      {{"bits", FlacBits()}, {"level", Range(0, 8)}});
+  Answer<TOGGWriter>(answers, "Ogg Vorbis files", {"quality"}, AnswerOgg, {{"quality", Range(0, 10)}});
+  Answer<TOPUSWriter>(answers, "Opus files", {"mode", "bitrate"}, AnswerOpus,
+                      {{"mode", OpusModes()}, {"bitrate", Texts(TOPUSWriter::BitrateTable())}});
+  // The WMA codecs and their bitrates depend on the document's rate and channels: checked when saving.
   Answer<TWMAwriter>(answers, "WMA files", {"wma-codec", "bitrate"}, AnswerWma);
-  Answer<TAACwriter>(answers, "M4A files", {"bitrate"}, AnswerAac);
+  Answer<TAACwriter>(answers, "M4A files", {"bitrate"}, AnswerAac,
+                     {{"bitrate", Texts(TAACwriter::BitrateTable())}});
   return answers;
 }
 
@@ -208,19 +255,46 @@ const TKindRegistry<TAudioWriter, TWriterAnswer>& WriterAnswers() {
   return answers;
 }
 
-bool ApplyWriterOptions(TAudioWriter& writer, const TWriterOptions& options, std::string& problem) {
+namespace {
+
+// The answer for `writer`'s kind; a writer without options has an answer that accepts none.
+const TWriterAnswer& AnswerFor(const TAudioWriter& writer) {
+  static const TWriterAnswer kNone;
   const TWriterAnswer* answer = WriterAnswers().Find(writer);
-  static const TWriterAnswer kNone;  // a writer without options: none applies
-  const TWriterAnswer& a = answer != nullptr ? *answer : kNone;
+  return answer != nullptr ? *answer : kNone;
+}
+
+// False with `problem` set when an option is not one the answer accepts.
+bool NamesAccepted(const TWriterAnswer& answer, const TWriterOptions& options, std::string& problem) {
   for (const auto& [name, value] : options) {
-    if (a.accepted.count(name) == 0) {
+    if (answer.accepted.count(name) == 0) {
       std::vector<std::string> names;
-      for (const std::string& accepted : a.accepted) names.push_back("--" + accepted);
-      problem = "--" + name + " does not apply to " + a.format + "; they take " + Join(names);
+      for (const std::string& accepted : answer.accepted) names.push_back("--" + accepted);
+      problem = "--" + name + " does not apply to " +
+                (answer.format.empty() ? "this format" : answer.format) + "; they take " +
+                (names.empty() ? "no options" : Join(names));
       return false;
     }
   }
-  return answer == nullptr || answer->apply(writer, options, problem);
+  return true;
+}
+
+}  // namespace
+
+bool ApplyWriterOptions(TAudioWriter& writer, const TWriterOptions& options, std::string& problem) {
+  const TWriterAnswer& answer = AnswerFor(writer);
+  if (!NamesAccepted(answer, options, problem)) return false;
+  return !answer.apply || answer.apply(writer, options, problem);
+}
+
+bool CheckWriterOptions(const TAudioWriter& writer, const TWriterOptions& options, std::string& problem) {
+  const TWriterAnswer& answer = AnswerFor(writer);
+  if (!NamesAccepted(answer, options, problem)) return false;
+  for (const auto& [name, values] : answer.choices) {
+    const std::string* value = Option(options, name.c_str());
+    if (value != nullptr && IndexOf(name, *value, values, answer.format, problem) < 0) return false;
+  }
+  return true;
 }
 
 }  // namespace sonvale::cli

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "audiofiles.h"
+#include "clifixture.h"
 
 namespace sonvale {
 namespace {
@@ -21,42 +22,6 @@ namespace {
 using testing::Ffmpeg;
 using testing::FfmpegFloats;
 using testing::RunQuietly;
-
-struct TResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-class CliTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
-
-  // Runs sonvale-cli with `args` (already quoted for the shell) in the C locale.
-  static TResult Cli(const std::string& args) {
-    const std::string errFile = dir_ + "stderr.txt";
-    const std::string command =
-        "LC_ALL=C TMPDIR='" + dir_ + "' " SONVALE_CLI " " + args + " 2>'" + errFile + "'";
-    TResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile);
-    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    return result;
-  }
-
-  static std::string dir_;
-};
-std::string CliTest::dir_;
 
 TEST_F(CliTest, HelpAndVersion) {
   const TResult help = Cli("--help");
@@ -174,8 +139,11 @@ TEST_F(CliTest, MistakesAndFailuresHaveTheirExitCodes) {
        "--codec \"GSM 6.10, 13kbps\" is not offered for this format; it offers \"PCM unsigned 8 bit\", \"PCM "
        "signed 16 bit\""},
       {"info '" + dir_ + "junk.mp3'", 1,
-       "File Loading Error!: The file's format is not recognised/supported."},
-      {"process '" + dir_ + "missing.wav' -o '" + dir_ + "m.wav'", 1, "can not open the file"},
+       "sonvale-cli: " + dir_ + "junk.mp3: not loaded: The file's format is not recognised/supported.\n"},
+      {"process '" + dir_ + "missing.wav' -o '" + dir_ + "m.wav'", 1,
+       "sonvale-cli: " + dir_ + "missing.wav: can not open the file: No such file or directory\n"},
+      {"info '" + dir_ + "'", 1,
+       "sonvale-cli: " + dir_ + ": can not open the file: it is a folder, not a file\n"},
   };
   for (const Case& c : cases) {
     const TResult result = Cli(c.args);
@@ -245,15 +213,18 @@ TEST_F(CliTest, OperationMistakesAreReported) {
   };
   const Case cases[] = {
       {"--delete", 2, "--delete needs a selection"},
-      {"--convert 47000 2", 2, "--convert: the rates are"},
-      {"--convert 48000 5", 2, "the channels are 1 (mono) or 2 (stereo)"},
-      {"--channels 2", 2, "--channels takes 0, 1, 0,1 or all"},
-      {"--select 10 abc", 2, "'abc' is neither a frame count nor a time"},
-      {"--paste sideways", 2, "--paste takes insert"},
+      {"--convert 47000 2", 2, "--convert: '47000' is not a rate; it is 96000, 88200, 64000, 48000"},
+      {"--convert 48000 5", 2, "--convert: '5' is not a channel count; it is 1, mono, 2 or stereo"},
+      {"--channels 2", 2, "--channels: '2' is not a channel list; it is all, 0,1, 1,0, 0 or 1"},
+      {"--select 10 abc", 2,
+       "--select: 'abc' is not frames (44100), seconds (1.5s), milliseconds (250ms) or"},
+      {"--paste sideways", 2,
+       "--paste: 'sideways' is not a paste mode; it is insert, begin, end, replace, overwrite or mix"},
       {"--trim-silence -100 0.1 both", 2, "the threshold is in dB, from -90 to 0"},
       {"--paste insert", 1, "the clipboard is empty"},
       {"--undo", 1, "there is nothing to undo"},
-      {"--swap", 1, "Please select at least two channels to process."},
+      {"--swap", 1,
+       "sonvale-cli: " + in + ": --swap: warning: Please select at least two channels to process.\n"},
       {"--insert-silence 0", 1, "The duration of silence must be greater than 0 samples."},
       // Every typed number is finite and in its range.
       {"--trim-silence nan 0 both", 2, "the threshold is in dB, from -90 to 0"},
@@ -337,7 +308,10 @@ TEST_F(CliTest, EveryEffectRunsWithItsDialogValues) {
   }
   const std::pair<std::string, std::string> mistakes[] = {
       {"--volume 300", "--volume: the volume (%) is from 1 to 200, not '300'"},
-      {"--filter notch 100 1 0", "--filter: the type is lowpass"},
+      {"--filter notch 100 1 0",
+       "--filter: 'notch' is not a filter type; it is lowpass, highpass, bandpass, bandstop, peak, lowshelf "
+       "or "
+       "highshelf"},
       {"--filter peak 30000 1 0", "--filter: the frequency is from 20 to 22049 Hz at this sample rate"},
       {"--eq 1,2,3", "--eq takes 31 gains"},
       {"--fade-in Wobbly", "--fade-in: the curve is 0 to 15 or one of"},
@@ -401,7 +375,10 @@ TEST_F(CliTest, SavesInAllEightFormatsWithTheirOptions) {
   const std::pair<std::string, std::string> mistakes[] = {
       {"o.flac' --quality '5",
        "--quality does not apply to FLAC files; they take --bits, --level, --non-subset"},
-      {"o.mp3' --bitrate '100", "--bitrate 100 is not offered for MP3 at 48000 Hz; it offers 320, 256"},
+      // Found before the file is read: no MP3 offers 100 kbps at any rate.
+      {"o.mp3' --bitrate '100", "--bitrate 100 is not offered for MP3 files; it offers 320, 256"},
+      // 8 kbps is offered at low rates only: found when the 48 kHz document is saved.
+      {"o.mp3' --bitrate '8", "--bitrate 8 is not offered for MP3 at 48000 Hz; it offers 320, 256"},
       {"o.ogg' --quality '11", "--quality 11 is not offered for Ogg Vorbis files; it offers 0, 1, 2"},
       {"o.m4a' --bitrate '100", "it offers 320, 256, 192, 160, 128, 112, 96, 80, 64, 56, 48, 44, 32, 16, 12"},
   };

@@ -127,10 +127,10 @@ TEST_F(HostileFileTest, AnImpossibleSampleRateIsRefusedWithItsReason) {
     SCOPED_TRACE(args[0]);
     const TRun run = Cli(args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(
-        run.err,
-        "sonvale-cli: warning: File Loading Error!: The file's sample rate of 300000000 Hz is not supported; "
-        "the rate must be from 1000 to 1536000 Hz.\n");
+    EXPECT_EQ(run.err,
+              "sonvale-cli: " + path +
+                  ": not loaded: The file's sample rate of 300000000 Hz is not supported; the rate must "
+                  "be from 1000 to 1536000 Hz.\n");
     if (!kSanitized) {
       EXPECT_LT(run.maxRssKb, kMemoryBudgetKb);
     }
@@ -144,10 +144,10 @@ TEST_F(HostileFileTest, ADamagedFileOpensWithAWarningAndExitsZero) {
   const TRun info = Cli({"info", path});
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(SamplesOf(info.out), kThreeSecondsFrames - 1);
-  EXPECT_EQ(
-      info.err,
-      "sonvale-cli: warning: Warning: 1 damaged packet (less than 0.01 s of audio) could not be decoded "
-      "and was skipped.\n");
+  EXPECT_EQ(info.err,
+            "sonvale-cli: " + path +
+                ": warning: 1 damaged packet (less than 0.01 s of audio) could not be decoded and was "
+                "skipped.\n");
   const TRun process = Cli({"process", path, "-o", dir_ + "torn-out.wav"});
   EXPECT_EQ(process.status, 0);
   EXPECT_NE(process.err.find("1 damaged packet"), std::string::npos) << process.err;
