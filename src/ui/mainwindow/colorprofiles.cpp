@@ -87,6 +87,12 @@ QString LoadColorProfiles(const QString& fileName, TColorProfiles& profiles) {
   return {};
 }
 
+bool SetAsideColorProfiles(const QString& fileName) {
+  const QString aside = fileName + QStringLiteral(".bak");
+  QFile::remove(aside);
+  return QFile::rename(fileName, aside);
+}
+
 QString SaveColorProfiles(const QString& fileName, const TColorProfiles& profiles) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) return kSaveProfilesError;
