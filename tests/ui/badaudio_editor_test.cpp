@@ -3,6 +3,7 @@
 // hangs, no scratch file stays behind and the document already open keeps its audio, its changes and its
 // undo history.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QMimeData>
@@ -129,12 +130,15 @@ class BadAudioEditorTest : public MainWindowTest {
     }
     // Not a file at all, and a file that is gone by the time it is opened.
     QDir().mkpath(QString::fromStdString(Bad("folder.wav")));
-    files.push_back({"folder.wav", QString::fromStdString(Bad("folder.wav")), TExpect::Refused, {}});
+    files.push_back({"folder.wav", QString::fromStdString(Bad("folder.wav")), TExpect::Refused, kCannotOpen});
     files.push_back({"vanished.wav", QString::fromStdString(Bad("vanished.wav")), TExpect::Nothing, {}});
+    // A named pipe that nobody writes to: opening it for reading would wait for a writer.
+    EXPECT_EQ(mkfifo(Bad("pipe.wav").c_str(), 0600), 0);
+    files.push_back({"pipe.wav", QString::fromStdString(Bad("pipe.wav")), TExpect::Refused, kCannotOpen});
     // Good files whose names are hard to pass around.
     for (const char* name : {"with spaces .wav", "it's \"quoted\".wav", "new\nline.wav", "semi;colon&amp.wav",
                              "-dash.wav", "ünïcødé.wav", "%20percent.wav", "#hash?.wav"}) {
-      EXPECT_TRUE(testing::Ffmpeg(Bad(name), kSecond, "-c:a pcm_s16le")) << name;
+      fs::copy_file(tone_.toStdString(), Bad(name));
       files.push_back({name, QString::fromStdString(Bad(name)), TExpect::Opens, {}});
     }
     return files;
@@ -241,6 +245,7 @@ class BadAudioEditorTest : public MainWindowTest {
   }
 
   inline static const QString kNotRecognised = "The file's format is not recognised/supported.";
+  inline static const QString kCannotOpen = "can not open the file";
   std::vector<TShownBox> boxes_;
 };
 
