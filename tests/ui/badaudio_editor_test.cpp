@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include "audiofiles.h"
 #include "craftedfiles.h"
 #include "mainwindowfixture.h"
+#include "player.h"
 #include "waveview.h"
 
 namespace sonvale {

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 #include "colorprofiles.h"
+#include "colorprofilexml.h"
 #include "craftedfiles.h"
 #include "mainwindowfixture.h"
+#include "player.h"
 #include "settings.h"
 #include "shortcuts.h"
 
@@ -59,14 +61,6 @@ class BadSettingsEditorTest : public MainWindowTest {
   }
 };
 
-// Eight colour elements 0 to 7 with the colours first, first + 1, ...
-QByteArray Colors(int first) {
-  QByteArray xml;
-  for (int i = 0; i < 8; ++i)
-    xml += "<color name=\"" + QByteArray::number(i) + "\">" + QByteArray::number(first + i) + "</color>";
-  return xml;
-}
-
 TEST_F(BadSettingsEditorTest, ColourProfileFilesTheEditorCannotReadAreSaidOnceAndKeptForRepair) {
   const QByteArray good = "<?xml version=\"1.0\"?>\n<ColorProfiles>\n  <Profile name=\"Night\">" + Colors(100) +
                           "</Profile>\n  <Profile name=\"Day\">" + Colors(200) + "</Profile>\n</ColorProfiles>\n";
@@ -87,7 +81,7 @@ TEST_F(BadSettingsEditorTest, ColourProfileFilesTheEditorCannotReadAreSaidOnceAn
       {"empty", "", true, {}},
       {"indexes out of range",
        "<ColorProfiles><Profile name=\"Odd\">" + Colors(5) +
-           "<color name=\"8\">1</color><color name=\"-1\">1</color><color name=\"99999999999\">1</color>"
+           "<color name=\"8\">1</color><color name=\"-1\">1</color><color name=\"99999999999\">1</color><color name=\"123456789012345678901234\">1</color>"
            "</Profile></ColorProfiles>",
        false,
        {"Odd"}},

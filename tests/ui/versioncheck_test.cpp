@@ -251,8 +251,8 @@ TEST_F(VersionCheck, AHostileServerGivesAClearFailureWhileTheUserInterfaceRuns) 
   TServedAnswer garbage;
   const testing::TBytes noise = testing::RandomBytes(4096, 7);
   garbage.raw = QByteArray(reinterpret_cast<const char*>(noise.data()), qsizetype(noise.size()));
-  TServedAnswer garbageAfterHeaders;
-  garbageAfterHeaders.raw = "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n9.0.0.0";
+  TServedAnswer brokenOff;
+  brokenOff.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n9.0.0.0";
   TServedAnswer brokenChunks;
   brokenChunks.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n9.0.0.0\r\n";
   struct Case {
@@ -265,7 +265,7 @@ TEST_F(VersionCheck, AHostileServerGivesAClearFailureWhileTheUserInterfaceRuns) 
       {"ten megabytes of dots", tenMegabytes, local_},
       {"a redirect to itself", loop, local_},
       {"random bytes instead of HTTP", garbage, local_},
-      {"a length no answer has", garbageAfterHeaders, local_},
+      {"an answer broken off before its length", brokenOff, local_},
       {"broken chunks", brokenChunks, local_},
       {"a certificate for another host", {"9.0.0.0"}, other_},
   };

@@ -73,10 +73,14 @@ TVersionAnswer FetchVersion(const TVersionRequest& request) {
   if (!full && !late && reply->isOpen()) take();
 
   // An HTTP error status still brings an answer (an error page), which is read like any other; a failure
-  // below HTTP (no connection, a refused certificate, a time-out) brings none.
+  // below HTTP (no connection, a refused certificate, a time-out, an answer broken off before its end, too
+  // many redirections) brings none, also when some bytes came before it.
+  const QNetworkReply::NetworkError error = reply->error();
+  const bool statusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+                           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
   const bool answered =
-      full || (!late && (reply->error() == QNetworkReply::NoError ||
-                         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()));
+      full || (!late && (error == QNetworkReply::NoError ||
+                         (statusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())));
   TVersionAnswer answer;
   answer.ok = answered && !bytes.isEmpty();
   if (answer.ok) answer.text = TrimBlanksAndControls(QString::fromLocal8Bit(bytes));
