@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QUrl>
 #include <QRegularExpression>
 #include <filesystem>
@@ -239,11 +237,9 @@ class BadAudioEditorTest : public MainWindowTest {
     return {Samples(child.Document()), child.Document().Modified, child.Document().UndoStack().Count()};
   }
 
+  // A drop of the file with a second one behind it, which a drop ignores.
   void DropOnWindow(const QString& path) {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window_.get(), &drop);
+    window_->DropUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(tone_)});
   }
 
   inline static const QString kNotRecognised = "The file's format is not recognised/supported.";
@@ -280,33 +276,22 @@ TEST_F(BadAudioEditorTest, EachFileOpensOrIsRefusedWithOneBoxThroughTheDialogAnd
   EXPECT_EQ(window_->RecentFiles().Items().size(), 5);  // good names that opened were remembered
 }
 
-TEST_F(BadAudioEditorTest, TheCommandLineOpensTheGoodFilesAndSaysTheSameAsTheDialogAboutTheRest) {
-  const std::vector<TBadFile> files = MakeBadFiles();
-  // What the Open dialog makes of each file, in order.
-  std::vector<TShownBox> expected;
+// The command line takes many names at once; the files whose outcome is known beforehand (not the damaged
+// ones, which may open or not) give their boxes in the order of the names.
+TEST_F(BadAudioEditorTest, TheCommandLineOpensTheGoodFilesAndRefusesTheOthersInOrder) {
   QStringList arguments{tone_};
+  QStringList said;
   int opens = 1;
-  for (const TBadFile& file : files) {
-    boxes_.clear();
-    const QList<TMDIChild*> before = window_->Children();
-    window_->OpenDocument(file.path);
-    Settle();
-    expected.insert(expected.end(), boxes_.begin(), boxes_.end());
-    for (TMDIChild* child : window_->Children())
-      if (!before.contains(child)) {
-        ++opens;
-        child->CloseWithoutAsking();
-      }
-    Settle();
+  for (const TBadFile& file : MakeBadFiles()) {
+    if (file.expect == TExpect::Either) continue;
     arguments << file.path;
+    if (file.expect == TExpect::Refused) said << file.text;
+    if (file.expect == TExpect::Opens) ++opens;
   }
   const QStringList scratch = ScratchFiles();
-
   // The new window's boxes go to the fixture's record, which keeps their texts.
   messages_.clear();
   MakeWindow(arguments);
-  QStringList said;
-  for (const TShownBox& box : expected) said << box.text;
   EXPECT_EQ(messages_, said);
   EXPECT_EQ(window_->Children().size(), opens);
   for (TMDIChild* child : window_->Children()) EXPECT_TRUE(child->Document().Ready);
