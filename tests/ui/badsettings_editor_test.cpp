@@ -130,7 +130,7 @@ TEST_F(BadSettingsEditorTest, ShortcutLinesTheEditorCannotUseAreIgnoredAndAKeyGo
             "OpenAction=Ctrl+Banana\r\n"
             "SaveAction=\r\n"
             "NewAction=Ctrl+K\r\n"
-            "ZoomInAction=Ctrl+K\r\n"
+            "WindowCascade=Ctrl+K\r\n"
             "CutAction=Ctrl+X\r\n"
             "CutAction=Ctrl+W\r\n"
             "UndoAction=" +
@@ -142,9 +142,10 @@ TEST_F(BadSettingsEditorTest, ShortcutLinesTheEditorCannotUseAreIgnoredAndAKeyGo
   EXPECT_TRUE(Act("SaveAction").shortcut().isEmpty());
   EXPECT_TRUE(Act("UndoAction").shortcut().isEmpty());
   EXPECT_EQ(Act("CutAction").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));  // the first line counts
-  // Two commands with one key: the first in the command list keeps it, so the key does something.
+  // Two commands with one key, both always available: the first in the command list keeps it, so that the
+  // key does something (a key two enabled commands share triggers neither).
   EXPECT_EQ(Act("NewAction").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
-  EXPECT_TRUE(Act("ZoomInAction").shortcut().isEmpty());
+  EXPECT_TRUE(Act("WindowCascade").shortcut().isEmpty());
   int asked = 0;
   window_->askNewFormat = [&asked](int&, int&) {
     ++asked;

@@ -136,7 +136,11 @@ void TLocalHttpsServer::run() {
         QTimer::singleShot(answer.delayMs, socket, [this, socket, answer] {
           CountAnswer();
           if (answer.trickleMs > 0) {
-            Trickle(socket, std::make_shared<const QByteArray>(Response(answer)), 0, answer.trickleMs,
+            // The head goes out at once, so that only the body crawls.
+            const QByteArray response = Response(answer);
+            const qsizetype head = answer.raw.isEmpty() ? response.size() - answer.body.size() : 0;
+            socket->write(response.left(head));
+            Trickle(socket, std::make_shared<const QByteArray>(response), head, answer.trickleMs,
                     [this] { CountCompleted(); });
             return;
           }

@@ -33,7 +33,7 @@ struct TServedAnswer {
   bool never = false;  // reads the request and never answers (the connection stays open)
   QByteArray headers{};  // header lines added to the answer's, each ending in "\r\n" (e.g. a Location)
   QByteArray raw{};      // when not empty, sent instead of an HTTP answer (status, headers and body unused)
-  int trickleMs = 0;   // when above 0, the answer goes out one byte at a time with this pause between bytes
+  int trickleMs = 0;   // when above 0, the body (all of a raw answer) goes out a byte every trickleMs
 };
 
 class TLocalHttpsServer : public QThread {

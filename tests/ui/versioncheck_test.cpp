@@ -244,7 +244,7 @@ TEST_F(VersionCheck, AServerThatNeverAnswersFailsWhileTheUserInterfaceRuns) {
 // user-interface thread goes on handling its events; and the answer is never taken for a version.
 TEST_F(VersionCheck, AHostileServerGivesAClearFailureWhileTheUserInterfaceRuns) {
   TServedAnswer trickle{"9.0.0.0" + QByteArray(2000, ' ')};
-  trickle.trickleMs = 20;  // about 45 s for the whole answer: far beyond the time-out
+  trickle.trickleMs = 20;  // about 40 s for the whole body, a byte every 20 ms: far beyond the time-out
   TServedAnswer tenMegabytes{QByteArray(10 << 20, '.')};
   TServedAnswer loop{"9.0.0.0", 302};
   loop.headers = "Location: /pad/getpad.php?pad=/sonvale/sonvale.xml&field=version\r\n";
