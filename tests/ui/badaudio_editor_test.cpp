@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QUrl>
 #include <QRegularExpression>
+#include <QUrl>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -33,10 +33,10 @@ struct TFormat {
   const char* options;  // ffmpeg's output options
 };
 const TFormat kFormats[] = {
-    {"wav", "-c:a pcm_s16le"},        {"aiff", "-c:a pcm_s16be"},         {"flac", "-c:a flac"},
-    {"mp3", "-c:a libmp3lame"},       {"ogg", "-c:a libvorbis"},          {"opus", "-c:a libopus"},
-    {"m4a", "-c:a aac"},              {"wma", "-c:a wmav2"},              {"ac3", "-c:a ac3"},
-    {"aac", "-c:a aac -f adts"},      {"wv", "-c:a wavpack"},             {"tta", "-c:a tta"},
+    {"wav", "-c:a pcm_s16le"},   {"aiff", "-c:a pcm_s16be"}, {"flac", "-c:a flac"},
+    {"mp3", "-c:a libmp3lame"},  {"ogg", "-c:a libvorbis"},  {"opus", "-c:a libopus"},
+    {"m4a", "-c:a aac"},         {"wma", "-c:a wmav2"},      {"ac3", "-c:a ac3"},
+    {"aac", "-c:a aac -f adts"}, {"wv", "-c:a wavpack"},     {"tta", "-c:a tta"},
 };
 
 struct TDamage {
@@ -52,10 +52,10 @@ const TDamage kDamages[] = {
 
 // What opening a file must come to.
 enum class TExpect {
-  Refused,   // one "File Loading Error!" box, no window
-  Opens,     // a ready document, no box
-  Either,    // damaged: refused as above, or opened (perhaps with one warning about the damage)
-  Nothing,   // no window and no box (a name that does not exist)
+  Refused,  // one "File Loading Error!" box, no window
+  Opens,    // a ready document, no box
+  Either,   // damaged: refused as above, or opened (perhaps with one warning about the damage)
+  Nothing,  // no window and no box (a name that does not exist)
 };
 
 struct TBadFile {
@@ -111,7 +111,8 @@ class BadAudioEditorTest : public MainWindowTest {
     }
     // Empty files and headers with values no real file has.
     testing::WriteBytes(Bad("empty.wav"), {});
-    files.push_back({"empty.wav", QString::fromStdString(Bad("empty.wav")), TExpect::Refused, kNotRecognised});
+    files.push_back(
+        {"empty.wav", QString::fromStdString(Bad("empty.wav")), TExpect::Refused, kNotRecognised});
     const std::string fast = Bad("fast.wav");
     EXPECT_TRUE(testing::Ffmpeg(fast, kSecond, "-c:a pcm_s16le"));
     EXPECT_TRUE(testing::SetWavRate(fast, 300000000));

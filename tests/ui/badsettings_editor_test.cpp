@@ -62,8 +62,9 @@ class BadSettingsEditorTest : public MainWindowTest {
 };
 
 TEST_F(BadSettingsEditorTest, ColourProfileFilesTheEditorCannotReadAreSaidOnceAndKeptForRepair) {
-  const QByteArray good = "<?xml version=\"1.0\"?>\n<ColorProfiles>\n  <Profile name=\"Night\">" + Colors(100) +
-                          "</Profile>\n  <Profile name=\"Day\">" + Colors(200) + "</Profile>\n</ColorProfiles>\n";
+  const QByteArray good = "<?xml version=\"1.0\"?>\n<ColorProfiles>\n  <Profile name=\"Night\">" +
+                          Colors(100) + "</Profile>\n  <Profile name=\"Day\">" + Colors(200) +
+                          "</Profile>\n</ColorProfiles>\n";
   // An entity that would grow to gigabytes if it were expanded.
   QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE l [<!ENTITY l0 \"ha\">";
   for (int i = 1; i < 10; ++i)
@@ -81,17 +82,21 @@ TEST_F(BadSettingsEditorTest, ColourProfileFilesTheEditorCannotReadAreSaidOnceAn
       {"empty", "", true, {}},
       {"indexes out of range",
        "<ColorProfiles><Profile name=\"Odd\">" + Colors(5) +
-           "<color name=\"8\">1</color><color name=\"-1\">1</color><color name=\"99999999999\">1</color><color name=\"123456789012345678901234\">1</color>"
+           "<color name=\"8\">1</color><color name=\"-1\">1</color><color "
+           "name=\"99999999999\">1</color><color name=\"123456789012345678901234\">1</color>"
            "</Profile></ColorProfiles>",
        false,
        {"Odd"}},
       {"an index that is not a number",
-       "<ColorProfiles><Profile name=\"First\">" + Colors(5) + "</Profile><Profile name=\"Bad\">"
+       "<ColorProfiles><Profile name=\"First\">" + Colors(5) +
+           "</Profile><Profile name=\"Bad\">"
            "<color name=\"x\">1</color></Profile></ColorProfiles>",
        true,
        {"First"}},
       {"a colour that is text",
-       "<ColorProfiles><Profile name=\"Red\"><color name=\"0\">red</color></Profile></ColorProfiles>", true, {}},
+       "<ColorProfiles><Profile name=\"Red\"><color name=\"0\">red</color></Profile></ColorProfiles>",
+       true,
+       {}},
       {"entities that expand without end", laughs, true, {}},
       {"another root", "<Themes><Profile name=\"A\"/></Themes>", false, {}},
   };
@@ -126,14 +131,14 @@ TEST_F(BadSettingsEditorTest, ShortcutLinesTheEditorCannotUseAreIgnoredAndAKeyGo
                 QByteArray(1, '\0') +
                 "binary=\x01\x02\r\n"
                 "FooAction=Ctrl+J\r\n"
-            "PlayAction=Space\r\n"
-            "OpenAction=Ctrl+Banana\r\n"
-            "SaveAction=\r\n"
-            "NewAction=Ctrl+K\r\n"
-            "WindowCascade=Ctrl+K\r\n"
-            "CutAction=Ctrl+X\r\n"
-            "CutAction=Ctrl+W\r\n"
-            "UndoAction=" +
+                "PlayAction=Space\r\n"
+                "OpenAction=Ctrl+Banana\r\n"
+                "SaveAction=\r\n"
+                "NewAction=Ctrl+K\r\n"
+                "WindowCascade=Ctrl+K\r\n"
+                "CutAction=Ctrl+X\r\n"
+                "CutAction=Ctrl+W\r\n"
+                "UndoAction=" +
                 QByteArray(100000, 'Z') + "\r\n");
   RunOnce();
   EXPECT_TRUE(messages_.isEmpty());
@@ -216,8 +221,10 @@ TEST_F(BadSettingsEditorTest, ASettingsFileThatIsNotASettingsFileGivesDefaultsAn
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     const testing::TBytes noise = testing::RandomBytes(5000, 11);
-    out.write("\x7f" "ELF[Settings]\nvolume=\"" +
-              QByteArray(reinterpret_cast<const char*>(noise.data()), qsizetype(noise.size())));
+    out.write(
+        "\x7f"
+        "ELF[Settings]\nvolume=\"" +
+        QByteArray(reinterpret_cast<const char*>(noise.data()), qsizetype(noise.size())));
   }
   RunOnce();
   EXPECT_TRUE(messages_.isEmpty());

@@ -76,11 +76,13 @@ TVersionAnswer FetchVersion(const TVersionRequest& request) {
   // below HTTP (no connection, a refused certificate, a time-out, an answer broken off before its end, too
   // many redirections) brings none, also when some bytes came before it.
   const QNetworkReply::NetworkError error = reply->error();
-  const bool statusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-                           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+  const bool statusError =
+      (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+      (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
   const bool answered =
-      full || (!late && (error == QNetworkReply::NoError ||
-                         (statusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())));
+      full ||
+      (!late && (error == QNetworkReply::NoError ||
+                 (statusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())));
   TVersionAnswer answer;
   answer.ok = answered && !bytes.isEmpty();
   if (answer.ok) answer.text = TrimBlanksAndControls(QString::fromLocal8Bit(bytes));
