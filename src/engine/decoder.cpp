@@ -1,6 +1,8 @@
 // TDecoder: FFmpeg's demuxers and decoders behind one block-by-block reader of interleaved floats.
 #include "decoder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +143,13 @@ struct TDecoder::TFFmpeg {
 // Opens the container and the codec of the best audio stream; false with errorText_ set when it cannot.
 bool TDecoder::Open(const std::string& fileName) {
   TFFmpeg& ff = *ff_;
+  // Only a regular file has audio to decode; opening a named pipe would wait for a writer for ever, with no
+  // way to cancel, and a folder or a device is nothing to read.
+  struct stat info {};
+  if (stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    errorText_ = kCannotOpen;
+    return false;
+  }
   AVIOContext* file = nullptr;
   int error = avio_open(&file, fileName.c_str(), AVIO_FLAG_READ);
   if (error < 0) {

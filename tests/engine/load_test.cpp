@@ -1,5 +1,6 @@
 // Opening files of every format the machine's encoders can write, checked against FFmpeg's own decode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <cmath>
@@ -218,8 +219,13 @@ TEST_F(LoadTest, FailuresSayWhyAndLeaveNoTemporaryFile) {
   std::ofstream(garbage) << std::string(5000, 'x');
   const std::string empty = files_ + "empty.mp3";
   std::ofstream{empty};
+  // A named pipe nobody writes to: opening it to read would wait for ever.
+  const std::string pipe = files_ + "pipe.wav";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {files_ + "missing.flac", "can not open the file"},
+      {pipe, "can not open the file"},
+      {files_, "can not open the file"},
       {garbage, "The file's format is not recognised/supported."},
       {empty, "The file's format is not recognised/supported."},
   };

@@ -1,6 +1,7 @@
 // Test support: damaged and hostile audio files, made from real encoders' output by editing bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,38 @@ inline bool SetWavRate(const std::string& path, uint32_t rate) {
   WriteBytes(path, bytes);
   return true;
 }
+
+// Sets the channel count of a canonical WAV file made by ffmpeg, leaving every other field as it was.
+inline bool SetWavChannels(const std::string& path, uint16_t channels) {
+  TBytes bytes = ReadBytes(path);
+  const size_t fmt = Find(bytes, "fmt ");
+  if (fmt == std::string::npos) return false;
+  PutLittle(bytes, fmt + 10, channels, 2);
+  WriteBytes(path, bytes);
+  return true;
+}
+
+// `count` bytes of a fixed pseudo-random sequence: the same bytes on every run, so a failure repeats.
+inline TBytes RandomBytes(size_t count, uint32_t seed) {
+  TBytes bytes(count);
+  for (uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 16);
+  }
+  return bytes;
+}
+
+// The ways a good file is damaged, each applied to its bytes.
+// Only the first bytes are left: a header cut short.
+inline void CutToHeader(TBytes& bytes) { bytes.resize(std::min<size_t>(bytes.size(), 64)); }
+// The second half is gone.
+inline void CutInHalf(TBytes& bytes) { bytes.resize(bytes.size() / 2); }
+// Bits flipped all through the file, the headers included.
+inline void FlipBitsEverywhere(TBytes& bytes) {
+  for (size_t i = 5; i < bytes.size(); i += 97) bytes[i] ^= 0x55;
+}
+// The whole file replaced by noise of about its size.
+inline void ReplaceWithNoise(TBytes& bytes) { bytes = RandomBytes(bytes.size(), 0x5eed); }
 
 // The files whose headers claim far more audio than they hold (three seconds each), with their makers.
 inline const std::pair<const char*, bool (*)(const std::string&)> kEndlessFiles[] = {

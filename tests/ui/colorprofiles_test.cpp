@@ -1,6 +1,7 @@
 // "colorprofiles.xml": reading profiles (an index out of range, a bad index, text that is not XML, a file
 // without the root), writing them with two-space indentation, and four profiles through a save and a load.
 #include "colorprofiles.h"
+#include "colorprofilexml.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,6 @@ class ColorProfiles : public ::testing::Test {
  private:
   QTemporaryDir dir_;
 };
-
-// Eight colour elements 0 to 7 with the colours first, first + 1, ...
-QByteArray Colors(int first) {
-  QByteArray xml;
-  for (int i = 0; i < 8; ++i)
-    xml += "<color name=\"" + QByteArray::number(i) + "\">" + QByteArray::number(first + i) + "</color>";
-  return xml;
-}
 
 TEST_F(ColorProfiles, AnIndexOutsideZeroToSevenIsSkipped) {
   TColorProfiles profiles;

@@ -7,6 +7,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace sonvale::testing {
@@ -71,6 +72,42 @@ void TLocalHttpsServer::CountAnswer() {
   ++answered_;
 }
 
+int TLocalHttpsServer::Completed() const {
+  std::lock_guard lock(mutex_);
+  return completed_;
+}
+
+void TLocalHttpsServer::CountCompleted() {
+  std::lock_guard lock(mutex_);
+  ++completed_;
+}
+
+namespace {
+
+// The bytes of `answer` as they go over the connection.
+QByteArray Response(const TServedAnswer& answer) {
+  if (!answer.raw.isEmpty()) return answer.raw;
+  return "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Error") +
+         "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+         "\r\n" + answer.headers + "Connection: close\r\n\r\n" + answer.body;
+}
+
+// Writes `response` from `offset` on to `socket` a byte every `pauseMs`, then closes the connection; `done`
+// runs after the last byte.
+void Trickle(QTcpSocket* socket, std::shared_ptr<const QByteArray> response, qsizetype offset, int pauseMs,
+             std::function<void()> done) {
+  if (socket->state() != QAbstractSocket::ConnectedState) return;  // the client gave up
+  if (offset >= response->size()) {
+    done();
+    socket->disconnectFromHost();
+    return;
+  }
+  socket->write(response->mid(offset, 1));
+  QTimer::singleShot(pauseMs, socket, [=] { Trickle(socket, response, offset + 1, pauseMs, done); });
+}
+
+}  // namespace
+
 void TLocalHttpsServer::run() {
   QSslServer server;
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -97,12 +134,18 @@ void TLocalHttpsServer::run() {
         const TServedAnswer answer = NextAnswer(QString::fromLatin1(head->left(end)));
         if (answer.never) return;
         QTimer::singleShot(answer.delayMs, socket, [this, socket, answer] {
-          const QByteArray response =
-              "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Error") +
-              "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-              "\r\nConnection: close\r\n\r\n" + answer.body;
           CountAnswer();
-          socket->write(response);
+          if (answer.trickleMs > 0) {
+            // The head goes out at once, so that only the body crawls.
+            const QByteArray response = Response(answer);
+            const qsizetype head = answer.raw.isEmpty() ? response.size() - answer.body.size() : 0;
+            socket->write(response.left(head));
+            Trickle(socket, std::make_shared<const QByteArray>(response), head, answer.trickleMs,
+                    [this] { CountCompleted(); });
+            return;
+          }
+          socket->write(Response(answer));
+          CountCompleted();
           socket->disconnectFromHost();
         });
       };

@@ -31,6 +31,9 @@ struct TServedAnswer {
   int status = 200;
   int delayMs = 0;     // waits this long before answering
   bool never = false;  // reads the request and never answers (the connection stays open)
+  QByteArray headers{};  // header lines added to the answer's, each ending in "\r\n" (e.g. a Location)
+  QByteArray raw{};      // when not empty, sent instead of an HTTP answer (status, headers and body unused)
+  int trickleMs = 0;   // when above 0, the body (all of a raw answer) goes out a byte every trickleMs
 };
 
 class TLocalHttpsServer : public QThread {
@@ -46,6 +49,8 @@ class TLocalHttpsServer : public QThread {
   QStringList Requests() const;
   // How many answers have been sent (counted just before the writing).
   int Answered() const;
+  // How many answers went out to their last byte (a trickled answer counts when its last byte is written).
+  int Completed() const;
 
  protected:
   void run() override;
@@ -53,6 +58,7 @@ class TLocalHttpsServer : public QThread {
  private:
   TServedAnswer NextAnswer(const QString& head);
   void CountAnswer();
+  void CountCompleted();
 
   TTestCertificate identity_;
   quint16 port_ = 0;
@@ -60,6 +66,7 @@ class TLocalHttpsServer : public QThread {
   QList<TServedAnswer> answers_;
   QStringList requests_;
   int answered_ = 0;
+  int completed_ = 0;
 };
 
 // A port on 127.0.0.1 that nobody listens on (it was free a moment ago).

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "craftedfiles.h"
 #include "localhttpsserver.h"
 #include "settings.h"
 #include "settingsfixture.h"
@@ -237,6 +238,67 @@ TEST_F(VersionCheck, AServerThatNeverAnswersFailsWhileTheUserInterfaceRuns) {
   EXPECT_EQ(server.Answered(), 0);
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].text, FailureText(*checker));
+}
+
+// Servers that answer badly: each check fails with the message, soon after its time-out, while the
+// user-interface thread goes on handling its events; and the answer is never taken for a version.
+TEST_F(VersionCheck, AHostileServerGivesAClearFailureWhileTheUserInterfaceRuns) {
+  TServedAnswer trickle{"9.0.0.0" + QByteArray(2000, ' ')};
+  trickle.trickleMs = 20;  // about 40 s for the whole body, a byte every 20 ms: far beyond the time-out
+  TServedAnswer tenMegabytes{QByteArray(10 << 20, '.')};
+  TServedAnswer loop{"9.0.0.0", 302};
+  loop.headers = "Location: /pad/getpad.php?pad=/sonvale/sonvale.xml&field=version\r\n";
+  TServedAnswer garbage;
+  const testing::TBytes noise = testing::RandomBytes(4096, 7);
+  garbage.raw = QByteArray(reinterpret_cast<const char*>(noise.data()), qsizetype(noise.size()));
+  TServedAnswer brokenOff;
+  brokenOff.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n9.0.0.0";
+  TServedAnswer brokenChunks;
+  brokenChunks.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n9.0.0.0\r\n";
+  struct Case {
+    const char* name;
+    TServedAnswer served;
+    const TTestCertificate* identity;
+  };
+  const Case cases[] = {
+      {"a byte at a time", trickle, local_},
+      {"ten megabytes of dots", tenMegabytes, local_},
+      {"a redirect to itself", loop, local_},
+      {"random bytes instead of HTTP", garbage, local_},
+      {"an answer broken off before its length", brokenOff, local_},
+      {"broken chunks", brokenChunks, local_},
+      {"a certificate for another host", {"9.0.0.0"}, other_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown_.clear();
+    reported_ = 0;
+    TLocalHttpsServer server(*c.identity);
+    server.SetAnswers({c.served});
+    auto checker = MakeChecker(Local(server));
+    checker->extraCaCertificates = {local_->certificate, other_->certificate};
+    checker->timeout = std::chrono::milliseconds(1000);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    for (const bool interactive : {false, true}) {
+      const int ticksBefore = ticks;
+      checker->CheckNow(interactive);
+      ASSERT_TRUE(WaitForReports(interactive ? 2 : 1));
+      EXPECT_GT(ticks, ticksBefore) << "the user-interface thread handled its events while the check ran";
+    }
+    ASSERT_EQ(shown_.size(), 2u);
+    for (const TShown& shown : shown_) {
+      EXPECT_EQ(shown.icon, QMessageBox::Critical);
+      EXPECT_EQ(shown.text, FailureText(*checker));
+    }
+    EXPECT_TRUE(opened_.empty());
+    if (c.served.trickleMs > 0) {
+      EXPECT_EQ(server.Completed(), 0) << "the check waited for the whole trickled answer";
+    }
+  }
 }
 
 TEST_F(VersionCheck, ASecondCheckWaitsForTheFirstToReport) {

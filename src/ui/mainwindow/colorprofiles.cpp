@@ -2,6 +2,7 @@
 #include "colorprofiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -34,11 +35,14 @@ bool WellFormed(const QByteArray& data) {
 std::optional<TColorProfile> ReadProfile(QXmlStreamReader& reader) {
   TColorProfile profile;
   profile.name = reader.attributes().value(QStringLiteral("name")).toString();
+  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
   while (reader.readNextStartElement()) {
-    bool ok = false;
-    const int index = reader.attributes().value(QStringLiteral("name")).toString().trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
-    if (index < 0 || index >= static_cast<int>(profile.colors.size())) {
+    const QString text = reader.attributes().value(QStringLiteral("name")).toString().trimmed();
+    if (!integer.match(text).hasMatch()) return std::nullopt;
+    // An index too large for any integer type is out of range like any other.
+    bool small = false;
+    const qlonglong index = text.toLongLong(&small);
+    if (!small || index < 0 || index >= static_cast<qlonglong>(profile.colors.size())) {
       reader.skipCurrentElement();
       continue;
     }
@@ -85,6 +89,12 @@ QString LoadColorProfiles(const QString& fileName, TColorProfiles& profiles) {
     profiles.push_back(std::move(*profile));
   }
   return {};
+}
+
+bool SetAsideColorProfiles(const QString& fileName) {
+  const QString aside = fileName + QStringLiteral(".bak");
+  QFile::remove(aside);
+  return QFile::rename(fileName, aside);
 }
 
 QString SaveColorProfiles(const QString& fileName, const TColorProfiles& profiles) {

@@ -42,6 +42,10 @@ inline constexpr const char* kSaveProfilesError = "Can't Save Color Profiles";
 // (the profiles before that one stay); otherwise an empty string.
 QString LoadColorProfiles(const QString& fileName, TColorProfiles& profiles);
 
+// Moves the file `fileName` aside to `fileName` + ".bak", replacing an older one, so that a file that could
+// not be read survives the next SaveColorProfiles for the user to repair. Returns whether it was moved.
+bool SetAsideColorProfiles(const QString& fileName);
+
 // Writes every profile to `fileName` (UTF-8, two-space indentation), replacing the file at once.
 // Returns kSaveProfilesError when it cannot be written, otherwise an empty string.
 QString SaveColorProfiles(const QString& fileName, const TColorProfiles& profiles);

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <exception>
+#include <stdexcept>
 
 #include "commandicons.h"
 #include "commandlist.h"
@@ -220,6 +221,8 @@ void TMainWindow::LoadProfiles() {
   // Until the user's own file exists, the default profiles installed with the program.
   if (!QFileInfo::exists(file)) file = ProgramDataFile("colorprofiles.xml");
   const QString error = LoadColorProfiles(file, profiles_);
+  // The close rewrites the data folder's file from the profiles read; what could not be read goes aside then.
+  profilesUnread_ = !error.isEmpty() && file == config.datafolder + "colorprofiles.xml";
   // Said once the window is up, through the window's own message function.
   if (!error.isEmpty())
     QTimer::singleShot(0, this, [this, error] {
@@ -490,7 +493,17 @@ TMDIChild* TMainWindow::AddChild(const QString& name, const std::function<void(T
 
 TMDIChild* TMainWindow::OpenDocument(const QString& fileName) {
   const QFileInfo file(fileName);
-  if (!file.exists()) return nullptr;
+  if (!file.exists()) {
+    // A name whose bytes are not UTF-8 arrives (from the command line, a drop or the file dialog) with them
+    // replaced, so it names no file; the file is there all the same, and the user would see nothing happen.
+    if (fileName.contains(QChar::ReplacementCharacter))
+      throw std::runtime_error(
+          QString("The name of the file %1 is not valid UTF-8 text, so the file can not be opened. Rename the "
+                  "file and open it again.")
+              .arg(fileName)
+              .toStdString());
+    return nullptr;
+  }
   const QString name = file.absoluteFilePath();
   for (TMDIChild* child : Children()) {
     if (QString::fromStdString(child->Document().FileName).toUpper() == name.toUpper()) {
@@ -647,8 +660,9 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   SaveSettings(config, recent_);
   versionCheck_.reset();
   SaveShortcutsFile();
-  if (const QString error = SaveColorProfiles(config.datafolder + "colorprofiles.xml", profiles_);
-      !error.isEmpty())
+  const QString profilesFile = config.datafolder + "colorprofiles.xml";
+  if (profilesUnread_) SetAsideColorProfiles(profilesFile);
+  if (const QString error = SaveColorProfiles(profilesFile, profiles_); !error.isEmpty())
     host_->ShowMessage(TMessageKind::Information, kProductName, error.toStdString());
   event->accept();
 }

@@ -63,7 +63,8 @@ class TMainWindow : public QMainWindow {
   void SetStartupFiles(const QStringList& files) { startupFiles_ = files; }
 
   // Opens `fileName` in a new document window, or brings the window that has it open (letter case ignored)
-  // to the front. A name that does not exist does nothing. Returns the window, or nullptr.
+  // to the front. A name that does not exist does nothing, unless it holds characters that stand for bytes
+  // that were not UTF-8: that throws std::runtime_error saying so. Returns the window, or nullptr.
   TMDIChild* OpenDocument(const QString& fileName);
   // Files dropped on the window: the first one opens, the others are ignored.
   void DropUrls(const QList<QUrl>& urls);
@@ -249,6 +250,7 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TVersionCheck> versionCheck_;
   QStringList startupFiles_;
   QString lastFolder_;  // where the file dialogs open: the folder last used in this run
+  bool profilesUnread_ = false;  // the data folder's colour profile file could not be read in full
   bool firstShow_ = true;
   bool closingApp_ = false;
   bool noToAllAnswered_ = false;

@@ -276,6 +276,12 @@ bool LoadShortcuts(const QString& fileName, std::vector<TCommandShortCut>& comma
       break;
     }
   }
+  // A key that several commands share triggers none of them (the key is ambiguous), so a hand-edited file
+  // could switch commands off without a word; the first command keeps the key.
+  for (size_t i = 0; i < commands.size(); ++i) {
+    for (size_t j = 0; j < i && commands[i].shortcut != 0; ++j)
+      if (commands[j].shortcut == commands[i].shortcut) commands[i].shortcut = 0;
+  }
   return true;
 }
 

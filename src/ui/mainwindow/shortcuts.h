@@ -48,8 +48,9 @@ struct TCommandShortCut {
 
 // When `fileName` exists, sets every command's shortcut from the file: the shortcut named on the line of its
 // name (compared ignoring letter case; the first such line counts), none when there is no line or its text
-// is not a valid shortcut. Lines with unknown names are ignored. Returns false, changing nothing, when the
-// file does not exist or cannot be read.
+// is not a valid shortcut. Lines with unknown names are ignored. A shortcut the file gives to several
+// commands stays with the first of them in `commands` only. Returns false, changing nothing, when the file
+// does not exist or cannot be read.
 bool LoadShortcuts(const QString& fileName, std::vector<TCommandShortCut>& commands);
 
 // Writes one line per command with a shortcut, in the order of `commands`, replacing the file. Returns

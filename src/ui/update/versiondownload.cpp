@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QThread>
+#include <QTimer>
 
 namespace sonvale {
 
@@ -39,7 +40,6 @@ TVersionAnswer FetchVersion(const TVersionRequest& request) {
 
   QNetworkRequest get(request.address);
   get.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Check updates"));
-  get.setTransferTimeout(int(request.timeout.count()));
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
   tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!request.extraCaCertificates.isEmpty()) tls.addCaCertificates(request.extraCaCertificates);
@@ -58,13 +58,31 @@ TVersionAnswer FetchVersion(const TVersionRequest& request) {
   QEventLoop loop;
   QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
   QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // A time-out that only fires when nothing moves would let a server that sends a byte now and then hold the
+  // check (and a close that waits for it) for as long as it likes: the whole request has a deadline instead.
+  bool late = false;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+    late = true;
+    reply->abort();
+  });
+  deadline.start(request.timeout);
   if (!reply->isFinished()) loop.exec();
-  if (!full && reply->isOpen()) take();
+  deadline.stop();
+  if (!full && !late && reply->isOpen()) take();
 
   // An HTTP error status still brings an answer (an error page), which is read like any other; a failure
-  // below HTTP (no connection, a refused certificate, a time-out) brings none.
-  const bool answered = full || reply->error() == QNetworkReply::NoError ||
-                        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  // below HTTP (no connection, a refused certificate, a time-out, an answer broken off before its end, too
+  // many redirections) brings none, also when some bytes came before it.
+  const QNetworkReply::NetworkError error = reply->error();
+  const bool statusError =
+      (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+      (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+  const bool answered =
+      full ||
+      (!late && (error == QNetworkReply::NoError ||
+                 (statusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())));
   TVersionAnswer answer;
   answer.ok = answered && !bytes.isEmpty();
   if (answer.ok) answer.text = TrimBlanksAndControls(QString::fromLocal8Bit(bytes));

@@ -30,7 +30,7 @@ inline constexpr int kMaxVersionAnswer = 1024;
 struct TVersionRequest {
   QUrl address;                                // the full https address to ask
   QList<QSslCertificate> extraCaCertificates;  // trusted besides the system's authorities (tests)
-  std::chrono::milliseconds timeout{20'000};   // a transfer that moves nothing for this long fails
+  std::chrono::milliseconds timeout{20'000};   // the whole request fails when it takes longer
 };
 
 // The request's text with the surrounding characters up to and including the blank removed (blanks, tabs,
