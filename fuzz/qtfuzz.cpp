@@ -2,24 +2,31 @@
 
 #include <QApplication>
 #include <QDir>
-#include <memory>
+#include <QFile>
 
 namespace sonvale::fuzz {
 
 const TFuzzFolder& StartQt() {
   static const TFuzzFolder folder;
-  static std::unique_ptr<QApplication> app;
+  // Made once and never destroyed: at exit Qt's own globals may go before a static application would, and
+  // destroying it then crashes.
+  static QApplication* app = nullptr;
   if (!app) {
     const QByteArray root = QByteArray::fromStdString(folder.Path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("TMPDIR", root + "/tmp");
+    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+    QDir().mkpath(QString::fromUtf8(root + "/runtime"));
+    QFile::setPermissions(QString::fromUtf8(root + "/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Qt's warnings about what it cannot read in an input say nothing the checks do not, and slow a run down.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QDir().mkpath(QString::fromUtf8(root + "/tmp"));
     static int argc = 1;
     static char name[] = "sonvale-fuzz";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
+    app = new QApplication(argc, argv);
   }
   return folder;
 }

@@ -1,5 +1,6 @@
 // The settings reader on any settings file: every field of the record comes out in its range (a value it
 // cannot use keeps the default), and the record it gives is saved and loaded back unchanged.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
