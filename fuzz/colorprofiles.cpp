@@ -8,11 +8,6 @@
 
 using namespace sonvale;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartQt();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::TFuzzFolder& folder = fuzz::StartQt();
   const QString input = QString::fromStdString(folder.Write("colorprofiles.xml", data, size));

@@ -19,7 +19,8 @@ const TFuzzFolder& StartQt() {
     qputenv("TMPDIR", root + "/tmp");
     qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     QDir().mkpath(QString::fromUtf8(root + "/runtime"));
-    QFile::setPermissions(QString::fromUtf8(root + "/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(QString::fromUtf8(root + "/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Qt's warnings about what it cannot read in an input say nothing the checks do not, and slow a run down.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QDir().mkpath(QString::fromUtf8(root + "/tmp"));
@@ -32,3 +33,9 @@ const TFuzzFolder& StartQt() {
 }
 
 }  // namespace sonvale::fuzz
+
+// Every Qt target starts the application before its first input, where libFuzzer and the driver look for it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sonvale::fuzz::StartQt();
+  return 0;
+}

@@ -6,7 +6,8 @@
 
 namespace sonvale::fuzz {
 
-// Makes the application once (later calls return the same folder). Call it before anything that uses Qt.
+// Makes the application once (later calls return the same folder). Call it before anything that uses Qt;
+// the library's LLVMFuzzerInitialize calls it at start-up.
 const TFuzzFolder& StartQt();
 
 }  // namespace sonvale::fuzz

@@ -32,11 +32,6 @@ void CheckRanges(const TConfig& cfg) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartQt();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::TFuzzFolder& folder = fuzz::StartQt();
   QDir().mkpath(QString::fromStdString(folder.Path() + "/config/Quillworks"));
@@ -58,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadSettings(again, againRecent);
   FUZZ_CHECK(again.tempfolder == cfg.tempfolder);
   FUZZ_CHECK(ProfileColors(again.colors) == ProfileColors(cfg.colors));
-  FUZZ_CHECK(again.selectiontype == cfg.selectiontype && again.width == cfg.width && again.height == cfg.height);
+  FUZZ_CHECK(again.selectiontype == cfg.selectiontype && again.width == cfg.width &&
+             again.height == cfg.height);
   FUZZ_CHECK(again.pcard == cfg.pcard && again.volume == cfg.volume && again.layout == cfg.layout);
   FUZZ_CHECK(again.updates == cfg.updates && again.undolevels == cfg.undolevels);
   FUZZ_CHECK(again.toolbarmode == cfg.toolbarmode);

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<TCommandShortCut> Commands() {
   std::vector<TCommandShortCut> commands;
-  for (const char* name : CommandNames()) commands.push_back({QString::fromLatin1(name), kCtrlModifier | 'Q'});
+  for (const char* name : CommandNames())
+    commands.push_back({QString::fromLatin1(name), kCtrlModifier | 'Q'});
   return commands;
 }
 
@@ -26,15 +27,11 @@ void CheckTextForm(TShortCut shortcut) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartQt();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::TFuzzFolder& folder = fuzz::StartQt();
   // The whole input as one shortcut's text, as the shortcut dialog's field takes it.
-  CheckTextForm(TextToShortCut(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))));
+  CheckTextForm(
+      TextToShortCut(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))));
 
   const QString input = QString::fromStdString(folder.Write("shortcuts.txt", data, size));
   std::vector<TCommandShortCut> commands = Commands();

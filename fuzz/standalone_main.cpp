@@ -38,8 +38,8 @@ struct TOptions {
   double seconds = 2;
   uint64_t runs = UINT64_MAX;  // mutated inputs at most
   uint32_t seed = 1;
-  size_t maxLen = 0;           // 0: twice the largest seed, at least 4096
-  unsigned timeout = 25;       // seconds one input may take
+  size_t maxLen = 0;      // 0: twice the largest seed, at least 4096
+  unsigned timeout = 25;  // seconds one input may take
   std::vector<std::string> inputs;
 };
 
@@ -95,13 +95,20 @@ TOptions ParseOptions(int argc, char** argv) {
   TOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string value;
-    if (Flag(argv[i], "-seconds", value)) options.seconds = std::stod(value);
-    else if (Flag(argv[i], "-runs", value)) options.runs = std::stoull(value);
-    else if (Flag(argv[i], "-seed", value)) options.seed = static_cast<uint32_t>(std::stoul(value));
-    else if (Flag(argv[i], "-max_len", value)) options.maxLen = std::stoul(value);
-    else if (Flag(argv[i], "-timeout", value)) options.timeout = static_cast<unsigned>(std::stoul(value));
-    else if (argv[i][0] == '-') std::fprintf(stderr, "fuzz: ignoring option %s\n", argv[i]);
-    else options.inputs.emplace_back(argv[i]);
+    if (Flag(argv[i], "-seconds", value))
+      options.seconds = std::stod(value);
+    else if (Flag(argv[i], "-runs", value))
+      options.runs = std::stoull(value);
+    else if (Flag(argv[i], "-seed", value))
+      options.seed = static_cast<uint32_t>(std::stoul(value));
+    else if (Flag(argv[i], "-max_len", value))
+      options.maxLen = std::stoul(value);
+    else if (Flag(argv[i], "-timeout", value))
+      options.timeout = static_cast<unsigned>(std::stoul(value));
+    else if (argv[i][0] == '-')
+      std::fprintf(stderr, "fuzz: ignoring option %s\n", argv[i]);
+    else
+      options.inputs.emplace_back(argv[i]);
   }
   return options;
 }
@@ -142,7 +149,8 @@ void Run(const TBytes& input, unsigned timeout) {
 }
 
 // Values that tend to sit on the edges of whatever a byte or a number means.
-constexpr uint8_t kInteresting[] = {0, 1, 0x7F, 0x80, 0xFF, '0', '9', '-', '.', ':', '=', '<', '>', ' ', '\n'};
+constexpr uint8_t kInteresting[] = {0,   1,   0x7F, 0x80, 0xFF, '0', '9', '-',
+                                    '.', ':', '=',  '<',  '>',  ' ', '\n'};
 
 class TMutator {
  public:

@@ -23,7 +23,8 @@ bool ReferenceInt(const std::string& text, __int128& value) {
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
     value = value * 10 + (text[i] - '0');
-    if (value > static_cast<__int128>(1) << 64) value = static_cast<__int128>(1) << 64;  // out of range anyway
+    if (value > static_cast<__int128>(1) << 64)
+      value = static_cast<__int128>(1) << 64;  // out of range anyway
   }
   if (negative) value = -value;
   return value >= std::numeric_limits<int64_t>::min() && value <= std::numeric_limits<int64_t>::max();

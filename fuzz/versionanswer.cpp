@@ -12,14 +12,10 @@
 
 using namespace sonvale;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartQt();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only the first bytes of an answer are read.
-  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(std::min<size_t>(size, kMaxVersionAnswer)));
+  const QByteArray bytes(reinterpret_cast<const char*>(data),
+                         static_cast<qsizetype>(std::min<size_t>(size, kMaxVersionAnswer)));
   const QString text = TrimBlanksAndControls(QString::fromLocal8Bit(bytes));
   FUZZ_CHECK(TrimBlanksAndControls(text) == text);
   FUZZ_CHECK(text.isEmpty() || (text.front().unicode() > ' ' && text.back().unicode() > ' '));
