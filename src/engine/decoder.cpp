@@ -150,8 +150,10 @@ bool TDecoder::Open(const std::string& fileName) {
     errorText_ = kCannotOpen;
     return false;
   }
+  // The name is a file's name, never an FFmpeg protocol: without the prefix, names such as "pipe:0",
+  // "concat:a|b" or "http://host/x" would read standard input, other files or the network.
   AVIOContext* file = nullptr;
-  int error = avio_open(&file, fileName.c_str(), AVIO_FLAG_READ);
+  int error = avio_open(&file, ("file:" + fileName).c_str(), AVIO_FLAG_READ);
   if (error < 0) {
     errorText_ = OpenErrorText(error);
     return false;

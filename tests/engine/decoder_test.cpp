@@ -88,6 +88,26 @@ TEST_F(DecoderTest, AReadErrorFailsWithTheSystemsReasonInsteadOfEndingTheFile) {
   }
 }
 
+TEST_F(DecoderTest, NamesAreFilesNeverFfmpegProtocols) {
+  ASSERT_TRUE(Ffmpeg(files_ + "part.wav", kThreeSeconds, "-c:a pcm_s16le"));
+  // A real file whose name looks like a protocol opens as that file.
+  const std::string colon = files_ + "concat:part.wav";
+  std::filesystem::copy_file(files_ + "part.wav", colon);
+  {
+    TDecoder decoder(colon);
+    EXPECT_TRUE(decoder.Ok()) << decoder.ErrorText();
+  }
+  // Protocol names that are no file: none of them may reach another file, standard input or the network.
+  const std::string refused[] = {"concat:" + files_ + "part.wav|" + files_ + "part.wav",
+                                 "subfile,,start,0,end,0,,:" + files_ + "part.wav", "pipe:0",
+                                 "http://127.0.0.1:9/x.wav"};
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    TDecoder decoder(name);
+    EXPECT_FALSE(decoder.Ok());
+  }
+}
+
 TEST_F(DecoderTest, DecodingStopsWithAMessageBeyondTheLongestDocument) {
   const std::string path = files_ + "long.flac";
   ASSERT_TRUE(Ffmpeg(path, kThreeSeconds, "-c:a flac"));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "formatdialog.h"
 #include "insertsilencedialog.h"
+#include "plainmessagebox.h"
 #include "qthost.h"
 #include "splitdialog.h"
 #include "timefield.h"
@@ -328,6 +330,32 @@ TEST(QtHost, MessageBoxesHaveTheKindsIconCaptionAndAnOkButton) {
     EXPECT_EQ(box->text(), "Please select at least one channel to process.");
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
   }
+}
+
+// Texts name files and quote servers: what looks like markup is shown as the characters it is.
+TEST(QtHost, MessageTextsThatLookLikeMarkupAreShownAsWritten) {
+  const QString text = "Can not open <b>take 2</b><img src=\"x.png\">.wav";
+  const auto label = [](QMessageBox& box) { return box.findChild<QLabel*>("qt_msgbox_label"); };
+  const auto box = MakeMessageBox(TMessageKind::Error, "Error", text.toStdString(), nullptr);
+  ASSERT_NE(label(*box), nullptr);
+  EXPECT_EQ(label(*box)->textFormat(), Qt::PlainText);
+
+  QString shown;
+  Qt::TextFormat format = Qt::AutoText;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (modal == nullptr) return;
+    shown = label(*modal)->text();
+    format = label(*modal)->textFormat();
+    modal->button(QMessageBox::No)->click();
+  });
+  answer.start(10);
+  EXPECT_EQ(ExecPlainMessageBox(QMessageBox::Question, "Confirm", text, QMessageBox::Yes | QMessageBox::No,
+                                nullptr),
+            QMessageBox::No);
+  EXPECT_EQ(shown, text);
+  EXPECT_EQ(format, Qt::PlainText);
 }
 
 }  // namespace

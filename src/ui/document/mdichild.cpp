@@ -298,6 +298,7 @@ void TMDIChild::ChannelBoxClicked(int channel) {
 TSaveAnswer TMDIChild::AskSaveBox(const QString& text, bool offerNoToAll) {
   QMessageBox box(QMessageBox::Question, kProductName, text,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  box.setTextFormat(Qt::PlainText);  // the question names the file
   if (offerNoToAll) box.addButton(QMessageBox::NoToAll);
   switch (box.exec()) {
     case QMessageBox::Yes:

@@ -39,6 +39,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const std::string
                                             const std::string& text, QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(IconOf(kind), QString::fromStdString(caption),
                                            QString::fromStdString(text), QMessageBox::Ok, parent);
+  box->setTextFormat(Qt::PlainText);  // the texts carry file names, never markup
   box->setDefaultButton(QMessageBox::Ok);
   return box;
 }

@@ -31,6 +31,7 @@
 
 #include "commandicons.h"
 #include "commandlist.h"
+#include "plainmessagebox.h"
 #include "aboutdialog.h"
 #include "filepropertiesdialog.h"
 #include "programfiles.h"
@@ -183,8 +184,8 @@ void TMainWindow::CreateActions() {
     return dialog.selectedFiles().first();
   };
   askOverwrite = [this](const QString& text) {
-    return QMessageBox::critical(this, "Confirm", text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ExecPlainMessageBox(QMessageBox::Critical, "Confirm", text, QMessageBox::Yes | QMessageBox::No,
+                               this) == QMessageBox::Yes;
   };
   askNewFormat = [this](int& sampleRate, int& channels) {
     TFormatChoice choice;
@@ -193,7 +194,9 @@ void TMainWindow::CreateActions() {
     channels = choice.channels;
     return true;
   };
-  showError = [this](const QString& text) { QMessageBox::critical(this, kProductName, text); };
+  showError = [this](const QString& text) {
+    ExecPlainMessageBox(QMessageBox::Critical, kProductName, text, QMessageBox::Ok, this);
+  };
   openHelp = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
 }
 

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QWidget>
 
+#include "plainmessagebox.h"
 #include "versionnumber.h"
 
 namespace sonvale {
@@ -21,8 +22,7 @@ TVersionCheck::TVersionCheck(TUpdateAddresses addresses, QWidget* window, QStrin
       ownVersion_(std::move(ownVersion)),
       ownVersionKnown_(!ownVersion_.isEmpty() && VersionWeight(ownVersion_).has_value()) {
   showMessage = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, kCaption, text, buttons, window_);
-    return QMessageBox::StandardButton(box.exec());
+    return ExecPlainMessageBox(icon, kCaption, text, buttons, window_);  // the text quotes the server
   };
   openAddress = [](const QUrl& address) { QDesktopServices::openUrl(address); };
 }
