@@ -1,8 +1,9 @@
-// sonvale-cli info FILE: the fifteen rows of the file properties.
+// sonvale-cli info FILE: the fifteen rows of the file properties, then every tag and picture.
 #include <cstdio>
 
 #include "cliargs.h"
 #include "fileproperties.h"
+#include "tagoptions.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
@@ -19,6 +20,7 @@ int Info(TArgs args) {
   for (const TPropertyRow& row : FilePropertyRows(document)) {
     std::printf("%s: %s\n", row.property.c_str(), row.value.c_str());
   }
+  PrintTagRows(document.Metadata());
   return kOk;
 }
 

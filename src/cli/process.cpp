@@ -9,6 +9,7 @@
 #include "cliargs.h"
 #include "documentlimits.h"
 #include "effectoptions.h"
+#include "tagoptions.h"
 #include "textformat.h"
 #include "utime.h"
 #include "wavfile.h"
@@ -225,6 +226,7 @@ int Process(TArgs args) {
   std::string output;
   bool timings = false;
   TCliHost::TOptions writerOptions;
+  TTagOptions tagOptions;
   std::vector<TOperation> operations;
   while (!args.Done()) {
     const std::string arg = args.Next();
@@ -248,6 +250,7 @@ int Process(TArgs args) {
     } else if (arg == "--timings") {
       timings = true;
     } else if (TakeWriterOption(arg, args, writerOptions)) {
+    } else if (TakeTagOption(arg, args, tagOptions)) {
     } else {
       TakeInput(arg, input, "operation or option");
     }
@@ -282,6 +285,7 @@ int Process(TArgs args) {
     for (const std::string& value : op.args) phase += " " + value;
     if (!timed(phase, [&] { return processor.Apply(op); })) return kFailure;
   }
+  ApplyTags(document, tagOptions);
   bool started = false;
   timed("save", [&] {
     started = document.SaveAs(output);

@@ -4,6 +4,7 @@
 
 #include "cliargs.h"
 #include "documentlimits.h"
+#include "tagoptions.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
@@ -12,6 +13,7 @@ int Split(TArgs args) {
   std::string input;
   std::string pattern;
   TCliHost::TOptions writerOptions;
+  TTagOptions tagOptions;
   TSplitRequest request;
   bool modeGiven = false;
   while (!args.Done()) {
@@ -38,6 +40,7 @@ int Split(TArgs args) {
     } else if (arg == "-o") {
       pattern = args.Value(arg, "a file name pattern");
     } else if (TakeWriterOption(arg, args, writerOptions)) {
+    } else if (TakeTagOption(arg, args, tagOptions)) {
     } else {
       TakeInput(arg, input, "option");
     }
@@ -63,6 +66,7 @@ int Split(TArgs args) {
     const std::string name = NumberedName(pattern, i + 1);
     Twavefile part(host, encoders);
     part.NewFromSplitPart(name, document, i);
+    ApplyTags(part, tagOptions, std::to_string(i + 1));
     const bool started = part.SaveAs(name);
     if (!host.UsageError().empty()) throw EUsage(host.UsageError());
     if (!started || !part.Saved) return kFailure;

@@ -44,6 +44,14 @@ TagLib::MP4::CoverArt::Format CoverFormatOf(const std::string& mime) {
   return TagLib::MP4::CoverArt::JPEG;
 }
 
+const char* const kFreeFormPrefix = "----:com.apple.iTunes:";
+
+void AddFree(const std::string& name, const std::vector<std::string>& values, TMetadata& metadata) {
+  const std::string key = FieldKey(name);
+  if (key.empty() || values.empty() || metadata.fields.contains(key)) return;
+  metadata.fields[key] = values;
+}
+
 }  // namespace
 
 TagLib::String FromUtf8(const std::string& text) {
@@ -108,6 +116,41 @@ TagLib::FLAC::Picture* NewFlacPicture(const TPicture& picture) {
   block->setDescription(FromUtf8(picture.description));
   block->setData(ToBytes(picture.data));
   return block.release();
+}
+
+void AddFreeFields(const TagLib::MP4::Tag& tag, TMetadata& metadata) {
+  const std::string prefix = kFreeFormPrefix;
+  for (const auto& [name, item] : tag.itemMap()) {
+    const std::string atom = ToUtf8(name);
+    if (!atom.starts_with(prefix)) continue;
+    std::vector<std::string> values;
+    for (const TagLib::String& value : item.toStringList()) values.push_back(ToUtf8(value));
+    AddFree(atom.substr(prefix.size()), values, metadata);
+  }
+}
+
+void PutFreeFields(TagLib::MP4::Tag& tag, const TagLib::PropertyMap& fields) {
+  for (const auto& [key, values] : fields) tag.setItem(kFreeFormPrefix + key, TagLib::MP4::Item(values));
+}
+
+void AddFreeFields(const TagLib::ASF::Tag& tag, TMetadata& metadata) {
+  for (const auto& [name, attributes] : tag.attributeListMap()) {
+    // Names with a slash ("WM/Year", "MusicBrainz/Track Id") are the ones TagLib's property map knows.
+    if (ToUtf8(name).find('/') != std::string::npos) continue;
+    std::vector<std::string> values;
+    for (const TagLib::ASF::Attribute& attribute : attributes) {
+      if (attribute.type() == TagLib::ASF::Attribute::UnicodeType) values.push_back(ToUtf8(attribute.toString()));
+    }
+    AddFree(ToUtf8(name), values, metadata);
+  }
+}
+
+void PutFreeFields(TagLib::ASF::Tag& tag, const TagLib::PropertyMap& fields) {
+  for (const auto& [key, values] : fields) {
+    TagLib::ASF::AttributeList attributes;
+    for (const TagLib::String& value : values) attributes.append(TagLib::ASF::Attribute(value));
+    tag.setAttribute(key, attributes);
+  }
 }
 
 void AddPictures(const TagLib::MP4::Tag& tag, std::vector<TPicture>& pictures) {

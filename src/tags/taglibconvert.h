@@ -42,6 +42,13 @@ void PutPictures(TagLib::ID3v2::Tag& tag, const std::vector<TPicture>& pictures)
 TPicture FromFlacPicture(const TagLib::FLAC::Picture& picture);
 // A new FLAC picture block that the caller hands to TagLib (which takes ownership).
 TagLib::FLAC::Picture* NewFlacPicture(const TPicture& picture);
+// Fields without a name of their own in MP4 (iTunes' free-form atoms) and ASF (attributes of any name), which
+// TagLib's property maps leave out: Add* takes those not already in `metadata`, Put* writes `fields` so.
+void AddFreeFields(const TagLib::MP4::Tag& tag, TMetadata& metadata);
+void PutFreeFields(TagLib::MP4::Tag& tag, const TagLib::PropertyMap& fields);
+void AddFreeFields(const TagLib::ASF::Tag& tag, TMetadata& metadata);
+void PutFreeFields(TagLib::ASF::Tag& tag, const TagLib::PropertyMap& fields);
+
 void AddPictures(const TagLib::MP4::Tag& tag, std::vector<TPicture>& pictures);
 void PutPictures(TagLib::MP4::Tag& tag, const std::vector<TPicture>& pictures);
 void AddPictures(const TagLib::ASF::Tag& tag, std::vector<TPicture>& pictures);

@@ -26,9 +26,15 @@ TMetadata MetadataOf(TagLib::File& file) {
     for (const TagLib::FLAC::Picture* picture : flac->pictureList())
       metadata.pictures.push_back(FromFlacPicture(*picture));
   } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(&file)) {
-    if (mp4->tag() != nullptr) AddPictures(*mp4->tag(), metadata.pictures);
+    if (mp4->tag() != nullptr) {
+      AddFreeFields(*mp4->tag(), metadata);
+      AddPictures(*mp4->tag(), metadata.pictures);
+    }
   } else if (auto* asf = dynamic_cast<TagLib::ASF::File*>(&file)) {
-    if (asf->tag() != nullptr) AddPictures(*asf->tag(), metadata.pictures);
+    if (asf->tag() != nullptr) {
+      AddFreeFields(*asf->tag(), metadata);
+      AddPictures(*asf->tag(), metadata.pictures);
+    }
   } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file)) {
     // The file's properties are its ID3 chunk's; a file with only an INFO list still has its fields there.
     if (metadata.fields.empty() && wav->hasInfoTag()) AddFields(wav->InfoTag()->properties(), metadata);

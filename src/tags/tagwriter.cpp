@@ -88,17 +88,17 @@ const std::vector<TContainer>& Containers() {
       {".m4a", Open<TagLib::MP4::File>,
        [](TagLib::File& file, const PropertyMap& fields, const std::vector<TPicture>& pictures) {
          auto& mp4 = dynamic_cast<TagLib::MP4::File&>(file);
-         const PropertyMap rejected = mp4.setProperties(fields);
+         tags::PutFreeFields(*mp4.tag(), mp4.setProperties(fields));
          tags::PutPictures(*mp4.tag(), pictures);
-         return rejected;
+         return PropertyMap();
        },
        PlainSave},
       {".wma", Open<TagLib::ASF::File>,
        [](TagLib::File& file, const PropertyMap& fields, const std::vector<TPicture>& pictures) {
          auto& asf = dynamic_cast<TagLib::ASF::File&>(file);
-         const PropertyMap rejected = asf.setProperties(fields);
+         tags::PutFreeFields(*asf.tag(), asf.setProperties(fields));
          tags::PutPictures(*asf.tag(), pictures);
-         return rejected;
+         return PropertyMap();
        },
        PlainSave},
       {".wav", Open<TagLib::RIFF::WAV::File>,
