@@ -48,6 +48,14 @@ TMetadata MetadataOf(TagLib::File& file) {
   }
   // The pictures were taken out of their comments above; as text they would only be base64 noise.
   metadata.fields.erase("METADATA_BLOCK_PICTURE");
+  // Vorbis comments and ASF attributes written by FFmpeg (and many taggers) hold the comment as DESCRIPTION,
+  // which TagLib itself reads as the comment when there is no COMMENT; other formats would take it for a
+  // custom field.
+  const auto description = metadata.fields.find("DESCRIPTION");
+  if (description != metadata.fields.end() && !metadata.fields.contains("COMMENT")) {
+    metadata.fields["COMMENT"] = description->second;
+    metadata.fields.erase(description);
+  }
   return metadata;
 }
 

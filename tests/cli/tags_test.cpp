@@ -97,15 +97,14 @@ class TagsCliTest : public ::testing::Test {
 
   // A 0.5 s stereo source at 48 kHz in the format of `extension`, carrying the common fields and the cover.
   // FFmpeg writes the tags and the cover where its muxer can; TagLib adds what FFmpeg cannot put into that
-  // format (a custom MP4 field, a cover in Ogg, an ID3 chunk in WAV).
+  // format (a custom MP4 field, a cover in Ogg or ASF, an ID3 chunk in WAV).
   static std::string MakeSource(const std::string& extension) {
     const std::string path = dir_ + "src" + extension;
     static const std::map<std::string, std::string> codecs = {
         {".mp3", "-c:a libmp3lame"}, {".flac", "-c:a flac"},       {".ogg", "-c:a libvorbis"},
         {".opus", "-c:a libopus"},   {".m4a", "-c:a aac"},         {".wma", "-c:a wmav2"},
         {".wav", "-c:a pcm_s16le"},  {".aiff", "-c:a pcm_s16be"}};
-    const bool coverByFfmpeg = extension == ".mp3" || extension == ".flac" || extension == ".m4a" ||
-                               extension == ".wma";
+    const bool coverByFfmpeg = extension == ".mp3" || extension == ".flac" || extension == ".m4a";
     std::string command = "ffmpeg -nostdin -y -v error -f lavfi -i 'sine=frequency=440:duration=0.5:sample_rate=48000' ";
     if (coverByFfmpeg) {
       command += "-i '" + dir_ + "cover.jpg' -map 0 -map 1 -c:v copy -disposition:v attached_pic "
