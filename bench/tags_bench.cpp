@@ -24,9 +24,12 @@ namespace {
 TMetadata AlbumTrack(size_t coverBytes) {
   TMetadata metadata;
   const std::pair<const char*, const char*> fields[] = {
-      {"TITLE", "Morning Field"}, {"ARTIST", "Quill Ensemble"}, {"ALBUM", "Hours"},  {"ALBUMARTIST", "Quill"},
-      {"TRACKNUMBER", "3"},       {"DATE", "2021"},             {"GENRE", "Folk"},   {"COMMENT", "Made at dawn"},
-      {"COMPOSER", "A. Quill"},   {"DISCNUMBER", "1"},          {"MOOD", "calm"},    {"REPLAYGAIN_TRACK_GAIN", "-6.1 dB"}};
+      {"TITLE", "Morning Field"}, {"ARTIST", "Quill Ensemble"},
+      {"ALBUM", "Hours"},         {"ALBUMARTIST", "Quill"},
+      {"TRACKNUMBER", "3"},       {"DATE", "2021"},
+      {"GENRE", "Folk"},          {"COMMENT", "Made at dawn"},
+      {"COMPOSER", "A. Quill"},   {"DISCNUMBER", "1"},
+      {"MOOD", "calm"},           {"REPLAYGAIN_TRACK_GAIN", "-6.1 dB"}};
   for (const auto& [key, value] : fields) metadata.Set(key, value);
   std::vector<unsigned char> cover(coverBytes);
   std::mt19937 random(11);
@@ -36,10 +39,11 @@ TMetadata AlbumTrack(size_t coverBytes) {
 }
 
 // Pink noise (which compresses about as badly as music) made by ffmpeg, tagged, opened as a document.
-std::unique_ptr<Twavefile> TaggedDocument(TBenchHost& host, const TEncManager& encoders, const std::string& path,
-                                          int seconds, size_t coverBytes) {
-  const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=d=" + std::to_string(seconds) +
-                              ":c=pink:a=0.3:r=44100 -ac 2 -c:a flac '" + path + "'";
+std::unique_ptr<Twavefile> TaggedDocument(TBenchHost& host, const TEncManager& encoders,
+                                          const std::string& path, int seconds, size_t coverBytes) {
+  const std::string command =
+      "ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=d=" + std::to_string(seconds) +
+      ":c=pink:a=0.3:r=44100 -ac 2 -c:a flac '" + path + "'";
   if (std::system(command.c_str()) != 0) return nullptr;
   WriteMetadata(path, ".flac", AlbumTrack(coverBytes));
   auto document = std::make_unique<Twavefile>(host, encoders);
@@ -71,7 +75,9 @@ void SyncFile(const std::string& path) {
 // difference of whole saves drowns in their noise; this is the work the save really adds.
 double AddedSeconds(const std::string& saved, const TMetadata& metadata, int reps) {
   const std::string copy = saved + ".copy";
-  auto fresh = [&] { std::filesystem::copy_file(saved, copy, std::filesystem::copy_options::overwrite_existing); };
+  auto fresh = [&] {
+    std::filesystem::copy_file(saved, copy, std::filesystem::copy_options::overwrite_existing);
+  };
   std::vector<double> with;
   std::vector<double> without;
   for (int i = 0; i < reps; ++i) {
@@ -102,7 +108,8 @@ int main() {
     const double added = AddedSeconds(folder + "/without.flac", long_->Metadata(), 5);
     const double percent = added / without * 100.0;
     Row("tags on saving a 10 min FLAC (200 kB cover)",
-        Format("tags %.0f ms", added * 1e3) + Format(" (save %.2f s", with) + Format(" with, %.2f s without)", without),
+        Format("tags %.0f ms", added * 1e3) + Format(" (save %.2f s", with) +
+            Format(" with, %.2f s without)", without),
         Format("save %.2f s without tags", without), Format("%+.1f %%", percent), "< 5 %", percent < 5.0);
   } else {
     Skipped("tags on saving a 10 min FLAC", "ffmpeg could not make the material", "< 5 %");

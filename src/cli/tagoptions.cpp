@@ -36,7 +36,8 @@ bool TakeTagOption(const std::string& arg, TArgs& args, TTagOptions& options) {
   return true;
 }
 
-TMetadata TaggedMetadata(const TMetadata& metadata, const TTagOptions& options, const std::string& trackNumber) {
+TMetadata TaggedMetadata(const TMetadata& metadata, const TTagOptions& options,
+                         const std::string& trackNumber) {
   TMetadata tagged = options.none ? TMetadata{} : metadata;
   if (!options.none && !trackNumber.empty()) tagged.Set("TRACKNUMBER", trackNumber);
   for (const auto& [key, value] : options.set) tagged.Set(key, value);
@@ -53,8 +54,8 @@ void PrintTagRows(const TMetadata& metadata) {
     for (const std::string& value : values) std::printf("Tag %s: %s\n", key.c_str(), OneLine(value).c_str());
   }
   for (const TPicture& picture : metadata.pictures) {
-    std::printf("Picture: %s, %s, %zu bytes\n", PictureTypeName(picture.type).c_str(), picture.mimeType.c_str(),
-                picture.data.size());
+    std::printf("Picture: %s, %s, %zu bytes\n", PictureTypeName(picture.type).c_str(),
+                picture.mimeType.c_str(), picture.data.size());
   }
 }
 

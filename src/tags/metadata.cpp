@@ -48,13 +48,29 @@ TMetadata MetadataForSaving(const TMetadata& metadata, bool audioAltered) {
 }
 
 std::string PictureTypeName(int32_t type) {
-  static const std::array<const char*, 21> kNames = {
-      "Other",          "File Icon",        "Other File Icon", "Front Cover",        "Back Cover",
-      "Leaflet Page",   "Media",            "Lead Artist",     "Artist",             "Conductor",
-      "Band",           "Composer",         "Lyricist",        "Recording Location", "During Recording",
-      "During Performance", "Movie Screen Capture", "Coloured Fish", "Illustration", "Band Logo",
-      "Publisher Logo"};
-  return type >= 0 && type < static_cast<int32_t>(kNames.size()) ? kNames[static_cast<size_t>(type)] : "Other";
+  static const std::array<const char*, 21> kNames = {"Other",
+                                                     "File Icon",
+                                                     "Other File Icon",
+                                                     "Front Cover",
+                                                     "Back Cover",
+                                                     "Leaflet Page",
+                                                     "Media",
+                                                     "Lead Artist",
+                                                     "Artist",
+                                                     "Conductor",
+                                                     "Band",
+                                                     "Composer",
+                                                     "Lyricist",
+                                                     "Recording Location",
+                                                     "During Recording",
+                                                     "During Performance",
+                                                     "Movie Screen Capture",
+                                                     "Coloured Fish",
+                                                     "Illustration",
+                                                     "Band Logo",
+                                                     "Publisher Logo"};
+  return type >= 0 && type < static_cast<int32_t>(kNames.size()) ? kNames[static_cast<size_t>(type)]
+                                                                 : "Other";
 }
 
 }  // namespace sonvale

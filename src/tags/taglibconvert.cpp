@@ -139,7 +139,8 @@ void AddFreeFields(const TagLib::ASF::Tag& tag, TMetadata& metadata) {
     if (ToUtf8(name).find('/') != std::string::npos) continue;
     std::vector<std::string> values;
     for (const TagLib::ASF::Attribute& attribute : attributes) {
-      if (attribute.type() == TagLib::ASF::Attribute::UnicodeType) values.push_back(ToUtf8(attribute.toString()));
+      if (attribute.type() == TagLib::ASF::Attribute::UnicodeType)
+        values.push_back(ToUtf8(attribute.toString()));
     }
     AddFree(ToUtf8(name), values, metadata);
   }

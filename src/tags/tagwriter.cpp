@@ -63,8 +63,9 @@ const std::vector<TContainer>& Containers() {
        },
        [](TagLib::File& file) {
          // ID3v2.4 only: a version 1 tag would keep fields cut short and without pictures.
-         return dynamic_cast<TagLib::MPEG::File&>(file).save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers,
-                                                              TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+         return dynamic_cast<TagLib::MPEG::File&>(file).save(TagLib::MPEG::File::ID3v2,
+                                                             TagLib::File::StripOthers, TagLib::ID3v2::v4,
+                                                             TagLib::File::DoNotDuplicate);
        }},
       {".flac", Open<TagLib::FLAC::File>,
        [](TagLib::File& file, const PropertyMap& fields, const std::vector<TPicture>& pictures) {
@@ -111,8 +112,8 @@ const std::vector<TContainer>& Containers() {
          return rejected;
        },
        [](TagLib::File& file) {
-         return dynamic_cast<TagLib::RIFF::WAV::File&>(file).save(TagLib::RIFF::WAV::File::AllTags,
-                                                                   TagLib::File::StripOthers, TagLib::ID3v2::v4);
+         return dynamic_cast<TagLib::RIFF::WAV::File&>(file).save(
+             TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers, TagLib::ID3v2::v4);
        }},
       {".aiff", Open<TagLib::RIFF::AIFF::File>,
        [](TagLib::File& file, const PropertyMap& fields, const std::vector<TPicture>& pictures) {
@@ -121,7 +122,9 @@ const std::vector<TContainer>& Containers() {
          tags::PutPictures(*aiff.tag(), pictures);
          return rejected;
        },
-       [](TagLib::File& file) { return dynamic_cast<TagLib::RIFF::AIFF::File&>(file).save(TagLib::ID3v2::v4); }},
+       [](TagLib::File& file) {
+         return dynamic_cast<TagLib::RIFF::AIFF::File&>(file).save(TagLib::ID3v2::v4);
+       }},
   };
   return containers;
 }
@@ -156,10 +159,9 @@ void CheckWritten(const TContainer& container, const std::string& fileName, cons
         return written.fields.contains(FieldKey(tags::ToUtf8(entry.first)));
       });
   if (!fieldsKept) throw std::runtime_error("the fields did not reach the file");
-  const bool picturesKept =
-      written.pictures.size() == pictures.size() &&
-      std::equal(pictures.begin(), pictures.end(), written.pictures.begin(),
-                 [](const TPicture& a, const TPicture& b) { return a.data == b.data; });
+  const bool picturesKept = written.pictures.size() == pictures.size() &&
+                            std::equal(pictures.begin(), pictures.end(), written.pictures.begin(),
+                                       [](const TPicture& a, const TPicture& b) { return a.data == b.data; });
   if (!picturesKept) throw std::runtime_error("the pictures did not reach the file");
 }
 

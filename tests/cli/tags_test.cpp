@@ -21,13 +21,20 @@ namespace {
 using testing::CommandOutput;
 using testing::RunQuietly;
 
-const char* const kTitle = "\xC3\x9Cn\xC3\xAF" "code T\xC3\xAFtle \xE2\x98\x80";  // "Ünïcode Tïtle ☀"
+const char* const kTitle =
+    "\xC3\x9Cn\xC3\xAF"
+    "code T\xC3\xAFtle \xE2\x98\x80";  // "Ünïcode Tïtle ☀"
 
 // The fields every source carries, by the names ffprobe gives them.
 const std::map<std::string, std::string>& CommonFields() {
-  static const std::map<std::string, std::string> fields = {
-      {"title", kTitle}, {"artist", "Quill Ensemble"}, {"album", "Hours"},          {"track", "3"},
-      {"date", "2021"},  {"genre", "Folk"},            {"comment", "Made at dawn"}, {"studio_note", "take two"}};
+  static const std::map<std::string, std::string> fields = {{"title", kTitle},
+                                                            {"artist", "Quill Ensemble"},
+                                                            {"album", "Hours"},
+                                                            {"track", "3"},
+                                                            {"date", "2021"},
+                                                            {"genre", "Folk"},
+                                                            {"comment", "Made at dawn"},
+                                                            {"studio_note", "take two"}};
   return fields;
 }
 
@@ -51,9 +58,10 @@ std::vector<unsigned char> PipeBytes(const std::string& command) {
 // The audio stream's and the file's tags as ffprobe reads them, keys in lower case.
 std::map<std::string, std::string> ProbeTags(const std::string& path) {
   std::map<std::string, std::string> tags;
-  std::istringstream lines(CommandOutput("ffprobe -v error -select_streams a -show_entries "
-                                         "format_tags:stream_tags -of default=noprint_wrappers=1 '" +
-                                         path + "'"));
+  std::istringstream lines(
+      CommandOutput("ffprobe -v error -select_streams a -show_entries "
+                    "format_tags:stream_tags -of default=noprint_wrappers=1 '" +
+                    path + "'"));
   for (std::string line; std::getline(lines, line);) {
     if (!line.starts_with("TAG:")) continue;
     const size_t equals = line.find('=');
@@ -83,8 +91,8 @@ class TagsCliTest : public ::testing::Test {
 
   // Runs sonvale-cli with `args` (quoted for the shell); its exit status, and stdout and stderr in `output`.
   static int Cli(const std::string& args, std::string* output = nullptr, const std::string& limits = "") {
-    const std::string command = "bash -c \"" + limits + "LC_ALL=C TMPDIR='" + dir_ + "' exec " SONVALE_CLI " " +
-                                args + "\" 2>&1";
+    const std::string command =
+        "bash -c \"" + limits + "LC_ALL=C TMPDIR='" + dir_ + "' exec " SONVALE_CLI " " + args + "\" 2>&1";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -101,13 +109,15 @@ class TagsCliTest : public ::testing::Test {
   static std::string MakeSource(const std::string& extension) {
     const std::string path = dir_ + "src" + extension;
     static const std::map<std::string, std::string> codecs = {
-        {".mp3", "-c:a libmp3lame"}, {".flac", "-c:a flac"},       {".ogg", "-c:a libvorbis"},
-        {".opus", "-c:a libopus"},   {".m4a", "-c:a aac"},         {".wma", "-c:a wmav2"},
+        {".mp3", "-c:a libmp3lame"}, {".flac", "-c:a flac"},     {".ogg", "-c:a libvorbis"},
+        {".opus", "-c:a libopus"},   {".m4a", "-c:a aac"},       {".wma", "-c:a wmav2"},
         {".wav", "-c:a pcm_s16le"},  {".aiff", "-c:a pcm_s16be"}};
     const bool coverByFfmpeg = extension == ".mp3" || extension == ".flac" || extension == ".m4a";
-    std::string command = "ffmpeg -nostdin -y -v error -f lavfi -i 'sine=frequency=440:duration=0.5:sample_rate=48000' ";
+    std::string command =
+        "ffmpeg -nostdin -y -v error -f lavfi -i 'sine=frequency=440:duration=0.5:sample_rate=48000' ";
     if (coverByFfmpeg) {
-      command += "-i '" + dir_ + "cover.jpg' -map 0 -map 1 -c:v copy -disposition:v attached_pic "
+      command += "-i '" + dir_ +
+                 "cover.jpg' -map 0 -map 1 -c:v copy -disposition:v attached_pic "
                  "-metadata:s:v comment='Cover (front)' ";
     }
     command += "-ac 2 " + codecs.at(extension) + " -fflags +bitexact";
@@ -170,8 +180,10 @@ TEST_F(TagsCliTest, TagOptionsSetReplaceAndRemove) {
     bool picture;
   };
   const TCase cases[] = {
-      {"--tag TITLE=New --tag genre= --tag EXTRA=x", {{"title", "New"}, {"extra", "x"}, {"artist", "Quill Ensemble"}},
-       {"genre"}, true},
+      {"--tag TITLE=New --tag genre= --tag EXTRA=x",
+       {{"title", "New"}, {"extra", "x"}, {"artist", "Quill Ensemble"}},
+       {"genre"},
+       true},
       {"--no-tags", {}, {"title", "artist", "studio_note"}, false},
       {"--no-tags --tag TITLE=Only", {{"title", "Only"}}, {"artist", "track"}, false},
   };
@@ -208,9 +220,10 @@ TEST_F(TagsCliTest, InfoListsEveryTagAndPicture) {
 
 TEST_F(TagsCliTest, LoudnessFieldsGoWhenAnEffectChangedTheAudio) {
   const std::string source = dir_ + "gain.flac";
-  ASSERT_TRUE(RunQuietly("ffmpeg -nostdin -y -f lavfi -i sine=duration=0.5 -c:a flac -metadata title=Gain "
-                         "-metadata REPLAYGAIN_TRACK_GAIN='-3.20 dB' -metadata REPLAYGAIN_TRACK_PEAK=0.5 '" +
-                         source + "'"));
+  ASSERT_TRUE(
+      RunQuietly("ffmpeg -nostdin -y -f lavfi -i sine=duration=0.5 -c:a flac -metadata title=Gain "
+                 "-metadata REPLAYGAIN_TRACK_GAIN='-3.20 dB' -metadata REPLAYGAIN_TRACK_PEAK=0.5 '" +
+                 source + "'"));
   const std::pair<const char*, bool> cases[] = {
       {"--volume 50", false},
       {"--select 0 999 --mute", false},

@@ -114,8 +114,8 @@ TEST(MetadataForSavingTest, DropsEncoderFieldsAlwaysAndLoudnessFieldsAfterAnEffe
     return names;
   };
   EXPECT_EQ(keys(MetadataForSaving(metadata, false)),
-            (std::vector<std::string>{"COMMENT:ITUNNORM", "CUSTOM", "R128_TRACK_GAIN", "REPLAYGAIN_ALBUM_PEAK",
-                                      "REPLAYGAIN_TRACK_GAIN", "TITLE"}));
+            (std::vector<std::string>{"COMMENT:ITUNNORM", "CUSTOM", "R128_TRACK_GAIN",
+                                      "REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_TRACK_GAIN", "TITLE"}));
   EXPECT_EQ(keys(MetadataForSaving(metadata, true)), (std::vector<std::string>{"CUSTOM", "TITLE"}));
 }
 
