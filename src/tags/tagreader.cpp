@@ -9,6 +9,7 @@
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tfilestream.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
@@ -63,9 +64,16 @@ TMetadata MetadataOf(TagLib::File& file) {
 
 std::optional<TMetadata> ReadMetadata(const std::string& fileName) {
   try {
-    TagLib::FileRef ref(fileName.c_str(), /*readAudioProperties=*/false);
-    if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) return std::nullopt;
-    return tags::MetadataOf(*ref.file());
+    // Read-only: opening the user's file for writing, even without writing, wakes whatever watches it.
+    TagLib::FileStream stream(fileName.c_str(), /*openReadOnly=*/true);
+    if (!stream.isOpen()) return std::nullopt;
+    std::optional<TMetadata> metadata;
+    {
+      TagLib::FileRef ref(&stream, /*readAudioProperties=*/false);  // released before the stream
+      if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) return std::nullopt;
+      metadata = tags::MetadataOf(*ref.file());
+    }
+    return metadata;
   } catch (const std::exception&) {
     return std::nullopt;
   }

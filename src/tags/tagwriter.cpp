@@ -52,6 +52,16 @@ PropertyMap ApplyXiph(TagLib::Ogg::XiphComment& comment, const PropertyMap& fiel
   return rejected;
 }
 
+// MP4 and ASF: what the property map has no name for goes into fields of its own name.
+template <class File>
+PropertyMap ApplyWithFreeFields(TagLib::File& file, const PropertyMap& fields,
+                                const std::vector<TPicture>& pictures) {
+  auto& typed = dynamic_cast<File&>(file);
+  tags::PutFreeFields(*typed.tag(), typed.setProperties(fields));
+  tags::PutPictures(*typed.tag(), pictures);
+  return PropertyMap();
+}
+
 const std::vector<TContainer>& Containers() {
   static const std::vector<TContainer> containers = {
       {".mp3", Open<TagLib::MPEG::File>,
@@ -86,22 +96,8 @@ const std::vector<TContainer>& Containers() {
          return ApplyXiph(*dynamic_cast<TagLib::Ogg::Opus::File&>(file).tag(), fields, pictures);
        },
        PlainSave},
-      {".m4a", Open<TagLib::MP4::File>,
-       [](TagLib::File& file, const PropertyMap& fields, const std::vector<TPicture>& pictures) {
-         auto& mp4 = dynamic_cast<TagLib::MP4::File&>(file);
-         tags::PutFreeFields(*mp4.tag(), mp4.setProperties(fields));
-         tags::PutPictures(*mp4.tag(), pictures);
-         return PropertyMap();
-       },
-       PlainSave},
-      {".wma", Open<TagLib::ASF::File>,
-       [](TagLib::File& file, const PropertyMap& fields, const std::vector<TPicture>& pictures) {
-         auto& asf = dynamic_cast<TagLib::ASF::File&>(file);
-         tags::PutFreeFields(*asf.tag(), asf.setProperties(fields));
-         tags::PutPictures(*asf.tag(), pictures);
-         return PropertyMap();
-       },
-       PlainSave},
+      {".m4a", Open<TagLib::MP4::File>, ApplyWithFreeFields<TagLib::MP4::File>, PlainSave},
+      {".wma", Open<TagLib::ASF::File>, ApplyWithFreeFields<TagLib::ASF::File>, PlainSave},
       {".wav", Open<TagLib::RIFF::WAV::File>,
        [](TagLib::File& file, const PropertyMap& fields, const std::vector<TPicture>& pictures) {
          auto& wav = dynamic_cast<TagLib::RIFF::WAV::File&>(file);

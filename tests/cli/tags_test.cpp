@@ -43,16 +43,16 @@ std::vector<unsigned char> FileBytes(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What a pipe's command writes on stdout, byte for byte.
-std::vector<unsigned char> PipeBytes(const std::string& command) {
-  std::vector<unsigned char> bytes;
+// Runs `command`; what it writes on stdout, byte for byte, goes into `bytes`. Returns its exit status (-1
+// when it did not exit).
+int RunPipe(const std::string& command, std::vector<unsigned char>& bytes) {
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return bytes;
+  if (pipe == nullptr) return -1;
   unsigned char buffer[65536];
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  pclose(pipe);
-  return bytes;
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The audio stream's and the file's tags as ffprobe reads them, keys in lower case.
@@ -74,7 +74,9 @@ std::map<std::string, std::string> ProbeTags(const std::string& path) {
 
 // The bytes of the file's first picture as FFmpeg extracts them; empty without one.
 std::vector<unsigned char> ProbePicture(const std::string& path) {
-  return PipeBytes("ffmpeg -nostdin -v error -i '" + path + "' -map 0:v:0 -c copy -f rawvideo - 2>/dev/null");
+  std::vector<unsigned char> bytes;
+  RunPipe("ffmpeg -nostdin -v error -i '" + path + "' -map 0:v:0 -c copy -f rawvideo - 2>/dev/null", bytes);
+  return bytes;
 }
 
 class TagsCliTest : public ::testing::Test {
@@ -93,14 +95,10 @@ class TagsCliTest : public ::testing::Test {
   static int Cli(const std::string& args, std::string* output = nullptr, const std::string& limits = "") {
     const std::string command =
         "bash -c \"" + limits + "LC_ALL=C TMPDIR='" + dir_ + "' exec " SONVALE_CLI " " + args + "\" 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    const int status = pclose(pipe);
-    if (output != nullptr) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<unsigned char> out;
+    const int status = RunPipe(command, out);
+    if (output != nullptr) output->assign(out.begin(), out.end());
+    return status;
   }
 
   // A 0.5 s stereo source at 48 kHz in the format of `extension`, carrying the common fields and the cover.
