@@ -9,13 +9,14 @@ import sys
 # Which libraries each library may include from (directly or through the ones it uses).
 ALLOWED = {
     "dsp": set(),
+    "tags": set(),
     "encoders": {"dsp"},
-    "engine": {"encoders", "dsp"},
-    "effects": {"engine", "encoders", "dsp"},
-    "audio": {"engine", "encoders", "dsp"},
-    "cli": {"audio", "effects", "engine", "encoders", "dsp"},
-    "ui": {"audio", "effects", "engine", "encoders", "dsp"},
-    "app": {"ui", "audio", "effects", "engine", "encoders", "dsp"},
+    "engine": {"encoders", "dsp", "tags"},
+    "effects": {"engine", "encoders", "dsp", "tags"},
+    "audio": {"engine", "encoders", "dsp", "tags"},
+    "cli": {"audio", "effects", "engine", "encoders", "dsp", "tags"},
+    "ui": {"audio", "effects", "engine", "encoders", "dsp", "tags"},
+    "app": {"ui", "audio", "effects", "engine", "encoders", "dsp", "tags"},
 }
 QT_ALLOWED = {"ui", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)

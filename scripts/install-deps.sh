@@ -15,6 +15,8 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   # encoders
   libsndfile1-dev libmp3lame-dev libflac-dev libvorbis-dev libogg-dev libopus-dev libopusenc-dev
+  # reading and writing tags and cover pictures
+  libtag1-dev
   # signal processing
   libebur128-dev libsoxr-dev libfftw3-dev
   # sound output, and the private sound server the player's tests start

@@ -1,4 +1,5 @@
-// sonvale-cli info [--json] FILE...: the fifteen rows of the file properties, or the same as JSON.
+// sonvale-cli info [--json] FILE...: the fifteen rows of the file properties, then every tag and picture, or
+// the same as JSON.
 #include <sys/stat.h>
 #include <cstdio>
 
@@ -6,6 +7,7 @@
 #include "documentfiles.h"
 #include "fileproperties.h"
 #include "jsontext.h"
+#include "tagoptions.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
@@ -70,6 +72,7 @@ int Info(TArgs args) {
     for (const TPropertyRow& row : FilePropertyRows(document)) {
       std::printf("%s: %s\n", row.property.c_str(), row.value.c_str());
     }
+    PrintTagRows(document.Metadata());
   }
   if (json) std::printf("\n]\n");
   return status;

@@ -14,6 +14,7 @@
 #include "effectoptions.h"
 #include "names.h"
 #include "outputnames.h"
+#include "tagoptions.h"
 #include "textformat.h"
 #include "utime.h"
 #include "wavfile.h"
@@ -232,6 +233,7 @@ class TProcessor {
 struct TPlan {
   std::vector<TOperation> operations;
   TCliHost::TOptions writerOptions;
+  TTagOptions tagOptions;
   bool timings = false;
   bool batch = false;  // several files, or a folder or pattern: one summary line per file
 };
@@ -258,6 +260,7 @@ int ProcessFile(const TPlan& plan, const std::string& input, const std::string& 
       for (const std::string& value : op.args) phase += " " + value;
       if (!timed(phase, [&] { return processor.Apply(op); })) return kFailure;
     }
+    ApplyTags(document, plan.tagOptions);
     return timed("save", [&] { return SaveOutput(host, document, output); }) ? kOk : kFailure;
   } catch (const EUsage& e) {
     if (!plan.batch) throw;
@@ -301,6 +304,7 @@ int Process(TArgs args) {
     } else if (arg == "--timings") {
       plan.timings = true;
     } else if (TakeWriterOption(arg, args, plan.writerOptions)) {
+    } else if (TakeTagOption(arg, args, plan.tagOptions)) {
     } else {
       if (arg.size() > 1 && arg[0] == '-') throw EUsage("unknown operation or option '" + arg + "'");
       inputs.push_back(arg);

@@ -8,6 +8,7 @@
 #include "outputnames.h"
 #include "textformat.h"
 #include "utime.h"
+#include "tagoptions.h"
 #include "wavfile.h"
 #include "writeroptions.h"
 
@@ -17,6 +18,7 @@ int Split(TArgs args) {
   std::string input;
   std::string pattern;
   TCliHost::TOptions writerOptions;
+  TTagOptions tagOptions;
   TSplitRequest request;
   bool modeGiven = false;
   while (!args.Done()) {
@@ -40,6 +42,7 @@ int Split(TArgs args) {
     } else if (arg == "-o") {
       pattern = args.Value(arg, "a file name pattern");
     } else if (TakeWriterOption(arg, args, writerOptions)) {
+    } else if (TakeTagOption(arg, args, tagOptions)) {
     } else {
       TakeInput(arg, input, "option");
     }
@@ -77,6 +80,7 @@ int Split(TArgs args) {
     const std::string& name = names[static_cast<size_t>(i)];
     Twavefile part(host, encoders);
     part.NewFromSplitPart(name, document, i);
+    ApplyTags(part, tagOptions, std::to_string(i + 1));
     if (!SaveOutput(host, part, name)) return kFailure;
   }
   return kOk;

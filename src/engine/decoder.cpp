@@ -57,6 +57,25 @@ std::string Tag(const AVDictionary* primary, const AVDictionary* secondary, cons
   return {};
 }
 
+// Every entry of FFmpeg's dictionaries (the file's before the stream's), under the names TagLib gives the
+// same fields, for files TagLib cannot read.
+TMetadata MetadataOf(const AVDictionary* primary, const AVDictionary* secondary) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"TRACK", "TRACKNUMBER"}, {"DISC", "DISCNUMBER"}, {"ALBUM_ARTIST", "ALBUMARTIST"}};
+  TMetadata metadata;
+  for (const AVDictionary* dict : {primary, secondary}) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+      std::string key = FieldKey(entry->key);
+      for (const auto& [ffmpeg, common] : kNames) {
+        if (key == ffmpeg) key = common;
+      }
+      if (*entry->value != '\0' && !metadata.fields.contains(key)) metadata.fields[key] = {entry->value};
+    }
+  }
+  return metadata;
+}
+
 // "2024-05-01" and "2024" both give the year 2024; anything else is kept as it is.
 std::string YearOf(std::string date) {
   if (date.size() > 4 && std::all_of(date.begin(), date.begin() + 4, ::isdigit) && date[4] == '-')
@@ -277,6 +296,7 @@ TDecoder::TDecoder(const std::string& fileName, const TDecoderOptions& options)
   tags_.genre = Tag(tags, streamTags, "genre");
   tags_.year = YearOf(Tag(tags, streamTags, "date"));
   if (tags_.year.empty()) tags_.year = Tag(tags, streamTags, "year");
+  metadata_ = MetadataOf(tags, streamTags);
 
   channels_ = static_cast<uint16_t>(fileChannels);
   if (fileChannels >= 3) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "documentlimits.h"
+#include "metadata.h"
 
 namespace sonvale {
 
@@ -58,6 +59,8 @@ class TDecoder {
   // Samples of all (document) channels to expect, for progress only: the file's headers may claim anything.
   int64_t TotalSamples() const { return totalSamples_; }
   const TTags& Tags() const { return tags_; }
+  // Every tag FFmpeg found, the file's before the stream's: the metadata of files TagLib cannot read.
+  const TMetadata& Metadata() const { return metadata_; }
 
   void StartDecoding();
   // True while more samples may come.
@@ -105,6 +108,7 @@ class TDecoder {
   int64_t nonFiniteSamples_ = 0;
   int progress_ = 0;
   TTags tags_;
+  TMetadata metadata_;
 
   std::vector<float> block_;    // the block handed out
   std::vector<float> pending_;  // converted frames not yet handed out, source channels interleaved

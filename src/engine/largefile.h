@@ -17,12 +17,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "channelmask.h"
 #include "framerange.h"
+#include "metadata.h"
 #include "samplesource.h"
 
 namespace sonvale {
@@ -48,6 +50,10 @@ struct TSavedDocumentState {
   float ChannelPeaks[2] = {0.0f, 0.0f};
   float Peak = 0.0f;
   double PeakDb = -90.0;
+  // The version's metadata (shared between versions that did not change it) and whether an effect had
+  // changed its samples since the file was opened.
+  std::shared_ptr<const TMetadata> Metadata;
+  bool AudioAltered = false;
 };
 
 class TLargeFile {

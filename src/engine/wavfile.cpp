@@ -34,6 +34,8 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
   overview_ = std::make_unique<TFilter>(channels);
   SyncFormat(*store_);
   Bits = 32;
+  metadata_ = std::make_shared<const TMetadata>();
+  audioAltered_ = false;
   ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
   PeakDb = -90.0;
   Modified = true;
@@ -45,6 +47,8 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
 }
 
 void Twavefile::AdoptFrom(Twavefile& other) {
+  metadata_ = other.metadata_;
+  audioAltered_ = other.audioAltered_;
   BecomeNew(other.Tags);
 }
 
@@ -70,6 +74,8 @@ void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLarge
   float peaks[2];
   PeaksOf(*store_, *overview_, peaks);
   SetPeaks(peaks);
+  metadata_ = std::make_shared<const TMetadata>();
+  audioAltered_ = false;
   BecomeNew(TTags{});
 }
 
@@ -236,6 +242,8 @@ void Twavefile::OperationDone(CThread& thread) {
         SyncFormat(*store_);
         SetPeaks(outcome_.channelPeaks);
         Tags = std::move(outcome_.tags);
+        metadata_ = std::make_shared<const TMetadata>(std::move(outcome_.metadata));
+        audioAltered_ = false;
         Bits = outcome_.bits;
         FChannelMask = kAllChannels;
       } else {
@@ -279,6 +287,7 @@ void Twavefile::InstallOutcome() {
   playReader_.reset();
   SyncFormat(*store_);
   SetPeaks(outcome_.channelPeaks);
+  if (OperationAltersAudio()) audioAltered_ = true;
   Modified = true;
   FireAction();
 }

@@ -34,6 +34,7 @@
 #include "encmanager.h"
 #include "framerange.h"
 #include "largefile.h"
+#include "metadata.h"
 #include "storereader.h"
 #include "undostack.h"
 #include "waveformat.h"
@@ -100,6 +101,18 @@ class Twavefile : private TWriterCallbacks {
   double PeakDb = -90.0;
   TTags Tags;
   std::string FileName;
+
+  // ---- metadata (user-interface thread) ----
+  // Every tag field and picture of the document, as read from its file or set since; empty for a new
+  // document. The reference stays valid until the metadata is replaced (SetMetadata, undo, redo, a load).
+  const TMetadata& Metadata() const { return *metadata_; }
+  // Replaces the metadata as an undoable change: a new version that shares every sample with the current
+  // one; marks the document modified. Ignored while busy. May throw EDiskWrite as Undo does.
+  void SetMetadata(TMetadata metadata);
+  // True when an effect changed the samples since the file was opened: the loudness fields (ReplayGain and
+  // the like) no longer describe the audio, and saving leaves them out. Edits that only move, remove or
+  // insert audio keep it as it was; undo and redo bring back each version's own value.
+  bool AudioAltered() const { return audioAltered_; }
 
   // ---- state flags ----
   std::atomic<bool> Ready{false};
@@ -222,6 +235,9 @@ class Twavefile : private TWriterCallbacks {
     TTrimMode trimMode = TTrimMode::Both;
     TChannelMask mask = kAllChannels;  // the channel mask when the operation started
     std::string caption;
+    // save: what goes into the finished file's tags (nullptr for none), and the extension naming its format
+    std::shared_ptr<const TMetadata> metadata;
+    std::string metadataFormat;
   };
 
   // What a worker hands back to OperationDone.
@@ -238,6 +254,7 @@ class Twavefile : private TWriterCallbacks {
     int64_t selEnd = 0;
     // load
     TTags tags;
+    TMetadata metadata;
     int32_t bits = 32;
     std::string loadWarning;  // what was damaged or repaired in a file that did open
   };
@@ -307,6 +324,11 @@ class Twavefile : private TWriterCallbacks {
   void SaveWorker(CThread& thread);
   bool StartSave(const std::string& saveName, bool rangeSave);
   void AdoptFrom(Twavefile& other);
+  // Whether the operation just done changed sample values (an effect, muting, a mixing paste), rather than
+  // only moving, removing or inserting audio.
+  bool OperationAltersAudio() const;
+  // Writes the save's metadata into the finished temporary file; throws std::runtime_error saying so.
+  void WriteSaveMetadata(const std::string& temporary) const;
   // The last steps of every new document: unsaved, ready, all channels, with these tags; fires the events.
   void BecomeNew(const TTags& tags);
 
@@ -319,6 +341,8 @@ class Twavefile : private TWriterCallbacks {
 
   std::unique_ptr<TLargeFile> store_;
   std::unique_ptr<TFilter> overview_;
+  std::shared_ptr<const TMetadata> metadata_ = std::make_shared<const TMetadata>();
+  bool audioAltered_ = false;
 
   TOperation op_;
   TOutcome outcome_;

@@ -1,7 +1,9 @@
 // Twavefile: opening a file (operation 2).
 #include <cstring>
+#include <optional>
 
 #include "engineerrors.h"
+#include "tagreader.h"
 #include "wavfile.h"
 
 namespace sonvale {
@@ -64,6 +66,8 @@ void Twavefile::LoadWorker(CThread& thread) {
   }
 
   outcome_.tags = decoder.Tags();
+  std::optional<TMetadata> metadata = ReadMetadata(FileName);
+  outcome_.metadata = metadata ? std::move(*metadata) : decoder.Metadata();
   outcome_.bits = decoder.Bits();
   auto store = std::make_unique<TLargeFile>(channels, decoder.SampleRate());
   if (source->Length() > 0) store->AppendSourceToAll(source);

@@ -20,6 +20,7 @@
 #include "documentlimits.h"
 #include "fileextension.h"
 #include "outputfile.h"
+#include "tagwriter.h"
 #include "wavfile.h"
 
 namespace sonvale {
@@ -174,6 +175,12 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
     writer_.reset();
     return false;
   }
+  // The tags are decided now, on this thread: the worker only writes them.
+  TMetadata saved = MetadataForSaving(*metadata_, audioAltered_);
+  op_.metadata = saved.Empty() || !CanWriteMetadata(extension)
+                     ? nullptr
+                     : std::make_shared<const TMetadata>(std::move(saved));
+  op_.metadataFormat = extension;
   op_.caption = "Saving Audio File: " + BaseNameOf(FileName);
   op_.code = kOpSave;
   RunOperation();
@@ -198,6 +205,7 @@ void Twavefile::SaveWorker(CThread& thread) {
     if (completed) {
       writer_->Finish();
       writer_.reset();
+      WriteSaveMetadata(temporary);
       SyncToDisk(temporary, /*folder=*/false);
       if (std::rename(temporary.c_str(), saveFinalName_.c_str()) != 0) {
         completed = false;
@@ -214,6 +222,15 @@ void Twavefile::SaveWorker(CThread& thread) {
   }
   if (!completed) unlink(temporary.c_str());
   PostProgress(0);
+}
+
+void Twavefile::WriteSaveMetadata(const std::string& temporary) const {
+  if (!op_.metadata) return;
+  try {
+    WriteMetadata(temporary, op_.metadataFormat, *op_.metadata);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("Could not write the tags into " + saveFinalName_ + ": " + e.what());
+  }
 }
 
 }  // namespace sonvale

@@ -24,6 +24,8 @@ void Twavefile::SaveStateToStore(const TViewSnapshot& view) {
   state.ViewEnd = view.viewEnd;
   state.VisibleLength = view.visibleLength;
   state.VZoom = view.vZoom;
+  state.Metadata = metadata_;
+  state.AudioAltered = audioAltered_;
 }
 
 void Twavefile::RestoreStateFromStore() {
@@ -32,6 +34,8 @@ void Twavefile::RestoreStateFromStore() {
   ChannelPeaks[1] = state.ChannelPeaks[1];
   Peak = state.Peak;
   PeakDb = state.PeakDb;
+  if (state.Metadata) metadata_ = state.Metadata;
+  audioAltered_ = state.AudioAltered;
   TDocumentView& view = View();
   view.SetViewRange(state.ViewStart, state.ViewEnd, state.VisibleLength);
   view.SetSelection(state.HasSelection, state.SelStart, state.SelEnd);

@@ -32,12 +32,12 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("sonvale-cli ", 0), 0u);
 }
 
-TEST_F(CliTest, InfoPrintsTheFifteenPropertiesInOrder) {
+TEST_F(CliTest, InfoPrintsTheFifteenPropertiesInOrderThenTheTags) {
   const std::string path = dir_ + "Tagged.Flac";
   ASSERT_TRUE(
       Ffmpeg(path, "aevalsrc=0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t):d=60:s=44100",
-             "-c:a flac -sample_fmt s16 -metadata title=Dawn -metadata artist=Quill -metadata album=Hours "
-             "-metadata track=7 -metadata date=2019 -metadata genre=Folk"));
+             "-c:a flac -sample_fmt s16 -fflags +bitexact -metadata title=Dawn -metadata artist=Quill "
+             "-metadata album=Hours -metadata track=7 -metadata date=2019 -metadata genre=Folk"));
   const TResult info = Cli("info '" + path + "'");
   ASSERT_EQ(info.status, 0) << info.err;
   const std::string size = std::to_string(std::filesystem::file_size(path));
@@ -58,7 +58,13 @@ TEST_F(CliTest, InfoPrintsTheFifteenPropertiesInOrder) {
                 "Album: Hours\n"
                 "Track: 7\n"
                 "Year: 2019\n"
-                "Genre: Folk\n");
+                "Genre: Folk\n"
+                "Tag ALBUM: Hours\n"
+                "Tag ARTIST: Quill\n"
+                "Tag DATE: 2019\n"
+                "Tag GENRE: Folk\n"
+                "Tag TITLE: Dawn\n"
+                "Tag TRACKNUMBER: 7\n");
 }
 
 TEST_F(CliTest, EveryFormatOpensAndRoundTripsToWav) {

@@ -1,0 +1,76 @@
+// TMetadata: field names, the fields a save leaves out, picture type names.
+#include "metadata.h"
+
+#include <algorithm>
+#include <array>
+
+namespace sonvale {
+
+std::string FieldKey(const std::string& name) {
+  std::string key = name;
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  return key;
+}
+
+std::string TMetadata::Value(const std::string& key) const {
+  const auto found = fields.find(FieldKey(key));
+  return found == fields.end() || found->second.empty() ? std::string() : found->second.front();
+}
+
+void TMetadata::Set(const std::string& key, const std::string& value) {
+  if (value.empty()) {
+    fields.erase(FieldKey(key));
+  } else {
+    fields[FieldKey(key)] = {value};
+  }
+}
+
+bool IsLoudnessField(const std::string& key) {
+  const std::string k = FieldKey(key);
+  return k.starts_with("REPLAYGAIN_") || k.starts_with("R128_") || k.find("ITUNNORM") != std::string::npos;
+}
+
+bool IsEncoderField(const std::string& key) {
+  const std::string k = FieldKey(key);
+  // ENCODER (Vorbis comments), ENCODING (ID3v2 TSSE, ASF), ENCODEDBY (MP4's tool atom); iTunSMPB holds the
+  // source encoder's delay and padding, which mean nothing for another encoder's file.
+  return k == "ENCODER" || k == "ENCODING" || k == "ENCODEDBY" || k == "ENCODERSETTINGS" ||
+         k.find("ITUNSMPB") != std::string::npos;
+}
+
+TMetadata MetadataForSaving(const TMetadata& metadata, bool audioAltered) {
+  TMetadata saved = metadata;
+  std::erase_if(saved.fields, [audioAltered](const auto& field) {
+    return IsEncoderField(field.first) || (audioAltered && IsLoudnessField(field.first));
+  });
+  return saved;
+}
+
+std::string PictureTypeName(int32_t type) {
+  static const std::array<const char*, 21> kNames = {"Other",
+                                                     "File Icon",
+                                                     "Other File Icon",
+                                                     "Front Cover",
+                                                     "Back Cover",
+                                                     "Leaflet Page",
+                                                     "Media",
+                                                     "Lead Artist",
+                                                     "Artist",
+                                                     "Conductor",
+                                                     "Band",
+                                                     "Composer",
+                                                     "Lyricist",
+                                                     "Recording Location",
+                                                     "During Recording",
+                                                     "During Performance",
+                                                     "Movie Screen Capture",
+                                                     "Coloured Fish",
+                                                     "Illustration",
+                                                     "Band Logo",
+                                                     "Publisher Logo"};
+  return type >= 0 && type < static_cast<int32_t>(kNames.size()) ? kNames[static_cast<size_t>(type)]
+                                                                 : "Other";
+}
+
+}  // namespace sonvale

@@ -1,0 +1,291 @@
+// Tags and cover pictures through sonvale-cli: every source format into every output format, read back by
+// FFmpeg's own reader; --tag and --no-tags; loudness fields after effects and edits; numbered split parts;
+// a save whose tags do not fit leaves the old file alone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "audiofiles.h"
+#include "tagreader.h"
+#include "tagwriter.h"
+
+namespace sonvale {
+namespace {
+
+using testing::CommandOutput;
+using testing::RunQuietly;
+
+const char* const kTitle =
+    "\xC3\x9Cn\xC3\xAF"
+    "code T\xC3\xAFtle \xE2\x98\x80";  // "Ünïcode Tïtle ☀"
+
+// The fields every source carries, by the names ffprobe gives them.
+const std::map<std::string, std::string>& CommonFields() {
+  static const std::map<std::string, std::string> fields = {{"title", kTitle},
+                                                            {"artist", "Quill Ensemble"},
+                                                            {"album", "Hours"},
+                                                            {"track", "3"},
+                                                            {"date", "2021"},
+                                                            {"genre", "Folk"},
+                                                            {"comment", "Made at dawn"},
+                                                            {"studio_note", "take two"}};
+  return fields;
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `command`; what it writes on stdout, byte for byte, goes into `bytes`. Returns its exit status (-1
+// when it did not exit).
+int RunPipe(const std::string& command, std::vector<unsigned char>& bytes) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  unsigned char buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The audio stream's and the file's tags as ffprobe reads them, keys in lower case.
+std::map<std::string, std::string> ProbeTags(const std::string& path) {
+  std::map<std::string, std::string> tags;
+  std::istringstream lines(
+      CommandOutput("ffprobe -v error -select_streams a -show_entries "
+                    "format_tags:stream_tags -of default=noprint_wrappers=1 '" +
+                    path + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("TAG:")) continue;
+    const size_t equals = line.find('=');
+    std::string key = line.substr(4, equals - 4);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    tags.emplace(key, line.substr(equals + 1));
+  }
+  return tags;
+}
+
+// The bytes of the file's first picture as FFmpeg extracts them; empty without one.
+std::vector<unsigned char> ProbePicture(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  RunPipe("ffmpeg -nostdin -v error -i '" + path + "' -map 0:v:0 -c copy -f rawvideo - 2>/dev/null", bytes);
+  return bytes;
+}
+
+class TagsCliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-tags-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    ASSERT_TRUE(RunQuietly("ffmpeg -nostdin -y -f lavfi -i testsrc=size=96x96:rate=1 -frames:v 1 '" + dir_ +
+                           "cover.jpg'"));
+    cover_ = FileBytes(dir_ + "cover.jpg");
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+
+  // Runs sonvale-cli with `args` (quoted for the shell); its exit status, and stdout and stderr in `output`.
+  static int Cli(const std::string& args, std::string* output = nullptr, const std::string& limits = "") {
+    const std::string command =
+        "bash -c \"" + limits + "LC_ALL=C TMPDIR='" + dir_ + "' exec " SONVALE_CLI " " + args + "\" 2>&1";
+    std::vector<unsigned char> out;
+    const int status = RunPipe(command, out);
+    if (output != nullptr) output->assign(out.begin(), out.end());
+    return status;
+  }
+
+  // A 0.5 s stereo source at 48 kHz in the format of `extension`, carrying the common fields and the cover.
+  // FFmpeg writes the tags and the cover where its muxer can; TagLib adds what FFmpeg cannot put into that
+  // format (a custom MP4 field, a cover in Ogg or ASF, an ID3 chunk in WAV).
+  static std::string MakeSource(const std::string& extension) {
+    const std::string path = dir_ + "src" + extension;
+    static const std::map<std::string, std::string> codecs = {
+        {".mp3", "-c:a libmp3lame"}, {".flac", "-c:a flac"},     {".ogg", "-c:a libvorbis"},
+        {".opus", "-c:a libopus"},   {".m4a", "-c:a aac"},       {".wma", "-c:a wmav2"},
+        {".wav", "-c:a pcm_s16le"},  {".aiff", "-c:a pcm_s16be"}};
+    const bool coverByFfmpeg = extension == ".mp3" || extension == ".flac" || extension == ".m4a";
+    std::string command =
+        "ffmpeg -nostdin -y -v error -f lavfi -i 'sine=frequency=440:duration=0.5:sample_rate=48000' ";
+    if (coverByFfmpeg) {
+      command += "-i '" + dir_ +
+                 "cover.jpg' -map 0 -map 1 -c:v copy -disposition:v attached_pic "
+                 "-metadata:s:v comment='Cover (front)' ";
+    }
+    command += "-ac 2 " + codecs.at(extension) + " -fflags +bitexact";
+    for (const auto& [key, value] : CommonFields()) command += " -metadata '" + key + "=" + value + "'";
+    EXPECT_TRUE(RunQuietly(command + " '" + path + "'")) << command;
+    if (!coverByFfmpeg || extension == ".m4a") {
+      std::optional<TMetadata> metadata = ReadMetadata(path);
+      EXPECT_TRUE(metadata.has_value()) << path;
+      if (!metadata) return path;
+      for (const auto& [key, value] : CommonFields()) {
+        if (metadata->Value(key == "track" ? "TRACKNUMBER" : key).empty()) metadata->Set(key, value);
+      }
+      if (metadata->pictures.empty()) metadata->pictures.push_back(TPicture{3, "image/jpeg", "", cover_});
+      WriteMetadata(path, extension, *metadata);
+    }
+    return path;
+  }
+
+  static std::string dir_;
+  static std::vector<unsigned char> cover_;
+};
+std::string TagsCliTest::dir_;
+std::vector<unsigned char> TagsCliTest::cover_;
+
+class TagsMatrixTest : public TagsCliTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagsMatrixTest, EveryFieldAndTheCoverReachEveryOutputFormat) {
+  const std::string source = MakeSource(GetParam());
+  ASSERT_EQ(ProbePicture(source), cover_) << "the source has no cover";
+  for (const char* target : {".wav", ".aiff", ".flac", ".mp3", ".ogg", ".opus", ".wma", ".m4a"}) {
+    SCOPED_TRACE(std::string(GetParam()) + " to " + target);
+    const std::string out = dir_ + "out-" + std::string(GetParam()).substr(1) + target;
+    std::string output;
+    ASSERT_EQ(Cli("process '" + source + "' -o '" + out + "'", &output), 0) << output;
+    const std::map<std::string, std::string> tags = ProbeTags(out);
+    for (const auto& [key, value] : CommonFields()) {
+      // A RIFF INFO list, which FFmpeg reads in preference to the ID3 chunk, has no custom fields; ASF
+      // names the year by its own attribute.
+      if (std::string(target) == ".wav" && key == "studio_note") continue;
+      const std::string name = std::string(target) == ".wma" && key == "date" ? "wm/year" : key;
+      const auto found = tags.find(name);
+      EXPECT_TRUE(found != tags.end() && found->second == value)
+          << name << " is " << (found == tags.end() ? "missing" : "'" + found->second + "'");
+    }
+    EXPECT_EQ(ProbePicture(out), cover_);
+    std::filesystem::remove(out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TagsMatrixTest,
+                         ::testing::Values(".mp3", ".flac", ".ogg", ".opus", ".m4a", ".wma", ".wav"),
+                         [](const auto& info) { return std::string(info.param).substr(1); });
+
+TEST_F(TagsCliTest, TagOptionsSetReplaceAndRemove) {
+  const std::string source = MakeSource(".flac");
+  struct TCase {
+    const char* options;
+    std::map<std::string, std::string> present;
+    std::vector<std::string> absent;
+    bool picture;
+  };
+  const TCase cases[] = {
+      {"--tag TITLE=New --tag genre= --tag EXTRA=x",
+       {{"title", "New"}, {"extra", "x"}, {"artist", "Quill Ensemble"}},
+       {"genre"},
+       true},
+      {"--no-tags", {}, {"title", "artist", "studio_note"}, false},
+      {"--no-tags --tag TITLE=Only", {{"title", "Only"}}, {"artist", "track"}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string out = dir_ + "options.mp3";
+    std::string output;
+    ASSERT_EQ(Cli("process '" + source + "' " + c.options + " -o '" + out + "'", &output), 0) << output;
+    const auto tags = ProbeTags(out);
+    for (const auto& [key, value] : c.present) {
+      EXPECT_TRUE(tags.contains(key) && tags.at(key) == value) << key;
+    }
+    for (const std::string& key : c.absent) EXPECT_FALSE(tags.contains(key)) << key;
+    EXPECT_EQ(!ProbePicture(out).empty(), c.picture);
+  }
+  std::string output;
+  EXPECT_EQ(Cli("process '" + source + "' --tag NOVALUE -o '" + dir_ + "x.flac'", &output), 2);
+  EXPECT_NE(output.find("--tag takes KEY=VALUE"), std::string::npos) << output;
+}
+
+TEST_F(TagsCliTest, InfoListsEveryTagAndPicture) {
+  const std::string source = MakeSource(".flac");
+  std::string output;
+  ASSERT_EQ(Cli("info '" + source + "'", &output), 0) << output;
+  // After the fifteen property rows, in the order of their names.
+  EXPECT_NE(output.find("Genre: Folk\nTag ALBUM: Hours\nTag ARTIST: Quill Ensemble\n"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Tag TITLE: " + std::string(kTitle) + "\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Tag STUDIO_NOTE: take two\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Picture: Front Cover, image/jpeg, " + std::to_string(cover_.size()) + " bytes\n"),
+            std::string::npos)
+      << output;
+}
+
+TEST_F(TagsCliTest, LoudnessFieldsGoWhenAnEffectChangedTheAudio) {
+  const std::string source = dir_ + "gain.flac";
+  ASSERT_TRUE(
+      RunQuietly("ffmpeg -nostdin -y -f lavfi -i sine=duration=0.5 -c:a flac -metadata title=Gain "
+                 "-metadata REPLAYGAIN_TRACK_GAIN='-3.20 dB' -metadata REPLAYGAIN_TRACK_PEAK=0.5 '" +
+                 source + "'"));
+  const std::pair<const char*, bool> cases[] = {
+      {"--volume 50", false},
+      {"--select 0 999 --mute", false},
+      {"--select 0 999 --delete", true},
+      {"--volume 50 --undo", true},  // the version the save writes is the unchanged one
+  };
+  for (const auto& [operations, kept] : cases) {
+    SCOPED_TRACE(operations);
+    const std::string out = dir_ + "gain-out.flac";
+    std::string output;
+    ASSERT_EQ(Cli("process '" + source + "' " + operations + " -o '" + out + "'", &output), 0) << output;
+    const auto tags = ProbeTags(out);
+    EXPECT_EQ(tags.contains("replaygain_track_gain"), kept);
+    EXPECT_EQ(tags.contains("replaygain_track_peak"), kept);
+    EXPECT_EQ(tags.count("title"), 1u);
+  }
+}
+
+TEST_F(TagsCliTest, SplitPartsAreNumberedUnlessATagSaysOtherwise) {
+  const std::string source = MakeSource(".flac");
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"", {"1", "2", "3"}},
+      {"--tag TRACKNUMBER=9", {"9", "9", "9"}},
+  };
+  for (const auto& [options, tracks] : cases) {
+    SCOPED_TRACE(options);
+    std::string output;
+    ASSERT_EQ(Cli("split '" + source + "' --parts 3 " + options + " -o '" + dir_ + "part%d.mp3'", &output), 0)
+        << output;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      const std::string part = dir_ + "part" + std::to_string(i + 1) + ".mp3";
+      const auto tags = ProbeTags(part);
+      EXPECT_EQ(tags.count("track") ? tags.at("track") : "missing", tracks[i]) << part;
+      EXPECT_EQ(tags.count("title") ? tags.at("title") : "missing", kTitle) << part;
+      EXPECT_EQ(ProbePicture(part), cover_) << part;
+    }
+  }
+}
+
+TEST_F(TagsCliTest, TagsThatCannotBeWrittenFailTheSaveAndKeepTheTarget) {
+  // A megabyte of cover that the file size limit below leaves no room for, while the audio itself fits.
+  const std::string source = dir_ + "bigcover.flac";
+  ASSERT_TRUE(RunQuietly("ffmpeg -nostdin -y -f lavfi -i sine=duration=0.5 -c:a flac '" + source + "'"));
+  TMetadata metadata;
+  metadata.Set("TITLE", "Big");
+  std::vector<unsigned char> picture(1 << 20);
+  std::mt19937 random(7);
+  for (unsigned char& byte : picture) byte = static_cast<unsigned char>(random());
+  metadata.pictures.push_back(TPicture{3, "image/jpeg", "", picture});
+  WriteMetadata(source, ".flac", metadata);
+
+  const std::string target = dir_ + "keep.wav";
+  std::ofstream(target) << "the file that was there before";
+  std::string output;
+  EXPECT_EQ(Cli("process '" + source + "' -o '" + target + "'", &output, "trap '' XFSZ; ulimit -f 600; "), 1)
+      << output;
+  EXPECT_NE(output.find("Could not write the tags into " + target), std::string::npos) << output;
+  std::ifstream kept(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+            "the file that was there before");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find("keep.wav.~sv"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace sonvale

@@ -1,0 +1,133 @@
+// The document's metadata: a part of every version (so undo brings it back), carried into new documents
+// made from a document, and the flag that says whether an effect changed what the loudness fields measured.
+#include <gtest/gtest.h>
+
+#include "docfixture.h"
+#include "metadata.h"
+
+namespace sonvale {
+namespace {
+
+using testing::DocumentTest;
+using testing::ReadAll;
+
+// Halves every sample: an effect that changes loudness.
+class THalve : public TEffect {
+ public:
+  using TEffect::TEffect;
+  bool Setup(bool) override { return true; }
+  int64_t Process(const float* in, float* out, int64_t frames) override {
+    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = in[i] * 0.5f;
+    return frames;
+  }
+};
+
+TMetadata Tagged(const std::string& title) {
+  TMetadata metadata;
+  metadata.Set("title", title);
+  metadata.Set("REPLAYGAIN_TRACK_GAIN", "-3.00 dB");
+  metadata.pictures.push_back(TPicture{3, "image/png", "cover", {1, 2, 3, 250}});
+  return metadata;
+}
+
+std::vector<float> Ramp(size_t frames) {
+  std::vector<float> samples(frames * 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 200) / 400.0f;
+  return samples;
+}
+
+TEST_F(DocumentTest, ReplacingTheMetadataIsAnUndoableVersionWithTheSameAudio) {
+  auto document = MakeDocument(Ramp(5000), 2);
+  EXPECT_TRUE(document->Metadata().Empty());
+  document->Modified = false;
+  const std::vector<float> audio = ReadAll(*document->Store());
+
+  document->SetMetadata(Tagged("First"));
+  EXPECT_EQ(document->Metadata(), Tagged("First"));
+  EXPECT_TRUE(document->Modified);
+  EXPECT_EQ(document->UndoStack().Count(), 1);
+  EXPECT_EQ(ReadAll(*document->Store()), audio);
+
+  document->SetMetadata(Tagged("Second"));
+  document->Undo();
+  EXPECT_EQ(document->Metadata().Value("TITLE"), "First");
+  document->Undo();
+  EXPECT_TRUE(document->Metadata().Empty());
+  document->Redo();
+  document->Redo();
+  EXPECT_EQ(document->Metadata(), Tagged("Second"));
+  EXPECT_EQ(ReadAll(*document->Store()), audio);
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(DocumentTest, OnlyOperationsThatChangeSamplesMarkTheAudioAltered) {
+  auto document = MakeDocument(Ramp(5000), 2);
+  document->SetMetadata(Tagged("Song"));
+  document->DeleteSelection(TSelection{true, 0, 999});
+  document->InsertSilence(100);
+  EXPECT_FALSE(document->AudioAltered());
+
+  ASSERT_TRUE(document->ApplyEffect(std::make_unique<THalve>(document->EffectContext()),
+                                    Twavefile::TEffectRun::Pass, TSelection{}, "Halve"));
+  EXPECT_TRUE(document->AudioAltered());
+  // The metadata itself is untouched: a save decides what to leave out.
+  EXPECT_EQ(document->Metadata(), Tagged("Song"));
+  document->Undo();
+  EXPECT_FALSE(document->AudioAltered());
+  document->Redo();
+  EXPECT_TRUE(document->AudioAltered());
+
+  auto muted = MakeDocument(Ramp(5000), 2);
+  muted->Mute(TSelection{true, 10, 20});
+  EXPECT_TRUE(muted->AudioAltered());
+}
+
+TEST_F(DocumentTest, NewDocumentsTakeTheMetadataOfTheirOrigin) {
+  auto original = MakeDocument(Ramp(4000), 2);
+  original->SetMetadata(Tagged("Origin"));
+  ASSERT_TRUE(original->ApplyEffect(std::make_unique<THalve>(original->EffectContext()),
+                                    Twavefile::TEffectRun::Pass, TSelection{}, "Halve"));
+
+  Twavefile copy(host_, encoders_);
+  copy.NewFromDocument("Untitled-2", *original);
+  Twavefile range(host_, encoders_);
+  range.NewFromRange("Untitled-3", *original, TFrameRange{100, 900}, kAllChannels);
+  for (const Twavefile* made : {&copy, &range}) {
+    EXPECT_EQ(made->Metadata(), Tagged("Origin"));
+    EXPECT_TRUE(made->AudioAltered());
+  }
+  Twavefile empty(host_, encoders_);
+  empty.NewEmpty("Untitled-4", 44100, 2);
+  EXPECT_TRUE(empty.Metadata().Empty());
+  EXPECT_FALSE(empty.AudioAltered());
+}
+
+TEST(MetadataForSavingTest, DropsEncoderFieldsAlwaysAndLoudnessFieldsAfterAnEffect) {
+  TMetadata metadata;
+  for (const char* key : {"TITLE", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_ALBUM_PEAK", "R128_TRACK_GAIN",
+                          "COMMENT:ITUNNORM", "ITUNSMPB", "ENCODER", "ENCODING", "CUSTOM"}) {
+    metadata.Set(key, "x");
+  }
+  auto keys = [](const TMetadata& m) {
+    std::vector<std::string> names;
+    for (const auto& field : m.fields) names.push_back(field.first);
+    return names;
+  };
+  EXPECT_EQ(keys(MetadataForSaving(metadata, false)),
+            (std::vector<std::string>{"COMMENT:ITUNNORM", "CUSTOM", "R128_TRACK_GAIN",
+                                      "REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_TRACK_GAIN", "TITLE"}));
+  EXPECT_EQ(keys(MetadataForSaving(metadata, true)), (std::vector<std::string>{"CUSTOM", "TITLE"}));
+}
+
+TEST(MetadataForSavingTest, SetFilesKeysInUpperCaseAndAnEmptyValueRemoves) {
+  TMetadata metadata;
+  metadata.Set("Title", "One");
+  metadata.Set("TITLE", "Two");
+  EXPECT_EQ(metadata.fields.size(), 1u);
+  EXPECT_EQ(metadata.Value("title"), "Two");
+  metadata.Set("title", "");
+  EXPECT_TRUE(metadata.Empty());
+}
+
+}  // namespace
+}  // namespace sonvale
