@@ -11,6 +11,14 @@ sys.path.insert(0, os.path.dirname(__file__))
 from installcheck import BUILD_DIR, LAYOUT, VERSION, ScratchFolder, check_cli_runs, manual_pages, run  # noqa: E402
 
 
+def package_depends(packages):
+    """The packages that the installed `packages` depend on directly, asked of dpkg once."""
+    shown = run(["dpkg-query", "-W", "-f", "${Depends}\n"] + packages).stdout
+    return {re.split(r"[\s(:]", alternative.strip())[0]
+            for line in shown.splitlines() for entry in line.split(",") for alternative in entry.split("|")
+            if alternative.strip()}
+
+
 def library_packages(sonames):
     """The Debian package that holds each shared library of `sonames` on this system (None where none does),
     asked of dpkg once: each question reads dpkg's whole file database."""
@@ -76,11 +84,15 @@ class DebianPackage(unittest.TestCase):
             needed[program] = re.findall(r"Shared library: \[(.*)\]", dynamic)
             self.assertTrue(needed[program])
         packages = library_packages(sorted(set(sum(needed.values(), []))))
+        # A library may live in a package that the one its shlibs file names depends on (libtag1v5 pulls in
+        # libtag1v5-vanilla, which holds libtag.so.1).
+        pulled_in = package_depends(sorted(depends))
         for program, sonames in needed.items():
             for soname in sonames:
                 with self.subTest(program=program, library=soname):
                     self.assertIsNotNone(packages[soname], "not found on this system")
-                    self.assertIn(packages[soname], depends)
+                    self.assertTrue(packages[soname] in depends | pulled_in,
+                                    f"{packages[soname]} is not in Depends, nor needed by a package there")
 
     def test_holds_the_install_layout_below_usr(self):
         for relative, executable in LAYOUT:

@@ -127,7 +127,7 @@ class Install(unittest.TestCase):
         cases = [
             ("sonvale-cli ", {"info", "process", "split", "spectrum", "play", "devices", "--help", "--version"}),
             ("sonvale-cli sp", {"split", "spectrum"}),
-            ("sonvale-cli process tone.wav --no", {"--normalize", "--non-subset"}),
+            ("sonvale-cli process tone.wav --no", {"--normalize", "--non-subset", "--no-tags"}),
             ("sonvale-cli process tone.wav --wma", {"--wma-codec"}),
             ("sonvale-cli process tone.wav --filter ", {"lowpass", "highpass", "bandpass", "bandstop", "peak",
                                                         "lowshelf", "highshelf"}),
