@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "freqanalyzer.h"
-#include "spectrumpainter.h"
+#include "frequencydrawing.h"
 
 namespace sonvale {
 namespace {

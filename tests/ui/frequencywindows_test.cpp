@@ -17,8 +17,8 @@
 #include "autocuedialog.h"
 #include "docfixture.h"
 #include "frequencyform.h"
-#include "spectrumpainter.h"
-#include "spectrumpicture.h"
+#include "frequencydrawing.h"
+#include "frequencypicture.h"
 
 namespace sonvale {
 namespace {

@@ -15,18 +15,18 @@
 
 namespace sonvale {
 
-TBarsForm::TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarSpec> bars)
-    : TEffectForm(parent), specs_(std::move(bars)) {
+TBarsForm::TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarRange> bars)
+    : TEffectForm(parent), ranges_(std::move(bars)) {
   setWindowTitle(caption);
   AddResetAndBypass();
   ResetButton()->setObjectName(QStringLiteral("resetButton"));
   BypassBox()->setObjectName(QStringLiteral("bypassBox"));
   auto* grid = new QGridLayout(EffectGroup());
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    const TBarSpec& spec = specs_[i];
+  for (size_t i = 0; i < ranges_.size(); ++i) {
+    const TBarRange& range = ranges_[i];
     const int tag = static_cast<int>(i);
-    rows_.push_back(AddParamRow(*grid, EffectGroup(), tag, QString::fromUtf8(spec.caption), spec.min,
-                                spec.max, spec.initial));
+    rows_.push_back(AddParamRow(*grid, EffectGroup(), tag, QString::fromUtf8(range.caption), range.min,
+                                range.max, range.initial));
     rows_.back().bar->setObjectName(QStringLiteral("b%1Bar").arg(tag + 1));
     rows_.back().edit->setObjectName(QStringLiteral("Edit%1").arg(tag + 1));
     connect(rows_.back().bar, &QSlider::valueChanged, this, [this, tag] {
@@ -40,7 +40,7 @@ TBarsForm::TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarSp
 }
 
 void TBarsForm::Reset() {
-  for (size_t i = 0; i < rows_.size(); ++i) rows_[i].bar->setValue(specs_[i].reset);
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i].bar->setValue(ranges_[i].reset);
 }
 
 std::vector<int> TBarsForm::Tags() const {

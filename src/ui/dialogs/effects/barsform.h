@@ -9,7 +9,7 @@
 namespace sonvale {
 
 // One bar: its caption, its range of positions, where it starts and where Reset puts it.
-struct TBarSpec {
+struct TBarRange {
   const char* caption;
   int min;
   int max;
@@ -22,7 +22,7 @@ class TBarsForm : public TEffectForm {
 
  public:
   // The bar of row i has tag i and is named b<i+1>Bar, its box Edit<i+1>.
-  TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarSpec> bars);
+  TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarRange> bars);
   int Count() const { return static_cast<int>(rows_.size()); }
   QSlider* Bar(int tag) const { return rows_[static_cast<size_t>(tag)].bar; }
   QLineEdit* Edit(int tag) const { return rows_[static_cast<size_t>(tag)].edit; }
@@ -34,7 +34,7 @@ class TBarsForm : public TEffectForm {
  private:
   void RefreshEdits();
 
-  std::vector<TBarSpec> specs_;
+  std::vector<TBarRange> ranges_;
   std::vector<TParamRow> rows_;
 };
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "effectcommands.h"
-#include "spectrumpicture.h"
+#include "frequencypicture.h"
 
 namespace sonvale {
 namespace {

@@ -1,5 +1,5 @@
 // The spectrum picture's drawing: grid, labels, the filled and stroked curve, and the mouse read-out.
-#include "spectrumpainter.h"
+#include "frequencydrawing.h"
 
 #include <QFont>
 #include <QFontDatabase>

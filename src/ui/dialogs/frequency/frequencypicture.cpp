@@ -1,10 +1,10 @@
 // TSpectrumPicture: paints the spectrum at the widget's size and turns mouse moves into read-outs.
-#include "spectrumpicture.h"
+#include "frequencypicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "spectrumpainter.h"
+#include "frequencydrawing.h"
 
 namespace sonvale {
 
