@@ -17,104 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "folderops.h"
 #include "tempfiles.h"
 
 namespace sonvale {
 namespace {
-
-constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-// Closes a descriptor when it goes out of scope.
-class TFd {
- public:
-  explicit TFd(int fd = -1) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-// Opens base/sonvale-<user>, making both when `create`. The user folder must be a real folder (not a link)
-// owned by this user with no rights for anybody else; otherwise another user could read or plant our files.
-int OpenUserFolder(const std::string& base, bool create) {
-  if (create) {
-    std::error_code ignored;
-    std::filesystem::create_directories(base, ignored);  // a failure shows up as open's error below
-  }
-  const TFd baseFd(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (baseFd.Get() < 0)
-    throw std::system_error(errno, std::generic_category(), "Can not open the folder " + base);
-  const std::string name = UserFolderName();
-  const std::string path = WithSlash(base) + name;
-  if (create && mkdirat(baseFd.Get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw std::system_error(errno, std::generic_category(), "Can not create the folder " + path);
-  }
-  TFd fd(openat(baseFd.Get(), name.c_str(), kDirFlags));
-  if (fd.Get() < 0) {
-    if (errno == ELOOP || errno == ENOTDIR) {
-      throw std::runtime_error("The temporary folder " + path + " is not a folder; it is not used.");
-    }
-    throw std::system_error(errno, std::generic_category(), "Can not open the folder " + path);
-  }
-  struct stat st {};
-  if (fstat(fd.Get(), &st) != 0)
-    throw std::system_error(errno, std::generic_category(), "Can not read " + path);
-  if (st.st_uid != geteuid()) {
-    throw std::runtime_error("The temporary folder " + path + " belongs to another user; it is not used.");
-  }
-  if ((st.st_mode & 077) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    throw std::runtime_error("The temporary folder " + path + " is open to other users (mode " + mode +
-                             "); it is not used.");
-  }
-  return fd.Release();
-}
-
-std::vector<std::string> EntriesOf(int dirFd) {
-  std::vector<std::string> names;
-  const int fd = dup(dirFd);
-  if (fd < 0) return names;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return names;
-  }
-  rewinddir(dir);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
-// Removes everything inside the folder open as `dirFd`, without following links.
-void RemoveContentsAt(int dirFd) {
-  for (const std::string& name : EntriesOf(dirFd)) {
-    struct stat st {};
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      const TFd sub(openat(dirFd, name.c_str(), kDirFlags));
-      if (sub.Get() >= 0) RemoveContentsAt(sub.Get());
-      unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
-    } else {
-      unlinkat(dirFd, name.c_str(), 0);
-    }
-  }
-}
-
 std::string NewInstanceName() {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
@@ -184,6 +91,15 @@ TInstanceFolder::~TInstanceFolder() {
   close(userFd_);
 }
 
+bool HoldsJournals(int dirFd) {
+  const TFd journal(openat(dirFd, TInstanceFolder::kJournalName, kDirFlags));
+  if (journal.Get() < 0) return false;
+  for (const std::string& name : EntriesOf(journal.Get())) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".svj") == 0) return true;
+  }
+  return false;
+}
+
 int SweepDeadInstances(const std::string& base, const std::string& keep) {
   int userFd = -1;
   try {
@@ -201,6 +117,7 @@ int SweepDeadInstances(const std::string& base, const std::string& keep) {
     const TFd lock(openat(dir.Get(), TInstanceFolder::kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (lock.Get() < 0) continue;
     if (flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // its program is running
+    if (HoldsJournals(dir.Get())) continue;                      // unsaved work: offered by the editor
     RemoveContentsAt(dir.Get());
     if (unlinkat(user.Get(), name.c_str(), AT_REMOVEDIR) == 0) ++removed;
   }

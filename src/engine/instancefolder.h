@@ -5,9 +5,10 @@
 //   sonvale-<user>/<instance>/   mode 0700, one per running program (editor or command line):
 //     lock                       held with flock(LOCK_EX) for as long as the program runs
 //     ~svXXXXXX                  sample files and overview snapshots (TempFileName)
-//     journal/                   reserved for the documents' journals
+//     journal/                   the journals of modified documents (documentjournal.h), "*.svj"
 // A folder whose lock nobody holds belongs to a program that ended without cleaning up (killed, crashed);
-// SweepDeadInstances removes such folders. Every path below the base is walked with openat and O_NOFOLLOW, so
+// SweepDeadInstances removes such folders, unless they hold journals: those wait to be recovered or
+// discarded (recovery.h). Every path below the base is walked with openat and O_NOFOLLOW, so
 // a symbolic link planted by someone else is never followed.
 #pragma once
 
@@ -32,6 +33,8 @@ class TInstanceFolder {
 
   // The instance folder's path, ending in '/'.
   const std::string& Path() const { return path_; }
+  // The folder's own name under the per-user folder.
+  const std::string& Name() const { return name_; }
 
  private:
   int userFd_ = -1;      // sonvale-<user>
@@ -44,8 +47,11 @@ class TInstanceFolder {
 // The per-user folder's name under the base: "sonvale-<user name>" (the user id when the name is unknown).
 std::string UserFolderName();
 
-// Removes the instance folders under `base` whose lock is free, leaving the folders of running programs and
-// `keep` (a folder name) alone. Returns how many it removed; 0 when there is no user folder or it is not
+// Whether the instance folder open as `dirFd` holds a document journal.
+bool HoldsJournals(int dirFd);
+
+// Removes the instance folders under `base` whose lock is free and that hold no journal, leaving the folders
+// of running programs and `keep` (a folder name) alone. Returns how many it removed; 0 when there is no user folder or it is not
 // safe to use. Never throws.
 int SweepDeadInstances(const std::string& base, const std::string& keep = {});
 

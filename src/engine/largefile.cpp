@@ -33,6 +33,12 @@ void TLargeFile::UpdateLength() {
   dataSize_ = length_ * channels_ * 4;
 }
 
+void TLargeFile::SyncSources() const {
+  for (int ch = 0; ch < channels_; ++ch) {
+    for (const TSegment& segment : segments_[ch]) segment.source->SyncToDisk();
+  }
+}
+
 TSourceRef TLargeFile::CreateSilenceSource(int64_t length) {
   return TSampleSource::CreateSilence(length);
 }

@@ -76,6 +76,12 @@ class TLargeFile {
   // Length * channels * 4, as of the last UpdateLength.
   int64_t DataSize() const { return dataSize_; }
   const std::string& SnapshotFileName() const { return snapshotFile_; }
+  // Whether the snapshot file already holds this version's overview (it never changes once written).
+  bool SnapshotWritten() const { return snapshotWritten_; }
+  void MarkSnapshotWritten() { snapshotWritten_ = true; }
+  // Flushes every source file this store refers to to the disk (fdatasync), each at most once. Throws
+  // EDiskWrite when the disk reports an error.
+  void SyncSources() const;
   const std::vector<TSegment>& Segments(int ch) const { return segments_[ch]; }
 
   TSavedDocumentState SavedState;
@@ -176,6 +182,7 @@ class TLargeFile {
   std::vector<int64_t> starts_[kMaxChannels];
   int64_t channelLength_[kMaxChannels] = {0, 0};
   std::string snapshotFile_;
+  bool snapshotWritten_ = false;
 
   mutable std::mutex drawMutex_;
 };

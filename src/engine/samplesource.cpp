@@ -69,6 +69,12 @@ void TSampleSource::Append(const float* samples, int64_t frames) {
   length_.fetch_add(frames, std::memory_order_release);
 }
 
+void TSampleSource::SyncToDisk() {
+  if (kind_ != TSourceKind::File || synced_.load(std::memory_order_acquire)) return;
+  if (fdatasync(fd_) != 0) throw EDiskWrite(errno);
+  synced_.store(true, std::memory_order_release);
+}
+
 int64_t TSampleSource::ReadFrames(float* dst, int64_t frame, int64_t frames) const {
   if (kind_ != TSourceKind::File) throw EReadTransaction();
   const size_t frameBytes = static_cast<size_t>(stride_) * 4;

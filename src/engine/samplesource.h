@@ -46,6 +46,10 @@ class TSampleSource {
   // thread calls this, before the source is read. Throws EDiskWrite when the disk does not take them.
   void Append(const float* samples, int64_t frames);
 
+  // Flushes the file's data to the disk (fdatasync) unless that was done already; a source is complete
+  // before anything syncs it. Throws EDiskWrite when the disk reports an error.
+  void SyncToDisk();
+
   // Reads up to `frames` frames starting at source frame `frame` into dst (frames * stride floats). Returns
   // the whole frames read, fewer at the end of the file. Any thread. Throws EReadTransaction on an I/O error.
   int64_t ReadFrames(float* dst, int64_t frame, int64_t frames) const;
@@ -60,6 +64,7 @@ class TSampleSource {
   std::string fileName_;
   std::atomic<int64_t> length_;
   std::atomic<int32_t> references_{0};
+  std::atomic<bool> synced_{false};
 };
 
 // A counted reference to a source; copying adds a reference, destruction drops one.

@@ -21,6 +21,8 @@ Twavefile::Twavefile(TDocumentHost& host, const TEncManager& encoders)
 
 Twavefile::~Twavefile() {
   thread_.reset();
+  // The journal goes before the files it names.
+  journal_.reset();
   undo_.Clear();
   redo_.Clear();
 }
@@ -44,6 +46,7 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
   FChannelMask = kAllChannels;
   if (FOnLoaded) FOnLoaded(*this, true);
   if (FOnReady) FOnReady(*this, true);
+  JournalChanged();
 }
 
 void Twavefile::AdoptFrom(Twavefile& other) {
@@ -62,6 +65,7 @@ void Twavefile::BecomeNew(const TTags& tags) {
   FChannelMask = kAllChannels;
   if (FOnLoaded) FOnLoaded(*this, true);
   if (FOnReady) FOnReady(*this, true);
+  JournalChanged();
 }
 
 void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLargeFile> store,
@@ -176,6 +180,8 @@ CThread::TWorker Twavefile::WorkerFor(int32_t code) {
       return [this](CThread& thread) { TwoPassWorker(thread); };
     case kOpTrimSilence:
       return [this](CThread& thread) { TrimSilenceWorker(thread); };
+    case kOpRecover:
+      return [this](CThread& thread) { RecoverWorker(thread); };
     default:
       return nullptr;
   }
@@ -233,7 +239,7 @@ void Twavefile::OperationDone(CThread& thread) {
   Busy = false;
   const bool ok = thread.ReturnValue == 1;
   // A document whose file did not load has no content to show or edit.
-  Ready = ok || op_.code != kOpLoad;
+  Ready = ok || (op_.code != kOpLoad && op_.code != kOpRecover);
   switch (op_.code) {
     case kOpLoad:
       if (ok) {
@@ -253,6 +259,14 @@ void Twavefile::OperationDone(CThread& thread) {
       if (ok && !outcome_.loadWarning.empty()) {
         host_.ShowMessage(TMessageKind::Warning, "Warning", outcome_.loadWarning);
       }
+      break;
+    case kOpRecover:
+      if (ok) {
+        InstallRecovered(*outcome_.recovered);
+      } else {
+        LoadFailed = true;
+      }
+      if (FOnLoaded) FOnLoaded(*this, ok);
       break;
     case kOpSave:
       if (!rangeSave_) {
@@ -276,6 +290,7 @@ void Twavefile::OperationDone(CThread& thread) {
   effect_.reset();
   if (FOnReady) FOnReady(*this, true);
   PostProgress(0);
+  if (ok) JournalChanged();
 }
 
 void Twavefile::InstallOutcome() {
@@ -293,7 +308,7 @@ void Twavefile::InstallOutcome() {
 }
 
 std::unique_ptr<TFilter> Twavefile::BeginVersion() {
-  overview_->SaveToFile(store_->SnapshotFileName());
+  EnsureSnapshot(*store_, *overview_);
   auto copy = std::make_unique<TFilter>(overview_->Channels());
   copy->CopyOf(*overview_);
   return copy;
@@ -302,6 +317,17 @@ std::unique_ptr<TFilter> Twavefile::BeginVersion() {
 void Twavefile::FinishVersion(std::unique_ptr<TLargeFile> store, std::unique_ptr<TFilter> overview) {
   store->UpdateLength();
   PeaksOf(*store, *overview, outcome_.channelPeaks);
+  if (journal_) {
+    // What the journal will name must be on the disk before the journal is: the new version's samples, its
+    // overview, and the version going onto the undo stack (a freshly opened file's samples are flushed only
+    // here, when the first change makes them something to recover). Done here, on the worker, so the
+    // user-interface thread never waits for the disk.
+    EnsureSnapshot(*store, *overview);
+    if (op_.code != kOpLoad) {
+      store->SyncSources();
+      if (store_) store_->SyncSources();
+    }
+  }
   outcome_.store = std::move(store);
   outcome_.overview = std::move(overview);
 }

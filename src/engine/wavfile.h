@@ -29,12 +29,14 @@
 #include "cthread.h"
 #include "decoder.h"
 #include "documenthost.h"
+#include "documentjournal.h"
 #include "documentview.h"
 #include "effect.h"
 #include "encmanager.h"
 #include "framerange.h"
 #include "largefile.h"
 #include "metadata.h"
+#include "recovery.h"
 #include "storereader.h"
 #include "undostack.h"
 #include "waveformat.h"
@@ -55,6 +57,7 @@ enum TOperationCode : int32_t {
   kOpTrim = 16,
   kOpMute = 17,
   kOpTrimSilence = 18,
+  kOpRecover = 19,
   kOpEffectPass = 100,
   kOpAnalysis = 202,
 };
@@ -161,6 +164,20 @@ class Twavefile : private TWriterCallbacks {
   int64_t AskSplit();
   int64_t SplitPartLength() const { return splitPartLength_; }
 
+  // ---- crash recovery ----
+  // Keeps a journal of this document in the running program's instance folder (TempFolder()) from now on,
+  // so that its unsaved state survives a crash: after every change of version the new sample files are
+  // flushed to disk on the worker and the journal is rewritten; it is removed when nothing is unsaved and
+  // when the document closes. Call once, before the document gets content.
+  void EnableJournal();
+  bool Journaled() const { return journal_ != nullptr; }
+  // The journal file, or "" without one.
+  std::string JournalPath() const { return journal_ ? journal_->Path() : std::string(); }
+  // Rebuilds entry `index` of a dead program's folder into this new document (operation 19), behind the
+  // progress display; the overview is rebuilt from the samples when its snapshot is not usable. Fires
+  // FOnLoaded like a load; a document that could not be rebuilt is LoadFailed, and a message says why.
+  void Recover(TDeadInstance& dead, size_t index);
+
   // ---- operations ----
   // Decodes the file into this document (operation 2). Ignored while busy.
   void LoadFile(const std::string& fileName);
@@ -257,6 +274,8 @@ class Twavefile : private TWriterCallbacks {
     TMetadata metadata;
     int32_t bits = 32;
     std::string loadWarning;  // what was damaged or repaired in a file that did open
+    // recovery
+    std::unique_ptr<TRecoveredDocument> recovered;
   };
 
   // Progress of a pass over `total` frames, carried across the reads of one operation.
@@ -313,6 +332,14 @@ class Twavefile : private TWriterCallbacks {
   void AnalysisWorker(CThread& thread);
   void TwoPassWorker(CThread& thread);
   void TrimSilenceWorker(CThread& thread);
+  void RecoverWorker(CThread& thread);
+  // On the user-interface thread: makes the recovered document this one.
+  void InstallRecovered(TRecoveredDocument& recovered);
+  // Brings the journal up to date after a change of version (removes it when nothing is unsaved). A journal
+  // the disk does not take is not an error of the edit: the previous one stays.
+  void JournalChanged();
+  // Writes the overview into the store's snapshot file unless it holds it already.
+  void EnsureSnapshot(TLargeFile& store, const TFilter& overview);
 
   // TWriterCallbacks
   bool AskOptions(TAudioWriter& writer) override;
@@ -357,6 +384,11 @@ class Twavefile : private TWriterCallbacks {
   std::unique_ptr<TAudioWriter> writer_;
   std::string saveFinalName_;
   bool rangeSave_ = false;
+
+  // crash recovery
+  std::unique_ptr<TDocumentJournal> journal_;
+  TDeadInstance* recoverFrom_ = nullptr;
+  size_t recoverIndex_ = 0;
 
   // split
   int64_t splitPartLength_ = 0;

@@ -12,7 +12,9 @@ void Twavefile::SetMetadata(TMetadata metadata) {
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   next->BuildExtract(kAllChannels, *store_, TFrameRange{0, Length});
   next->UpdateLength();
-  overview_->SaveToFile(store_->SnapshotFileName());
+  EnsureSnapshot(*store_, *overview_);
+  // Both versions share the samples, so the new one's overview is the same; a journal names it on disk.
+  if (journal_) EnsureSnapshot(*next, *overview_);
   SaveStateToStore(CaptureView());
   undo_.Push(std::move(store_));
   redo_.Clear();
@@ -21,6 +23,7 @@ void Twavefile::SetMetadata(TMetadata metadata) {
   metadata_ = std::make_shared<const TMetadata>(std::move(metadata));
   Modified = true;
   FireAction();
+  JournalChanged();
 }
 
 bool Twavefile::OperationAltersAudio() const {

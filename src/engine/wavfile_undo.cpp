@@ -60,11 +60,12 @@ void Twavefile::ShowVersion(std::unique_ptr<TLargeFile> store) {
 void Twavefile::Undo() {
   if (Busy || undo_.IsEmpty()) return;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
-  overview_->SaveToFile(store_->SnapshotFileName());
+  EnsureSnapshot(*store_, *overview_);
   SaveStateToStore(CaptureView());
   redo_.Push(std::move(store_));
   ShowVersion(undo_.Pop());
   Modified = true;
+  JournalChanged();
 }
 
 void Twavefile::Redo() {
@@ -75,6 +76,7 @@ void Twavefile::Redo() {
   undo_.Push(std::move(store_));
   ShowVersion(redo_.Pop());
   Modified = true;
+  JournalChanged();
 }
 
 }  // namespace sonvale

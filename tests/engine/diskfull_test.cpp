@@ -225,23 +225,20 @@ TEST_F(DiskFullTest, AnUndoThatCannotWriteTheSnapshotChangesNothing) {
   EXPECT_EQ(Entries(*document->Overview()), kept.overview);
 }
 
-TEST_F(DiskFullTest, ASnapshotThatCouldNotBeRewrittenStillHoldsItsVersionsOverview) {
+TEST_F(DiskFullTest, ASnapshotOnceWrittenIsNotWrittenAgain) {
   auto document = EditedDocument();
   document->DeleteSelection(TSelection{true, 0, 99});
   document->Undo();  // the current version's snapshot file now holds its overview
   const TDocumentState kept(*document);
 
-  // An edit rewrites that file first; here the rewrite fails part way (a file may hold only 8 bytes).
+  // The next edit needs that file as it is: with no room for any file (a file may hold only 8 bytes) an
+  // edit that writes no samples of its own still goes through, and undo brings back the whole picture.
   {
     testing::TFileSizeLimit limit(8);
     document->Mute(TSelection{true, 0, 9999});
   }
-  ASSERT_EQ(host_.messages.size(), 1u);
-  EXPECT_EQ(host_.messages[0].text, kDiskText);
-  EXPECT_TRUE(kept == TDocumentState(*document));
-
-  // Redo puts the version onto the undo stack as it is; undo must bring back its whole picture.
-  document->Redo();
+  EXPECT_TRUE(host_.messages.empty()) << host_.messages[0].text;
+  EXPECT_FALSE(kept == TDocumentState(*document));
   document->Undo();
   EXPECT_TRUE(kept == TDocumentState(*document));
 }

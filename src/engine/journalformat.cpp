@@ -1,0 +1,286 @@
+// The document journal's binary encoding, and the checks that keep a damaged journal from being trusted.
+#include "journalformat.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace sonvale {
+namespace {
+
+constexpr char kJournalMagic[8] = {'S', 'V', 'J', 'O', 'U', 'R', 'N', '1'};
+constexpr char kMetadataMagic[8] = {'S', 'V', 'T', 'A', 'G', 'S', '0', '1'};
+
+uint64_t Fnv1a(const char* data, size_t size) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= static_cast<unsigned char>(data[i]);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+class TByteWriter {
+ public:
+  explicit TByteWriter(const char (&magic)[8]) { out_.append(magic, sizeof magic); }
+  void U32(uint32_t v) { Raw(&v, sizeof v); }
+  void I32(int32_t v) { Raw(&v, sizeof v); }
+  void I64(int64_t v) { Raw(&v, sizeof v); }
+  void F32(float v) { Raw(&v, sizeof v); }
+  void F64(double v) { Raw(&v, sizeof v); }
+  void Bool(bool v) { out_.push_back(v ? 1 : 0); }
+  void Str(const std::string& s) {
+    U32(static_cast<uint32_t>(s.size()));
+    out_ += s;
+  }
+  void Bytes(const std::vector<unsigned char>& b) {
+    U32(static_cast<uint32_t>(b.size()));
+    out_.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  std::string Finish() {
+    const uint64_t sum = Fnv1a(out_.data(), out_.size());
+    Raw(&sum, sizeof sum);
+    return std::move(out_);
+  }
+
+ private:
+  // The program only runs on little-endian machines; the values go out as they lie in memory.
+  void Raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  std::string out_;
+};
+
+class TByteReader {
+ public:
+  TByteReader(const std::string& bytes, const char (&magic)[8], const char* what) : what_(what) {
+    if (bytes.size() < sizeof magic + sizeof(uint64_t) || std::memcmp(bytes.data(), magic, sizeof magic) != 0)
+      throw std::runtime_error(std::string("not a ") + what + " of this program, or cut short");
+    uint64_t sum = 0;
+    end_ = bytes.size() - sizeof sum;
+    std::memcpy(&sum, bytes.data() + end_, sizeof sum);
+    if (sum != Fnv1a(bytes.data(), end_)) throw std::runtime_error(std::string("the ") + what + " is damaged");
+    data_ = bytes.data();
+    at_ = sizeof magic;
+  }
+  uint32_t U32() { return Get<uint32_t>(); }
+  int32_t I32() { return Get<int32_t>(); }
+  int64_t I64() { return Get<int64_t>(); }
+  float F32() { return Get<float>(); }
+  double F64() { return Get<double>(); }
+  bool Bool() { return Get<unsigned char>() != 0; }
+  std::string Str() {
+    const size_t n = Count(1);
+    std::string s(data_ + at_, n);
+    at_ += n;
+    return s;
+  }
+  std::vector<unsigned char> Bytes() {
+    const size_t n = Count(1);
+    std::vector<unsigned char> b(data_ + at_, data_ + at_ + n);
+    at_ += n;
+    return b;
+  }
+  // A count of items at least `itemBytes` long each, checked against the bytes left.
+  size_t Count(size_t itemBytes) {
+    const uint32_t n = U32();
+    if (itemBytes > 0 && n > (end_ - at_) / itemBytes) Fail();
+    return n;
+  }
+  void ExpectEnd() const {
+    if (at_ != end_) Fail();
+  }
+
+ private:
+  template <typename T>
+  T Get() {
+    if (end_ - at_ < sizeof(T)) Fail();
+    T v;
+    std::memcpy(&v, data_ + at_, sizeof v);
+    at_ += sizeof v;
+    return v;
+  }
+  [[noreturn]] void Fail() const { throw std::runtime_error(std::string("the ") + what_ + " is damaged"); }
+
+  const char* data_ = nullptr;
+  size_t at_ = 0;
+  size_t end_ = 0;
+  const char* what_;
+};
+
+constexpr size_t kSegmentBytes = 4 + 4 + 8 + 8;
+
+void WriteVersion(TByteWriter& w, const TJournalVersion& v) {
+  w.I32(v.channels);
+  w.I32(v.sampleRate);
+  const TSavedDocumentState& s = v.state;
+  w.Bool(s.HasSelection);
+  w.I64(s.SelStart);
+  w.I64(s.SelEnd);
+  w.I64(s.CursorPos);
+  w.I64(s.ViewStart);
+  w.I64(s.ViewEnd);
+  w.I64(s.VisibleLength);
+  w.F32(s.VZoom);
+  w.F32(s.ChannelPeaks[0]);
+  w.F32(s.ChannelPeaks[1]);
+  w.F32(s.Peak);
+  w.F64(s.PeakDb);
+  w.Bool(v.audioAltered);
+  w.Str(v.snapshot);
+  w.Str(v.metadataFile);
+  for (int ch = 0; ch < v.channels; ++ch) {
+    w.U32(static_cast<uint32_t>(v.segments[ch].size()));
+    for (const TJournalSegment& seg : v.segments[ch]) {
+      w.U32(seg.source);
+      w.I32(seg.column);
+      w.I64(seg.start);
+      w.I64(seg.length);
+    }
+  }
+}
+
+TJournalVersion ReadVersion(TByteReader& r, size_t sourceCount) {
+  TJournalVersion v;
+  v.channels = r.I32();
+  v.sampleRate = r.I32();
+  if (v.channels < 1 || v.channels > TLargeFile::kMaxChannels || v.sampleRate <= 0)
+    throw std::runtime_error("the journal names an impossible format");
+  TSavedDocumentState& s = v.state;
+  s.HasSelection = r.Bool();
+  s.SelStart = r.I64();
+  s.SelEnd = r.I64();
+  s.CursorPos = r.I64();
+  s.ViewStart = r.I64();
+  s.ViewEnd = r.I64();
+  s.VisibleLength = r.I64();
+  s.VZoom = r.F32();
+  s.ChannelPeaks[0] = r.F32();
+  s.ChannelPeaks[1] = r.F32();
+  s.Peak = r.F32();
+  s.PeakDb = r.F64();
+  v.audioAltered = r.Bool();
+  v.snapshot = r.Str();
+  v.metadataFile = r.Str();
+  for (int ch = 0; ch < v.channels; ++ch) {
+    const size_t count = r.Count(kSegmentBytes);
+    v.segments[ch].reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      TJournalSegment seg;
+      seg.source = r.U32();
+      seg.column = r.I32();
+      seg.start = r.I64();
+      seg.length = r.I64();
+      if (seg.source >= sourceCount || seg.start < 0 || seg.length <= 0 || seg.column < 0)
+        throw std::runtime_error("the journal's segments are damaged");
+      v.segments[ch].push_back(seg);
+    }
+  }
+  return v;
+}
+
+void WriteVersions(TByteWriter& w, const std::vector<TJournalVersion>& versions) {
+  w.U32(static_cast<uint32_t>(versions.size()));
+  for (const TJournalVersion& v : versions) WriteVersion(w, v);
+}
+
+std::vector<TJournalVersion> ReadVersions(TByteReader& r, size_t sourceCount) {
+  std::vector<TJournalVersion> versions(r.Count(8));
+  for (TJournalVersion& v : versions) v = ReadVersion(r, sourceCount);
+  return versions;
+}
+
+}  // namespace
+
+std::string EncodeJournal(const TJournalContents& j) {
+  TByteWriter w(kJournalMagic);
+  w.Str(j.fileName);
+  w.I32(j.bits);
+  for (const std::string* tag : {&j.tags.track, &j.tags.title, &j.tags.artist, &j.tags.album, &j.tags.genre,
+                                 &j.tags.year})
+    w.Str(*tag);
+  w.Bool(j.modified);
+  w.Bool(j.saved);
+  w.I64(j.lastChangeMs);
+  w.U32(j.channelMask);
+  w.U32(static_cast<uint32_t>(j.sources.size()));
+  for (const TJournalSource& s : j.sources) {
+    w.U32(static_cast<uint32_t>(s.kind));
+    w.I32(s.stride);
+    w.I64(s.length);
+    w.Str(s.name);
+  }
+  WriteVersion(w, j.current);
+  WriteVersions(w, j.undo);
+  WriteVersions(w, j.redo);
+  return w.Finish();
+}
+
+TJournalContents DecodeJournal(const std::string& bytes) {
+  TByteReader r(bytes, kJournalMagic, "journal");
+  TJournalContents j;
+  j.fileName = r.Str();
+  j.bits = r.I32();
+  for (std::string* tag : {&j.tags.track, &j.tags.title, &j.tags.artist, &j.tags.album, &j.tags.genre,
+                           &j.tags.year})
+    *tag = r.Str();
+  j.modified = r.Bool();
+  j.saved = r.Bool();
+  j.lastChangeMs = r.I64();
+  j.channelMask = r.U32();
+  j.sources.resize(r.Count(4 + 4 + 8 + 4));
+  for (TJournalSource& s : j.sources) {
+    const uint32_t kind = r.U32();
+    if (kind != static_cast<uint32_t>(TSourceKind::File) && kind != static_cast<uint32_t>(TSourceKind::Silence))
+      throw std::runtime_error("the journal's source table is damaged");
+    s.kind = static_cast<TSourceKind>(kind);
+    s.stride = r.I32();
+    s.length = r.I64();
+    s.name = r.Str();
+    if (s.stride < 1 || s.stride > TLargeFile::kMaxChannels || s.length < 0)
+      throw std::runtime_error("the journal's source table is damaged");
+  }
+  j.current = ReadVersion(r, j.sources.size());
+  j.undo = ReadVersions(r, j.sources.size());
+  j.redo = ReadVersions(r, j.sources.size());
+  r.ExpectEnd();
+  return j;
+}
+
+std::string EncodeMetadata(const TMetadata& metadata) {
+  TByteWriter w(kMetadataMagic);
+  w.U32(static_cast<uint32_t>(metadata.fields.size()));
+  for (const auto& [key, values] : metadata.fields) {
+    w.Str(key);
+    w.U32(static_cast<uint32_t>(values.size()));
+    for (const std::string& value : values) w.Str(value);
+  }
+  w.U32(static_cast<uint32_t>(metadata.pictures.size()));
+  for (const TPicture& picture : metadata.pictures) {
+    w.I32(picture.type);
+    w.Str(picture.mimeType);
+    w.Str(picture.description);
+    w.Bytes(picture.data);
+  }
+  return w.Finish();
+}
+
+TMetadata DecodeMetadata(const std::string& bytes) {
+  TByteReader r(bytes, kMetadataMagic, "tags file");
+  TMetadata metadata;
+  const size_t fields = r.Count(8);
+  for (size_t i = 0; i < fields; ++i) {
+    std::string key = r.Str();
+    std::vector<std::string> values(r.Count(4));
+    for (std::string& value : values) value = r.Str();
+    metadata.fields[std::move(key)] = std::move(values);
+  }
+  metadata.pictures.resize(r.Count(16));
+  for (TPicture& picture : metadata.pictures) {
+    picture.type = r.I32();
+    picture.mimeType = r.Str();
+    picture.description = r.Str();
+    picture.data = r.Bytes();
+  }
+  r.ExpectEnd();
+  return metadata;
+}
+
+}  // namespace sonvale

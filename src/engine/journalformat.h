@@ -1,0 +1,72 @@
+// The document journal's file format: enough of a document to rebuild it after the program died.
+//
+// A journal holds the document's name, format, tags, flags and view, the table of sample files its versions
+// refer to, and each version's segment lists (the current one, then the undo and redo stacks, newest first).
+// Sample files and overview snapshots are named relative to the instance folder that holds the journal, so
+// the whole folder can be taken over by a later run. A version's metadata lives in a file of its own (pictures
+// can be large, and undo versions share it); the journal names that file.
+//
+// Encoding: little-endian binary, strings as a 32-bit length and the bytes, ending in a 64-bit FNV-1a
+// checksum of everything before it. A journal is replaced whole (written beside it, then renamed over it), so
+// a damaged or cut-short file means the disk or something outside the program broke it; decoding says so and
+// never trusts a count it has not checked against the bytes that are there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decoder.h"
+#include "largefile.h"
+#include "metadata.h"
+#include "samplesource.h"
+
+namespace sonvale {
+
+struct TJournalSource {
+  TSourceKind kind = TSourceKind::File;
+  int32_t stride = 1;
+  int64_t length = 0;  // frames the source held when the journal was written
+  std::string name;    // file name inside the instance folder; empty for silence
+};
+
+struct TJournalSegment {
+  uint32_t source = 0;  // index into the source table
+  int32_t column = 0;
+  int64_t start = 0;
+  int64_t length = 0;
+};
+
+struct TJournalVersion {
+  int32_t channels = 1;
+  int32_t sampleRate = 44100;
+  TSavedDocumentState state;  // everything but the metadata pointer
+  bool audioAltered = false;
+  std::string snapshot;      // overview snapshot file inside the instance folder
+  std::string metadataFile;  // metadata file inside the instance folder; empty for none
+  std::vector<TJournalSegment> segments[TLargeFile::kMaxChannels];
+};
+
+struct TJournalContents {
+  std::string fileName;
+  int32_t bits = 32;
+  TTags tags;
+  bool modified = true;
+  bool saved = false;
+  int64_t lastChangeMs = 0;  // wall-clock time of the change, milliseconds since 1970
+  uint32_t channelMask = 3;
+  std::vector<TJournalSource> sources;
+  TJournalVersion current;
+  std::vector<TJournalVersion> undo;  // newest first
+  std::vector<TJournalVersion> redo;  // newest first
+};
+
+std::string EncodeJournal(const TJournalContents& journal);
+// Throws std::runtime_error naming what is wrong (cut short, damaged, of another kind).
+TJournalContents DecodeJournal(const std::string& bytes);
+
+std::string EncodeMetadata(const TMetadata& metadata);
+// Throws std::runtime_error as DecodeJournal does.
+TMetadata DecodeMetadata(const std::string& bytes);
+
+}  // namespace sonvale

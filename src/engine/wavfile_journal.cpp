@@ -1,0 +1,102 @@
+// Twavefile: the crash journal (written after every change of version) and recovery from a dead program's
+// journal.
+#include "wavfile.h"
+
+#include "peaks.h"
+#include "tempfiles.h"
+
+namespace sonvale {
+
+void Twavefile::EnableJournal() {
+  if (!journal_) journal_ = std::make_unique<TDocumentJournal>(TempFolder());
+}
+
+void Twavefile::EnsureSnapshot(TLargeFile& store, const TFilter& overview) {
+  if (store.SnapshotWritten()) return;
+  overview.SaveToFile(store.SnapshotFileName());
+  store.MarkSnapshotWritten();
+}
+
+void Twavefile::JournalChanged() {
+  if (!journal_ || !store_) return;
+  // Nothing to lose: saved, or a new document that never held audio.
+  if (!Modified || (Length == 0 && undo_.IsEmpty() && redo_.IsEmpty())) {
+    journal_->Remove();
+    return;
+  }
+  // The view's state of the current version is taken now; the stacks' versions carry their own.
+  SaveStateToStore(CaptureView());
+  TJournalDocument document;
+  document.fileName = FileName;
+  document.bits = Bits;
+  document.tags = Tags;
+  document.modified = Modified;
+  document.saved = Saved;
+  document.channelMask = FChannelMask;
+  document.current = {store_.get(), store_->SavedState};
+  for (int64_t i = 0; i < undo_.Count(); ++i)
+    document.undo.push_back({undo_.Peek(i), undo_.Peek(i)->SavedState});
+  for (int64_t i = 0; i < redo_.Count(); ++i)
+    document.redo.push_back({redo_.Peek(i), redo_.Peek(i)->SavedState});
+  try {
+    journal_->Write(document);
+  } catch (const std::exception&) {
+    // A full disk here costs the crash protection of this change, not the change itself; the older journal
+    // stays and recovery leaves out what it names that is gone.
+  }
+}
+
+void Twavefile::Recover(TDeadInstance& dead, size_t index) {
+  if (Busy) return;
+  recoverFrom_ = &dead;
+  recoverIndex_ = index;
+  FileName = dead.Entries().at(index).fileName;
+  op_.code = kOpRecover;
+  op_.caption = "Recovering " + FileName;
+  op_.restoreSelection = false;
+  RunOperation();
+  recoverFrom_ = nullptr;
+}
+
+void Twavefile::RecoverWorker(CThread& thread) {
+  try {
+    auto recovered = std::make_unique<TRecoveredDocument>(recoverFrom_->Take(recoverIndex_));
+    if (!recovered->overview) recovered->overview = ScanOverview(*recovered->current);
+    if (journal_) {
+      EnsureSnapshot(*recovered->current, *recovered->overview);
+      recovered->current->SyncSources();
+    }
+    PeaksOf(*recovered->current, *recovered->overview, outcome_.channelPeaks);
+    outcome_.recovered = std::move(recovered);
+  } catch (const std::exception& e) {
+    const std::string message = FileName + " can not be recovered: " + e.what();
+    host_.PostToUi([this, message] { host_.ShowMessage(TMessageKind::Error, "Error", message); });
+    thread.ReturnValue = 0;
+  }
+}
+
+void Twavefile::InstallRecovered(TRecoveredDocument& recovered) {
+  undo_.Clear();
+  redo_.Clear();
+  // Oldest first, so that the newest ends on top; the undo limit applies as for any other push.
+  for (auto it = recovered.undo.rbegin(); it != recovered.undo.rend(); ++it) undo_.Push(std::move(*it));
+  for (auto it = recovered.redo.rbegin(); it != recovered.redo.rend(); ++it) redo_.Push(std::move(*it));
+  FileName = recovered.fileName;
+  store_ = std::move(recovered.current);
+  overview_ = std::move(recovered.overview);
+  playReader_.reset();
+  SyncFormat(*store_);
+  SetPeaks(outcome_.channelPeaks);
+  Tags = recovered.tags;
+  Bits = recovered.bits;
+  RestoreStateFromStore();
+  if (!store_->SavedState.Metadata) metadata_ = std::make_shared<const TMetadata>();
+  FChannelMask = static_cast<TChannelMask>(recovered.channelMask);
+  // Whatever the journal said, what comes back is not in any file.
+  Modified = true;
+  Saved = recovered.saved;
+  LoadFailed = false;
+  FireAction();
+}
+
+}  // namespace sonvale

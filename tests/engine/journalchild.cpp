@@ -1,0 +1,54 @@
+// A program that edits documents with journals on and then waits to be killed, as a crashed editor would
+// leave them. Usage: sonvale_journal_child BASE (edits | effect | hour)
+//   edits:  two documents edited (see journalscenario.h), then "READY" on standard output and a wait;
+//   effect: the same, then a slow effect on the first document; "RUNNING" once the effect has started;
+//   hour:   one document an hour long in 200 segments per channel (HourStore), then "READY".
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "instancefolder.h"
+#include "journalscenario.h"
+#include "tempfiles.h"
+
+using namespace sonvale;
+using namespace sonvale::testing;
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string mode = argv[2];
+  SetTempFolder(argv[1]);
+  TInstanceFolder folder(argv[1]);
+  TTestHost host;
+  TEncManager encoders;
+  if (mode == "hour") {
+    Twavefile hour(host, encoders);
+    hour.EnableJournal();
+    hour.NewFromStore("hour.wav", HourStore());
+    std::printf("READY\n");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
+  auto first = MakeScenarioDocument(host, encoders, 200000, true);
+  RunScenarioEdits(*first);
+  auto second = MakeScenarioDocument(host, encoders, 30000, true);
+  second->DeleteSelection(TSelection{true, 0, 999});
+  if (mode == "edits") {
+    std::printf("READY\n");
+    std::fflush(stdout);
+  } else if (mode == "effect") {
+    bool told = false;
+    first->ApplyEffect(std::make_unique<THalve>(first->EffectContext(),
+                                                [&told] {
+                                                  if (!told) {
+                                                    told = true;
+                                                    std::printf("RUNNING\n");
+                                                    std::fflush(stdout);
+                                                  }
+                                                  usleep(20000);
+                                                }),
+                       Twavefile::TEffectRun::Pass, TSelection{}, "Halving...");
+  }
+  for (;;) pause();
+}

@@ -1,0 +1,100 @@
+// Test support for the crash journal: the documents and edits that a child process makes (and is killed
+// over) and that the recovery test makes again in-process to know what must come back.
+#pragma once
+
+#include <unistd.h>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "effect.h"
+#include "testhost.h"
+#include "wavfile.h"
+
+namespace sonvale::testing {
+
+// Halves every sample; `onBlock` (when set) runs on the worker before each block, so a test can slow the
+// effect down or learn that it is running.
+class THalve : public TEffect {
+ public:
+  THalve(const TEffectContext& context, std::function<void()> onBlock = nullptr)
+      : TEffect(context), onBlock_(std::move(onBlock)) {}
+  bool Setup(bool) override { return true; }
+  int64_t Process(const float* in, float* out, int64_t frames) override {
+    if (onBlock_) onBlock_();
+    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = in[i] * 0.5f;
+    return frames;
+  }
+
+ private:
+  std::function<void()> onBlock_;
+};
+
+// A ready stereo document of `frames` frames of distinct samples, in one source of the temporary folder.
+inline std::unique_ptr<Twavefile> MakeScenarioDocument(TTestHost& host, TEncManager& encoders, int64_t frames,
+                                                       bool journal) {
+  auto document = std::make_unique<Twavefile>(host, encoders);
+  if (journal) document->EnableJournal();
+  std::vector<float> samples(static_cast<size_t>(frames) * 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<float>(std::sin(0.001 * static_cast<double>(i))) * 0.9f;
+  TSourceRef source = TSampleSource::CreateFile(2);
+  source->Append(samples.data(), frames);
+  auto store = std::make_unique<TLargeFile>(2, 44100);
+  store->AppendSourceToAll(source);
+  store->UpdateLength();
+  document->NewFromStore("/music/take one.flac", std::move(store));
+  document->SetUndoLimit(20);
+  return document;
+}
+
+// The tags the scenario sets: a title, a custom field and a small cover.
+inline TMetadata ScenarioTags() {
+  TMetadata tags;
+  tags.Set("TITLE", "Take one \xc3\xa9t\xc3\xa9");
+  tags.Set("MOOD", "calm");
+  tags.pictures.push_back({3, "image/png", "cover", std::vector<unsigned char>(3000, 0x5a)});
+  return tags;
+}
+
+// Edits, an effect, new tags, a paste and an undo of it: the current version then has a redo version and
+// several undo versions, with sources made by the load, the effect and the cut.
+inline void RunScenarioEdits(Twavefile& d) {
+  d.DeleteSelection(TSelection{true, 1000, 4999});
+  d.ApplyEffect(std::make_unique<THalve>(d.EffectContext()), Twavefile::TEffectRun::Pass,
+                TSelection{true, 20000, 60000}, "Halving...");
+  d.SetMetadata(ScenarioTags());
+  d.Cut(TSelection{true, 70000, 80000});
+  d.Paste(TPasteMode::Insert, TFrameRange{100, 100});
+  d.Paste(TPasteMode::Insert, TFrameRange{500, 500});
+  d.Undo();
+}
+
+// An hour of stereo in 200 segments per channel: pieces of one second of distinct samples and silences.
+inline std::unique_ptr<TLargeFile> HourStore() {
+  constexpr int64_t kPiece = 44100LL * 3600 / 200;
+  static const TSourceRef source = [] {
+    std::vector<float> samples(44100 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 1.0f + static_cast<float>(i);
+    TSourceRef made = TSampleSource::CreateFile(2);
+    made->Append(samples.data(), 44100);
+    return made;
+  }();
+  auto store = std::make_unique<TLargeFile>(2, 44100);
+  for (int i = 0; i < 200; ++i) {
+    for (int ch = 0; ch < 2; ++ch) {
+      if (i % 2 == 0) {
+        store->AppendSegment(ch, TSegment{kPiece, 0, 0, TLargeFile::CreateSilenceSource(kPiece)});
+      } else {
+        const int64_t length = 1000 + i;
+        store->AppendSegment(ch, TSegment{length, i * 10, ch, source});
+        store->AppendSegment(ch, TSegment{kPiece - length, 0, 0, TLargeFile::CreateSilenceSource(kPiece)});
+      }
+    }
+  }
+  store->UpdateLength();
+  return store;
+}
+
+}  // namespace sonvale::testing

@@ -1,0 +1,307 @@
+// Crash recovery: documents edited in a child process that is then killed come back exactly in a later run,
+// with their undo history; damaged journals, missing audio and live programs' folders are handled; discarding
+// removes everything.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "instancefolder.h"
+#include "journalformat.h"
+#include "journalscenario.h"
+#include "recovery.h"
+#include "storefixture.h"
+#include "tempfiles.h"
+
+namespace sonvale {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadAll;
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sonvale-recovery-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    base_ = pattern + "/";
+    SetTempFolder(base_);
+    encoders_.RegisterWriters();
+  }
+  void TearDown() override {
+    SetTempFolder("");
+    fs::remove_all(base_);
+  }
+
+  // Runs the child program in `mode`, waits for its line `signal` and kills it with SIGKILL.
+  void RunAndKill(const std::string& mode, const std::string& signal) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(SONVALE_JOURNAL_CHILD, SONVALE_JOURNAL_CHILD, base_.c_str(), mode.c_str(), nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    std::string seen;
+    char c;
+    while (seen.find(signal + "\n") == std::string::npos && read(out[0], &c, 1) == 1) seen += c;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+    ASSERT_NE(seen.find(signal), std::string::npos) << "the child ended early: " << seen;
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+
+  std::vector<fs::path> JournalsIn(const std::string& deadFolder) {
+    std::vector<fs::path> journals;
+    for (const auto& entry : fs::directory_iterator(deadFolder + "journal"))
+      if (entry.path().extension() == ".svj") journals.push_back(entry.path());
+    std::sort(journals.begin(), journals.end());
+    return journals;
+  }
+
+  // The journal's source files that the current version names.
+  static std::vector<std::string> CurrentSources(const fs::path& journal) {
+    std::ifstream in(journal, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const TJournalContents contents = DecodeJournal(bytes);
+    std::vector<std::string> names;
+    for (const TJournalSegment& segment : contents.current.segments[0]) {
+      const TJournalSource& source = contents.sources[segment.source];
+      if (source.kind == TSourceKind::File) names.push_back(source.name);
+    }
+    return names;
+  }
+
+  static void ExpectSameDocument(Twavefile& recovered, Twavefile& expected) {
+    ASSERT_EQ(recovered.Length, expected.Length);
+    EXPECT_EQ(recovered.Channels, expected.Channels);
+    EXPECT_EQ(ReadAll(*recovered.Store()), ReadAll(*expected.Store()));
+    EXPECT_EQ(recovered.Metadata(), expected.Metadata());
+    EXPECT_EQ(recovered.AudioAltered(), expected.AudioAltered());
+  }
+
+  std::string base_;
+  testing::TTestHost host_;
+  TEncManager encoders_;
+};
+
+TEST_F(RecoveryTest, KilledEditsComeBackSampleForSampleWithTheirHistory) {
+  RunAndKill("edits", "READY");
+  const TInstanceFolder own(base_);
+  auto dead = TDeadInstance::ClaimWithJournals(base_, own.Name());
+  ASSERT_EQ(dead.size(), 1u);
+  ASSERT_EQ(dead[0]->Entries().size(), 2u);
+  for (const TRecoveryEntry& entry : dead[0]->Entries()) EXPECT_EQ(entry.problem, "") << entry.journal;
+
+  auto expected = testing::MakeScenarioDocument(host_, encoders_, 200000, false);
+  testing::RunScenarioEdits(*expected);
+  // The entries come in the order the documents were made.
+  const TRecoveryEntry& first = dead[0]->Entries()[0];
+  EXPECT_EQ(first.fileName, "/music/take one.flac");
+  EXPECT_EQ(first.length, expected->Length);
+  EXPECT_EQ(first.undoLevels, expected->UndoStack().Count());
+  EXPECT_EQ(first.redoLevels, 1);
+
+  Twavefile recovered(host_, encoders_);
+  recovered.SetUndoLimit(20);
+  recovered.EnableJournal();
+  recovered.Recover(*dead[0], 0);
+  ASSERT_FALSE(recovered.LoadFailed);
+  EXPECT_TRUE(recovered.Modified);
+  EXPECT_EQ(recovered.FileName, "/music/take one.flac");
+  ExpectSameDocument(recovered, *expected);
+  EXPECT_TRUE(recovered.View().HasSelection());
+  EXPECT_EQ(recovered.View().SelStart(), expected->View().SelStart());
+  EXPECT_EQ(recovered.View().SelEnd(), expected->View().SelEnd());
+  // The recovered document has its own journal in this run's folder.
+  EXPECT_TRUE(fs::exists(recovered.JournalPath())) << recovered.JournalPath();
+  EXPECT_EQ(recovered.JournalPath().rfind(own.Path(), 0), 0u);
+
+  // Redo, then undo all the way back, step by step as in the original.
+  recovered.Redo();
+  expected->Redo();
+  ExpectSameDocument(recovered, *expected);
+  while (!expected->UndoStack().IsEmpty()) {
+    ASSERT_FALSE(recovered.UndoStack().IsEmpty());
+    recovered.Undo();
+    expected->Undo();
+    ExpectSameDocument(recovered, *expected);
+  }
+  EXPECT_TRUE(recovered.UndoStack().IsEmpty());
+
+  Twavefile second(host_, encoders_);
+  second.Recover(*dead[0], 1);
+  ASSERT_FALSE(second.LoadFailed);
+  EXPECT_EQ(second.Length, 29000);
+
+  dead[0]->Remove();
+  EXPECT_FALSE(fs::exists(dead[0]->Path()));
+}
+
+TEST_F(RecoveryTest, AKillDuringAnEffectBringsBackTheVersionBeforeIt) {
+  RunAndKill("effect", "RUNNING");
+  auto dead = TDeadInstance::ClaimWithJournals(base_);
+  ASSERT_EQ(dead.size(), 1u);
+  auto expected = testing::MakeScenarioDocument(host_, encoders_, 200000, false);
+  testing::RunScenarioEdits(*expected);
+  Twavefile recovered(host_, encoders_);
+  recovered.Recover(*dead[0], 0);
+  ASSERT_FALSE(recovered.LoadFailed);
+  ExpectSameDocument(recovered, *expected);
+}
+
+TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder, const fs::path& journal)> damage;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"journal cut in half",
+       [](const std::string&, const fs::path& journal) { fs::resize_file(journal, fs::file_size(journal) / 2); },
+       "damaged"},
+      {"a byte of the journal changed",
+       [](const std::string&, const fs::path& journal) {
+         std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(40);
+         f.put('\x7f');
+       },
+       "damaged"},
+      {"empty journal", [](const std::string&, const fs::path& journal) { fs::resize_file(journal, 0); },
+       "cut short"},
+      {"missing audio file",
+       [](const std::string& folder, const fs::path& journal) {
+         fs::remove(folder + CurrentSources(journal).front());
+       },
+       "missing"},
+      {"audio file cut short",
+       [](const std::string& folder, const fs::path& journal) {
+         fs::resize_file(folder + CurrentSources(journal).front(), 1000);
+       },
+       "cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunAndKill("edits", "READY");
+    auto dead = TDeadInstance::ClaimWithJournals(base_);
+    ASSERT_EQ(dead.size(), 1u);
+    const std::string folder = dead[0]->Path();
+    dead.clear();  // give up the claim while the test damages the folder
+    c.damage(folder, JournalsIn(folder).front());
+
+    dead = TDeadInstance::ClaimWithJournals(base_);
+    ASSERT_EQ(dead.size(), 1u);
+    ASSERT_EQ(dead[0]->Entries().size(), 2u);
+    EXPECT_NE(dead[0]->Entries()[0].problem.find(c.problem), std::string::npos) << dead[0]->Entries()[0].problem;
+    Twavefile broken(host_, encoders_);
+    broken.Recover(*dead[0], 0);
+    EXPECT_TRUE(broken.LoadFailed);
+    ASSERT_FALSE(host_.messages.empty());
+    EXPECT_NE(host_.messages.back().text.find("can not be recovered"), std::string::npos);
+    // The other document is untouched by its neighbour's damage.
+    EXPECT_EQ(dead[0]->Entries()[1].problem, "");
+    Twavefile other(host_, encoders_);
+    other.Recover(*dead[0], 1);
+    EXPECT_FALSE(other.LoadFailed);
+    EXPECT_EQ(other.Length, 29000);
+    dead[0]->Remove();
+  }
+}
+
+TEST_F(RecoveryTest, LiveProgramsAreLeftAloneAndFoldersWithoutJournalsAreSwept) {
+  RunAndKill("edits", "READY");
+  {
+    // A running program with a journaled document: its folder is locked, so it is neither offered nor swept.
+    const TInstanceFolder live(base_);
+    auto document = testing::MakeScenarioDocument(host_, encoders_, 5000, true);
+    ASSERT_TRUE(fs::exists(document->JournalPath()));
+    // A dead program that had nothing unsaved.
+    const std::string empty = base_ + UserFolderName() + "/1-deadbeef/";
+    fs::create_directories(empty);
+    std::ofstream(empty + TInstanceFolder::kLockName).put('x');
+
+    EXPECT_EQ(SweepDeadInstances(base_, live.Name()), 1);
+    EXPECT_FALSE(fs::exists(empty));
+    auto dead = TDeadInstance::ClaimWithJournals(base_, live.Name());
+    ASSERT_EQ(dead.size(), 1u);
+    EXPECT_EQ(dead[0]->Entries().size(), 2u);
+    // While this run holds the claim, another one neither offers nor sweeps the folder.
+    EXPECT_TRUE(TDeadInstance::ClaimWithJournals(base_, live.Name()).empty());
+    EXPECT_EQ(SweepDeadInstances(base_, live.Name()), 0);
+    // A document closed normally leaves no journal behind.
+    const std::string journal = document->JournalPath();
+    document.reset();
+    EXPECT_FALSE(fs::exists(journal));
+  }
+}
+
+TEST_F(RecoveryTest, SavingOrUndoingEverythingLeavesNothingToRecover) {
+  const TInstanceFolder own(base_);
+  auto document = testing::MakeScenarioDocument(host_, encoders_, 5000, true);
+  const std::string journal = document->JournalPath();
+  EXPECT_TRUE(fs::exists(journal));
+  ASSERT_TRUE(document->SaveAs(base_ + "saved.wav"));
+  EXPECT_FALSE(document->Modified);
+  EXPECT_FALSE(fs::exists(journal));
+  document->DeleteSelection(TSelection{true, 0, 99});
+  EXPECT_TRUE(fs::exists(journal));
+  document->Undo();
+  EXPECT_TRUE(fs::exists(journal)) << "undoing an edit of a saved file still differs from the file";
+}
+
+TEST_F(RecoveryTest, DiscardRemovesEveryFile) {
+  RunAndKill("edits", "READY");
+  auto dead = TDeadInstance::ClaimWithJournals(base_);
+  ASSERT_EQ(dead.size(), 1u);
+  const std::string folder = dead[0]->Path();
+  EXPECT_GT(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+  dead[0]->Remove();
+  dead.clear();
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(TDeadInstance::ClaimWithJournals(base_).empty());
+}
+
+// An hour of stereo in 200 segments per channel (pieces of one short source and silences, so the test needs
+// little disk): every segment comes back where it was.
+TEST_F(RecoveryTest, AnHourLongDocumentOfTwoHundredSegments) {
+  RunAndKill("hour", "READY");
+  auto dead = TDeadInstance::ClaimWithJournals(base_);
+  ASSERT_EQ(dead.size(), 1u);
+  Twavefile recovered(host_, encoders_);
+  recovered.Recover(*dead[0], 0);
+  ASSERT_FALSE(recovered.LoadFailed);
+  const auto expected = testing::HourStore();
+  ASSERT_EQ(recovered.Length, expected->Length());
+  for (int ch = 0; ch < 2; ++ch) {
+    const auto& want = expected->Segments(ch);
+    const auto& got = recovered.Store()->Segments(ch);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].length, want[i].length);
+      EXPECT_EQ(got[i].start, want[i].start);
+      EXPECT_EQ(got[i].column, want[i].column);
+      EXPECT_EQ(got[i].source->Kind(), want[i].source->Kind());
+    }
+  }
+  // Samples around every boundary of the first file segments.
+  std::vector<float> a(4000), b(4000);
+  for (int64_t at = 0; at < expected->Length(); at += expected->Length() / 50) {
+    ASSERT_EQ(recovered.Store()->ReadAt(kAllChannels, a.data(), 2000, at),
+              expected->ReadAt(kAllChannels, b.data(), 2000, at));
+    EXPECT_EQ(a, b) << at;
+  }
+  EXPECT_EQ(recovered.Overview()->BlockCount(), (expected->Length() + 1023) / 1024);
+}
+
+}  // namespace
+}  // namespace sonvale
