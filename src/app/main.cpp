@@ -9,6 +9,7 @@
 
 #include "instancefolder.h"
 #include "mainwindow.h"
+#include "recovery.h"
 #include "settings.h"
 #include "tempfiles.h"
 
@@ -22,12 +23,15 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(SONVALE_APP_ID);
   try {
     // The window loads the settings, which name the temporary folder; this run's own folder goes below it,
-    // after the folders that killed runs left behind are gone. It outlives every document.
+    // after the folders that killed runs left behind with nothing unsaved are gone. It outlives every
+    // document.
     auto window = std::make_unique<TMainWindow>();
     SetTempFolder(config.tempfolder.toStdString());
     const std::string base = TempBaseFolder();
     SweepDeadInstances(base);
     std::optional<TInstanceFolder> folder(std::in_place, base);
+    // Runs that died with unsaved work left their folders; they are offered once the window shows.
+    window->SetRecoverable(TDeadInstance::ClaimWithJournals(base, folder->Name()));
 
     window->SetStartupFiles(QApplication::arguments().mid(1));
     window->show();

@@ -3,8 +3,6 @@
 // removes everything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "instancefolder.h"
 #include "journalformat.h"
 #include "journalscenario.h"
+#include "killedchild.h"
 #include "recovery.h"
 #include "storefixture.h"
 #include "tempfiles.h"
@@ -37,28 +36,8 @@ class RecoveryTest : public ::testing::Test {
     fs::remove_all(base_);
   }
 
-  // Runs the child program in `mode`, waits for its line `signal` and kills it with SIGKILL.
   void RunAndKill(const std::string& mode, const std::string& signal) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      execl(SONVALE_JOURNAL_CHILD, SONVALE_JOURNAL_CHILD, base_.c_str(), mode.c_str(), nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    std::string seen;
-    char c;
-    while (seen.find(signal + "\n") == std::string::npos && read(out[0], &c, 1) == 1) seen += c;
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(out[0]);
-    ASSERT_NE(seen.find(signal), std::string::npos) << "the child ended early: " << seen;
-    ASSERT_TRUE(WIFSIGNALED(status));
+    testing::RunAndKill(SONVALE_JOURNAL_CHILD, base_, mode, signal);
   }
 
   std::vector<fs::path> JournalsIn(const std::string& deadFolder) {

@@ -88,9 +88,13 @@ class MainWindowTest : public TSettingsSandbox {
     };
     window_->resize(1000, 700);
     window_->SetStartupFiles(startupFiles);
+    if (beforeShow_) beforeShow_(*window_);
     window_->show();
     Settle();
   }
+
+  // Runs on each new window right before it is first shown (what it finds at start-up).
+  std::function<void(TMainWindow&)> beforeShow_;
 
   void TearDown() override {
     // Whatever a test left open closes without questions.

@@ -64,6 +64,8 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
   if (systemMenu() != nullptr)
     for (QAction* action : systemMenu()->actions()) action->setShortcuts({});
   document_->SetUndoLimit(config.undolevels);
+  // Every document the editor shows can come back after a crash.
+  document_->EnableJournal();
   signals_ = std::make_unique<TDocumentSignals>(*document_);
   connect(signals_.get(), &TDocumentSignals::ready, this, [this](bool ready) { OnReady(ready); });
   connect(signals_.get(), &TDocumentSignals::action, this,

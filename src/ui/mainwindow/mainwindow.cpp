@@ -606,7 +606,10 @@ void TMainWindow::showEvent(QShowEvent* event) {
   firstShow_ = false;
   const QStringList files = startupFiles_;
   // After the window is on screen, so that the first load's progress shows over it.
-  QTimer::singleShot(0, this, [this, files] { Run([this, files] { OpenFiles(files); }); });
+  QTimer::singleShot(0, this, [this, files] {
+    Run([this] { OfferRecovery(); });
+    Run([this, files] { OpenFiles(files); });
+  });
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {

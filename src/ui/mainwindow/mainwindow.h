@@ -22,6 +22,8 @@
 #include "encmanager.h"
 #include "floatmask.h"
 #include "mdichild.h"
+#include "recovery.h"
+#include "recoverydialog.h"
 #include "recentfiles.h"
 #include "shortcuts.h"
 #include "soundoutput.h"
@@ -61,6 +63,11 @@ class TMainWindow : public QMainWindow {
 
   // The files the first show opens, in order (the command line's arguments).
   void SetStartupFiles(const QStringList& files) { startupFiles_ = files; }
+  // Folders of runs that ended without saving, claimed at start-up: offered ("Recover unsaved audio") when
+  // the window is first shown, before the files of the command line open.
+  void SetRecoverable(std::vector<std::unique_ptr<TDeadInstance>> dead) { recoverable_ = std::move(dead); }
+  // Offers the claimed folders' documents, recovers or discards them as answered, and gives up the claims.
+  void OfferRecovery();
 
   // Opens `fileName` in a new document window, or brings the window that has it open (letter case ignored)
   // to the front. A name that does not exist does nothing, unless it holds characters that stand for bytes
@@ -166,6 +173,8 @@ class TMainWindow : public QMainWindow {
   TFilePropertiesDialog& PropertiesDialog();
   TAboutDialog& AboutDialog();
 
+  // The "Recover unsaved audio" dialog: fills `chosen` with the rows to recover. By default the dialog.
+  std::function<TRecoveryAnswer(const std::vector<TRecoveryRow>& rows, std::vector<int>& chosen)> askRecovery;
   // Makes the player of a new document window; nullptr plays nothing. By default the `pcard` device's.
   std::function<std::unique_ptr<TPlayer>()> makePlayer;
   // Opens a help file; false when it could not be opened.
@@ -249,6 +258,7 @@ class TMainWindow : public QMainWindow {
   bool devicesListed_ = false;
   std::unique_ptr<TVersionCheck> versionCheck_;
   QStringList startupFiles_;
+  std::vector<std::unique_ptr<TDeadInstance>> recoverable_;
   QString lastFolder_;  // where the file dialogs open: the folder last used in this run
   bool profilesUnread_ = false;  // the data folder's colour profile file could not be read in full
   bool firstShow_ = true;

@@ -1,0 +1,64 @@
+// TMainWindow: offering the unsaved documents of runs that ended without saving, at start-up.
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "mainwindow.h"
+#include "utime.h"
+#include "wavfile.h"
+
+namespace sonvale {
+
+void TMainWindow::OfferRecovery() {
+  if (recoverable_.empty()) return;
+  std::vector<TRecoveryRow> rows;
+  std::vector<std::pair<TDeadInstance*, size_t>> where;
+  for (const auto& dead : recoverable_) {
+    for (size_t i = 0; i < dead->Entries().size(); ++i) {
+      const TRecoveryEntry& entry = dead->Entries()[i];
+      TRecoveryRow row;
+      row.path = QString::fromStdString(entry.fileName);
+      row.name = QFileInfo(row.path).fileName();
+      if (row.name.isEmpty()) row.name = entry.fileName.empty() ? QString("(unnamed)") : row.path;
+      if (entry.problem.empty()) {
+        const int64_t ms = entry.sampleRate > 0 ? entry.length * 1000 / entry.sampleRate : 0;
+        row.length = QString::fromStdString(MsToTimeText(ms));
+        row.changed =
+            QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry.lastChangeMs), QLocale::ShortFormat);
+        row.state = entry.undoLevels == 0   ? QString("Can be recovered")
+                    : entry.undoLevels == 1 ? QString("With 1 undo step")
+                                            : QString("With %1 undo steps").arg(entry.undoLevels);
+      } else {
+        row.problem = QString::fromStdString(entry.problem);
+      }
+      rows.push_back(row);
+      where.emplace_back(dead.get(), i);
+    }
+  }
+  std::vector<int> chosen;
+  TRecoveryAnswer answer = TRecoveryAnswer::Later;
+  if (askRecovery) {
+    answer = askRecovery(rows, chosen);
+  } else {
+    TRecoveryDialog dialog(this);
+    dialog.SetRows(rows);
+    dialog.exec();
+    answer = dialog.Answer();
+    chosen = dialog.Checked();
+  }
+  if (answer == TRecoveryAnswer::Recover) {
+    for (const int row : chosen) {
+      const auto [dead, index] = where.at(static_cast<size_t>(row));
+      AddChild(rows[static_cast<size_t>(row)].path,
+               [dead = dead, index = index](Twavefile& doc) { doc.Recover(*dead, index); });
+    }
+  }
+  // Later keeps the folders for the next start; otherwise what was not recovered is discarded.
+  if (answer != TRecoveryAnswer::Later) {
+    for (const auto& dead : recoverable_) dead->Remove();
+  }
+  recoverable_.clear();
+  UpdateActions();
+}
+
+}  // namespace sonvale
