@@ -9,8 +9,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "instancefolder.h"
-
 namespace sonvale {
 
 std::string WithSlash(std::string folder) {
@@ -18,9 +16,9 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-// Opens base/sonvale-<user>, making both when `create`. The user folder must be a real folder (not a link)
+// The user folder must be a real folder (not a link)
 // owned by this user with no rights for anybody else; otherwise another user could read or plant our files.
-int OpenUserFolder(const std::string& base, bool create) {
+int OpenUserFolder(const std::string& base, const std::string& userFolder, bool create) {
   if (create) {
     std::error_code ignored;
     std::filesystem::create_directories(base, ignored);  // a failure shows up as open's error below
@@ -28,7 +26,7 @@ int OpenUserFolder(const std::string& base, bool create) {
   const TFd baseFd(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (baseFd.Get() < 0)
     throw std::system_error(errno, std::generic_category(), "Can not open the folder " + base);
-  const std::string name = UserFolderName();
+  const std::string& name = userFolder;
   const std::string path = WithSlash(base) + name;
   if (create && mkdirat(baseFd.Get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
     throw std::system_error(errno, std::generic_category(), "Can not create the folder " + path);

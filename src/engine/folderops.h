@@ -31,9 +31,9 @@ class TFd {
 
 // `folder` with a '/' at its end.
 std::string WithSlash(std::string folder);
-// Opens base/sonvale-<user>, making both when `create`. Throws std::system_error or std::runtime_error when
+// Opens base/`userFolder` (sonvale-<user>), making both when `create`. Throws std::system_error or std::runtime_error when
 // the folder can not be opened or is not safe to use (not this user's, open to others, a link).
-int OpenUserFolder(const std::string& base, bool create);
+int OpenUserFolder(const std::string& base, const std::string& userFolder, bool create);
 // The names in the folder open as `dirFd`, without "." and "..".
 std::vector<std::string> EntriesOf(int dirFd);
 // Removes everything inside the folder open as `dirFd`, without following links.

@@ -48,7 +48,7 @@ std::string UserFolderName() {
 }
 
 TInstanceFolder::TInstanceFolder(const std::string& base) {
-  TFd user(OpenUserFolder(base, true));
+  TFd user(OpenUserFolder(base, UserFolderName(), true));
   // A sweeper in another program may take a folder whose lock is not held yet; then it removes the folder
   // and the lock this program gets afterwards belongs to a deleted file. Such a folder is given up for a
   // new one.
@@ -103,7 +103,7 @@ bool HoldsJournals(int dirFd) {
 int SweepDeadInstances(const std::string& base, const std::string& keep) {
   int userFd = -1;
   try {
-    userFd = OpenUserFolder(base, false);
+    userFd = OpenUserFolder(base, UserFolderName(), false);
   } catch (const std::exception&) {
     return 0;
   }

@@ -97,7 +97,7 @@ std::vector<std::unique_ptr<TDeadInstance>> TDeadInstance::ClaimWithJournals(con
   std::vector<std::unique_ptr<TDeadInstance>> claimed;
   int userFd = -1;
   try {
-    userFd = OpenUserFolder(base, false);
+    userFd = OpenUserFolder(base, UserFolderName(), false);
   } catch (const std::exception&) {
     return claimed;
   }

@@ -184,7 +184,7 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   const Command commands[] = {
       {"InvertAction", "the effect's output", false},   {"PasteAction", "the converted clipboard", false},
       {"PasteMixAction", "the mixed clipboard", false}, {"DeleteAction", "the undo snapshot", true},
-      {"MuteAction", "the undo snapshot", true},        {"UndoAction", "the undo snapshot", false},
+      {"MuteAction", "the undo snapshot", true},
   };
   for (const Command& command : commands) {
     SCOPED_TRACE(command.action);
@@ -214,11 +214,14 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   Act("InvertAction").trigger();
   Settle();
   ASSERT_EQ(doc.UndoStack().Count(), 2);
+  // Undo needs no room at all: each version's overview reached the disk with its journal when it was made.
+  disk_.Fill(0);
   Act("UndoAction").trigger();
   Settle();
   EXPECT_TRUE(kept.samples == Samples(doc));
   Act("UndoAction").trigger();
   Settle();
+  disk_.Free();
   EXPECT_EQ(doc.Length, kFrames);
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
 }
