@@ -174,9 +174,15 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
     auto it = sources.find(i);
     if (it != sources.end()) return it->second;
     const TJournalSource& s = journal.sources[i];
-    TSourceRef ref = s.kind == TSourceKind::Silence ? TSampleSource::CreateSilence(s.length)
-                                                    : TSampleSource::AdoptFile(MoveIntoThisRun(dirFd_, s.name),
-                                                                               s.stride);
+    TSourceRef ref;
+    if (s.kind == TSourceKind::Silence) {
+      ref = TSampleSource::CreateSilence(s.length);
+    } else if (auto taken = taken_.find(s.name); taken != taken_.end()) {
+      ref = taken->second;
+    } else {
+      ref = TSampleSource::AdoptFile(MoveIntoThisRun(dirFd_, s.name), s.stride);
+      taken_.emplace(s.name, ref);
+    }
     return sources.emplace(i, std::move(ref)).first->second;
   };
   std::map<std::string, std::shared_ptr<const TMetadata>> metadataFiles;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ class TDeadInstance {
   int lockFd_;
   std::vector<TRecoveryEntry> entries_;
   std::vector<TJournalContents> journals_;  // parallel to entries_; empty contents for damaged ones
+  // Sample files already taken, by their name in the folder: documents that shared audio (a paste from one
+  // into another) share it again.
+  std::map<std::string, TSourceRef> taken_;
 };
 
 }  // namespace sonvale

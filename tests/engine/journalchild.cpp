@@ -1,6 +1,7 @@
 // A program that edits documents with journals on and then waits to be killed, as a crashed editor would
 // leave them. Usage: sonvale_journal_child BASE (edits | effect | hour)
-//   edits:  two documents edited (see journalscenario.h), then "READY" on standard output and a wait;
+//   edits:  two documents edited (see journalscenario.h; the second gets a paste of audio cut from the
+//           first), then "READY" on standard output and a wait;
 //   effect: the same, then a slow effect on the first document; "RUNNING" once the effect has started;
 //   hour:   one document an hour long in 200 segments per channel (HourStore), then "READY".
 #include <unistd.h>
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   RunScenarioEdits(*first);
   auto second = MakeScenarioDocument(host, encoders, 30000, true);
   second->DeleteSelection(TSelection{true, 0, 999});
+  // Audio cut from the first document: both journals name the same sample file.
+  second->Paste(TPasteMode::Insert, TFrameRange{0, 0});
   if (mode == "edits") {
     std::printf("READY\n");
     std::fflush(stdout);

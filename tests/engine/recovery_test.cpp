@@ -22,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadAll;
 
+// The child's second document: 30000 frames less the first 1000, and the 10001 frames cut from the first.
+constexpr int64_t kSecondLength = 29000 + 10001;
+
 class RecoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +62,16 @@ class RecoveryTest : public ::testing::Test {
       if (source.kind == TSourceKind::File) names.push_back(source.name);
     }
     return names;
+  }
+
+  // A sample file the first journal's current version names and the second's does not (they share the
+  // audio the second pasted from the first).
+  static std::string OwnSource(const std::vector<fs::path>& journals) {
+    const std::vector<std::string> second = CurrentSources(journals.at(1));
+    for (const std::string& name : CurrentSources(journals.at(0)))
+      if (std::find(second.begin(), second.end(), name) == second.end()) return name;
+    ADD_FAILURE() << "the documents share every file";
+    return {};
   }
 
   static void ExpectSameDocument(Twavefile& recovered, Twavefile& expected) {
@@ -121,7 +134,7 @@ TEST_F(RecoveryTest, KilledEditsComeBackSampleForSampleWithTheirHistory) {
   Twavefile second(host_, encoders_);
   second.Recover(*dead[0], 1);
   ASSERT_FALSE(second.LoadFailed);
-  EXPECT_EQ(second.Length, 29000);
+  EXPECT_EQ(second.Length, kSecondLength);
 
   dead[0]->Remove();
   EXPECT_FALSE(fs::exists(dead[0]->Path()));
@@ -142,30 +155,33 @@ TEST_F(RecoveryTest, AKillDuringAnEffectBringsBackTheVersionBeforeIt) {
 TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
   struct Case {
     const char* name;
-    std::function<void(const std::string& folder, const fs::path& journal)> damage;
+    // damages the first of the two documents
+    std::function<void(const std::string& folder, const std::vector<fs::path>& journals)> damage;
     const char* problem;
   };
   const Case cases[] = {
       {"journal cut in half",
-       [](const std::string&, const fs::path& journal) { fs::resize_file(journal, fs::file_size(journal) / 2); },
+       [](const std::string&, const std::vector<fs::path>& journals) {
+         fs::resize_file(journals[0], fs::file_size(journals[0]) / 2);
+       },
        "damaged"},
       {"a byte of the journal changed",
-       [](const std::string&, const fs::path& journal) {
-         std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
+       [](const std::string&, const std::vector<fs::path>& journals) {
+         std::fstream f(journals[0], std::ios::in | std::ios::out | std::ios::binary);
          f.seekp(40);
          f.put('\x7f');
        },
        "damaged"},
-      {"empty journal", [](const std::string&, const fs::path& journal) { fs::resize_file(journal, 0); },
+      {"empty journal", [](const std::string&, const std::vector<fs::path>& journals) { fs::resize_file(journals[0], 0); },
        "cut short"},
       {"missing audio file",
-       [](const std::string& folder, const fs::path& journal) {
-         fs::remove(folder + CurrentSources(journal).front());
+       [](const std::string& folder, const std::vector<fs::path>& journals) {
+         fs::remove(folder + OwnSource(journals));
        },
        "missing"},
       {"audio file cut short",
-       [](const std::string& folder, const fs::path& journal) {
-         fs::resize_file(folder + CurrentSources(journal).front(), 1000);
+       [](const std::string& folder, const std::vector<fs::path>& journals) {
+         fs::resize_file(folder + OwnSource(journals), 1000);
        },
        "cut short"},
   };
@@ -176,7 +192,7 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
     ASSERT_EQ(dead.size(), 1u);
     const std::string folder = dead[0]->Path();
     dead.clear();  // give up the claim while the test damages the folder
-    c.damage(folder, JournalsIn(folder).front());
+    c.damage(folder, JournalsIn(folder));
 
     dead = TDeadInstance::ClaimWithJournals(base_);
     ASSERT_EQ(dead.size(), 1u);
@@ -192,7 +208,7 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
     Twavefile other(host_, encoders_);
     other.Recover(*dead[0], 1);
     EXPECT_FALSE(other.LoadFailed);
-    EXPECT_EQ(other.Length, 29000);
+    EXPECT_EQ(other.Length, kSecondLength);
     dead[0]->Remove();
   }
 }

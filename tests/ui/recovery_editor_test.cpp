@@ -52,7 +52,7 @@ TEST_F(RecoveryEditorTest, RecoverOpensTheCheckedDocumentsAsModifiedWindows) {
   EXPECT_EQ(offered_[0].path, "/music/take one.flac");
   EXPECT_EQ(offered_[0].problem, "");
   EXPECT_EQ(offered_[0].state, "With 5 undo steps");
-  EXPECT_EQ(offered_[1].length, "00:00:00.657");
+  EXPECT_EQ(offered_[1].length, "00:00:00.884");
 
   TMDIChild& child = *window_->Children().front();
   Twavefile& doc = child.Document();
@@ -61,9 +61,9 @@ TEST_F(RecoveryEditorTest, RecoverOpensTheCheckedDocumentsAsModifiedWindows) {
   EXPECT_EQ(doc.Length, lengths_[1]);
   EXPECT_TRUE(Act("UndoAction").isEnabled());
   EXPECT_TRUE(Act("SaveAction").isEnabled());
-  // Undo takes back the delete the killed run made.
+  // Undo takes back the paste the killed run made.
   Act("UndoAction").trigger();
-  EXPECT_EQ(doc.Length, lengths_[1] + 1000);
+  EXPECT_EQ(doc.Length, lengths_[1] - 10001);
   // The first document was not chosen: it went with the folder.
   EXPECT_FALSE(std::filesystem::exists(deadFolder_));
   // The recovered document is journaled again, in this run's folder.
