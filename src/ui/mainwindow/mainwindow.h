@@ -45,6 +45,7 @@ class TFrequencyForm;
 class TPlayer;
 class TAboutDialog;
 class TFilePropertiesDialog;
+class TTagsDialog;
 class TSettingsDialog;
 class TShortcutsDialog;
 class TVersionCheck;
@@ -81,6 +82,8 @@ class TMainWindow : public QMainWindow {
   void SaveAsCommand();
   void SaveSelectedCommand();
   void CloseAllCommand();
+  // Shows the tag editor for `child`'s document; its OK replaces the metadata as one undoable change.
+  void EditTagsCommand(TMDIChild& child);
   void HelpContentCommand();
   // Save As with the dialog's answer: `chosen` file name and 1-based filter index. Returns whether it saved.
   bool SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex);
@@ -164,6 +167,8 @@ class TMainWindow : public QMainWindow {
   TSettingsDialog& SettingsDialog();
   TShortcutsDialog& ShortcutsDialog();
   TFilePropertiesDialog& PropertiesDialog();
+  // The tag editor of the Edit Tags command, made on first use.
+  TTagsDialog& TagsDialog();
   TAboutDialog& AboutDialog();
 
   // Makes the player of a new document window; nullptr plays nothing. By default the `pcard` device's.
@@ -244,6 +249,7 @@ class TMainWindow : public QMainWindow {
   TSettingsDialog* settings_ = nullptr;   // made on first use
   TShortcutsDialog* shortcuts_ = nullptr;  // made on first use
   TFilePropertiesDialog* properties_ = nullptr;
+  TTagsDialog* tags_ = nullptr;
   TAboutDialog* about_ = nullptr;
   TSoundDevices devices_;                 // listed once, on first use (Devices())
   bool devicesListed_ = false;
