@@ -51,6 +51,8 @@ TCoverBox::TCoverBox(QWidget* parent)
   QFont small = caption_->font();
   small.setPointSizeF(small.pointSizeF() * 0.9);
   caption_->setFont(small);
+  // Two lines whether or not there is a picture, so that the buttons stay put.
+  caption_->setMinimumHeight(QFontMetrics(small).lineSpacing() * 2 + 4);
   replace_->setToolTip("Use a JPEG or PNG file as the cover");
   remove_->setToolTip("Save the file without this picture");
 
@@ -120,13 +122,19 @@ bool TCoverBox::Replace(const QString& fileName, QString& problem) {
 
 void TCoverBox::ShowPicture() {
   remove_->setEnabled(picture_.has_value());
+  replace_->setText(picture_ ? "Replace..." : "Add...");
   const QImage image = picture_ ? Decoded(picture_->data) : QImage();
   if (image.isNull()) {
     preview_->setPixmap(QPixmap());
     // A picture the toolkit cannot draw (another image format) is still kept and still named below.
     preview_->setText(picture_ ? "No preview" : "No cover");
+    QFont font = preview_->font();
+    font.setPointSizeF(QFont().pointSizeF() * 1.2);
+    preview_->setFont(font);
     QPalette palette = preview_->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    // On the base background the label draws with the text role; both are dimmed.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+      palette.setColor(role, palette.color(QPalette::PlaceholderText));
     preview_->setPalette(palette);
   } else {
     const qreal ratio = devicePixelRatioF();
@@ -137,11 +145,10 @@ void TCoverBox::ShowPicture() {
     preview_->setPixmap(pixmap);
   }
   if (!picture_) {
-    caption_->setText("Replace... adds a JPEG or PNG picture");
+    caption_->setText("JPEG or PNG");
     return;
   }
-  QString caption = QString::fromStdString(PictureTypeName(picture_->type)) + " \u00b7 " +
-                    KindOf(picture_->mimeType);
+  QString caption = QString::fromStdString(PictureTypeName(picture_->type)) + "\n" + KindOf(picture_->mimeType);
   if (!image.isNull()) caption += QString(" \u00b7 %1 \u00d7 %2").arg(image.width()).arg(image.height());
   caption += " \u00b7 " + QString::fromStdString(FileSizeText(static_cast<int64_t>(picture_->data.size())));
   caption_->setText(caption);

@@ -40,6 +40,7 @@ class TCoverBox : public QWidget {
 
   QLabel* Preview() const { return preview_; }
   QLabel* Caption() const { return caption_; }
+  // "Add..." while there is no picture, "Replace..." while there is one.
   QPushButton* ReplaceButton() const { return replace_; }
   QPushButton* RemoveButton() const { return remove_; }
 

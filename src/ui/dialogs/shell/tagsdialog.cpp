@@ -158,6 +158,7 @@ QWidget* TTagsDialog::MakeOtherFields() {
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 10);
   table_->setAlternatingRowColors(true);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -223,6 +224,14 @@ void TTagsDialog::Load(const TMetadata& metadata, const QString& fileName) {
     table_->item(row, 0)->setData(kShownRole, QString::fromStdString(key));
     table_->item(row, 1)->setData(kShownRole, table_->item(row, 1)->text());
     table_->item(row, 1)->setData(kValuesRole, ToStringList(values));
+    if (IsEncoderField(key)) {
+      // Kept in the document, but a save writes its own encoder's in its place: shown as such.
+      for (int column = 0; column < 2; ++column) {
+        QTableWidgetItem* item = table_->item(row, column);
+        item->setForeground(palette().color(QPalette::PlaceholderText));
+        item->setToolTip("Saving writes the encoder's own value in place of this field");
+      }
+    }
   }
   table_->clearSelection();
   table_->setCurrentCell(-1, -1);
