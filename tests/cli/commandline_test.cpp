@@ -296,7 +296,8 @@ TEST_F(CommandLineTest, InfoAsJsonReadsBackInAParser) {
             "['Dawn \"Ü\" \\\\ back']|['One', 'Two \"2\"']|['line\\nnext']|['7']");
   EXPECT_EQ(FromJson(info.out, "[(p[\"type\"], p[\"type_name\"], p[\"mime_type\"], p[\"description\"], "
                                "p[\"size\"]) for p in d[0][\"pictures\"]]"),
-            "[(3, 'Front Cover', 'image/png', 'front \"cover\"', 321), (4, 'Back Cover', 'image/jpeg', '', 17)]");
+            "[(3, 'Front Cover', 'image/png', 'front \"cover\"', 321), "
+            "(4, 'Back Cover', 'image/jpeg', '', 17)]");
   // A file without pictures still has the (empty) list, so scripts need not test for it.
   EXPECT_EQ(FromJson(info.out, "d[1][\"pictures\"], type(d[1][\"fields\"]).__name__"), "[] dict");
 }

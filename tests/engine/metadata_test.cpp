@@ -152,9 +152,10 @@ TEST(TagRowsTest, EveryValueThenEveryPictureEachOnOneLine) {
 
 TEST(FieldKeyProblemTest, OnlyNamesEveryFormatCanHoldPass) {
   const std::pair<std::string, bool> cases[] = {
-      {"MOOD", true},         {"ORIGINAL YEAR", true}, {"musicbrainz_trackid", true}, {"A}", true},
-      {"", false},            {"A=B", false},          {"=", false},                  {"TAB\tKEY", false},
-      {"LINE\nKEY", false},   {"~KEY", false},         {"\x7F", false},               {"M\xC3\x96\xC3\x96" "D", false},
+      {"MOOD", true},       {"ORIGINAL YEAR", true}, {"musicbrainz_trackid", true}, {"A}", true},
+      {"", false},          {"A=B", false},          {"=", false},                  {"TAB\tKEY", false},
+      {"LINE\nKEY", false}, {"~KEY", false},         {"\x7F", false},
+      {"M\xC3\x96\xC3\x96" "D", false},
   };
   for (const auto& [key, good] : cases) EXPECT_EQ(FieldKeyProblem(key).empty(), good) << key;
 }

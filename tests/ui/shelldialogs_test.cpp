@@ -483,7 +483,8 @@ QStringList GroupRows(const QTreeWidget& list, const QString& name) {
   for (int g = 0; g < list.topLevelItemCount(); ++g) {
     const QTreeWidgetItem* group = list.topLevelItem(g);
     if (group->text(0) != name) continue;
-    for (int i = 0; i < group->childCount(); ++i) rows << group->child(i)->text(0) + "=" + group->child(i)->text(1);
+    for (int i = 0; i < group->childCount(); ++i)
+      rows << group->child(i)->text(0) + "=" + group->child(i)->text(1);
   }
   return rows;
 }

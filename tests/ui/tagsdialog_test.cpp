@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +63,8 @@ TMetadata Original() {
 // The table's rows as "KEY=VALUE".
 QStringList TableRows(const QTableWidget& table) {
   QStringList rows;
-  for (int r = 0; r < table.rowCount(); ++r) rows << table.item(r, 0)->text() + "=" + table.item(r, 1)->text();
+  for (int r = 0; r < table.rowCount(); ++r)
+    rows << table.item(r, 0)->text() + "=" + table.item(r, 1)->text();
   return rows;
 }
 
@@ -87,7 +88,8 @@ TEST_F(TagsDialogTest, FillsTheBoxesTheCoverAndTheTableAndGivesBackWhatItWasGive
   ASSERT_TRUE(dialog_.Cover()->Picture());
   EXPECT_EQ(dialog_.Cover()->Picture()->description, "front");
   EXPECT_FALSE(dialog_.Cover()->Preview()->pixmap().isNull());
-  EXPECT_TRUE(dialog_.Cover()->Caption()->text().contains("64 \u00d7 64")) << dialog_.Cover()->Caption()->text().toStdString();
+  EXPECT_TRUE(dialog_.Cover()->Caption()->text().contains("64 \u00d7 64"))
+      << dialog_.Cover()->Caption()->text().toStdString();
   // Nothing touched: the very same metadata, both artists included.
   EXPECT_EQ(dialog_.Edited(), original);
 
@@ -186,7 +188,8 @@ TEST_F(TagsDialogTest, TheCoverIsReplacedFromAPictureFileByItsContentAndRemoved)
   // A PNG under a JPEG name: the type comes from the bytes.
   const QString png = Root() + "/cover.jpg";
   const std::vector<unsigned char> bytes = PngBytes(300, 200, Qt::green);
-  WriteBytes(png, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  WriteBytes(png,
+             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
   const QString text = Root() + "/notes.png";
   WriteBytes(text, "not a picture at all");
   const QString fakeJpeg = Root() + "/broken.jpg";

@@ -139,8 +139,8 @@ void TCoverBox::ShowPicture() {
   } else {
     const qreal ratio = devicePixelRatioF();
     const int side = preview_->contentsRect().width() - 8;
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio,
-                                                     Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     preview_->setPixmap(pixmap);
   }
@@ -148,7 +148,8 @@ void TCoverBox::ShowPicture() {
     caption_->setText("JPEG or PNG");
     return;
   }
-  QString caption = QString::fromStdString(PictureTypeName(picture_->type)) + "\n" + KindOf(picture_->mimeType);
+  QString caption =
+      QString::fromStdString(PictureTypeName(picture_->type)) + "\n" + KindOf(picture_->mimeType);
   if (!image.isNull()) caption += QString(" \u00b7 %1 \u00d7 %2").arg(image.width()).arg(image.height());
   caption += " \u00b7 " + QString::fromStdString(FileSizeText(static_cast<int64_t>(picture_->data.size())));
   caption_->setText(caption);

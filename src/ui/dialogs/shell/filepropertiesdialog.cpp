@@ -124,7 +124,8 @@ void TFilePropertiesDialog::FillTags(const TMetadata& metadata) {
   if (rows.empty()) return;
   QTreeWidgetItem* group = FindOrAdd(*list_, nullptr, kTagGroup);
   for (const TTagRow& row : rows) {
-    auto* item = new QTreeWidgetItem(group, {QString::fromStdString(row.label), QString::fromStdString(row.value)});
+    auto* item =
+        new QTreeWidgetItem(group, {QString::fromStdString(row.label), QString::fromStdString(row.value)});
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setToolTip(1, item->text(1));
   }

@@ -201,8 +201,12 @@ QString TTagsDialog::FieldText(size_t index) const {
   return index == kCommentIndex ? comment_->toPlainText() : fields_[index]->text();
 }
 
-QPushButton* TTagsDialog::OkButton() const { return buttons_->button(QDialogButtonBox::Ok); }
-QPushButton* TTagsDialog::CancelButton() const { return buttons_->button(QDialogButtonBox::Cancel); }
+QPushButton* TTagsDialog::OkButton() const {
+  return buttons_->button(QDialogButtonBox::Ok);
+}
+QPushButton* TTagsDialog::CancelButton() const {
+  return buttons_->button(QDialogButtonBox::Cancel);
+}
 
 void TTagsDialog::Load(const TMetadata& metadata, const QString& fileName) {
   loaded_ = metadata;
