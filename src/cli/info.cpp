@@ -1,5 +1,5 @@
 // sonvale-cli info [--json] FILE...: the fifteen rows of the file properties, then every tag and picture, or
-// the same as JSON.
+// the same as JSON (the six tags as "tags", then every field and picture as "fields" and "pictures").
 #include <sys/stat.h>
 #include <cstdio>
 
@@ -12,6 +12,30 @@
 
 namespace sonvale::cli {
 namespace {
+
+// Every field (each a list: a field may hold several values) and every picture without its bytes, as the
+// members "fields" and "pictures" of an object.
+std::string JsonOf(const TMetadata& metadata) {
+  std::string json = "\"fields\": {";
+  const char* separator = "";
+  for (const auto& [key, values] : metadata.fields) {
+    json += separator + JsonString(key) + ": [";
+    for (size_t i = 0; i < values.size(); ++i) json += (i ? ", " : "") + JsonString(values[i]);
+    json += "]";
+    separator = ", ";
+  }
+  json += "}, \"pictures\": [";
+  separator = "";
+  for (const TPicture& picture : metadata.pictures) {
+    json += separator;
+    json += "{\"type\": " + JsonInteger(picture.type) + ", \"type_name\": " +
+            JsonString(PictureTypeName(picture.type)) + ", \"mime_type\": " + JsonString(picture.mimeType) +
+            ", \"description\": " + JsonString(picture.description) +
+            ", \"size\": " + JsonInteger(static_cast<int64_t>(picture.data.size())) + "}";
+    separator = ", ";
+  }
+  return json + "]";
+}
 
 // One file's properties as a JSON object: numbers as numbers, so that scripts need not parse "44100 Hz".
 std::string JsonOf(const std::string& path, const Twavefile& d) {
@@ -34,7 +58,7 @@ std::string JsonOf(const std::string& path, const Twavefile& d) {
       ", \"tags\": {";
   for (size_t i = 0; i < std::size(tags); ++i)
     json += std::string(i ? ", " : "") + "\"" + tags[i].first + "\": " + JsonString(*tags[i].second);
-  return json + "}}";
+  return json + "}, " + JsonOf(d.Metadata()) + "}";
 }
 
 }  // namespace

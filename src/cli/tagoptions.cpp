@@ -3,24 +3,10 @@
 
 #include <cstdio>
 
+#include "tagrows.h"
 #include "wavfile.h"
 
 namespace sonvale::cli {
-namespace {
-
-std::string OneLine(const std::string& value) {
-  std::string line;
-  for (const char c : value) {
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  return line;
-}
-
-}  // namespace
 
 bool TakeTagOption(const std::string& arg, TArgs& args, TTagOptions& options) {
   if (arg == "--no-tags") {
@@ -50,13 +36,7 @@ void ApplyTags(Twavefile& document, const TTagOptions& options, const std::strin
 }
 
 void PrintTagRows(const TMetadata& metadata) {
-  for (const auto& [key, values] : metadata.fields) {
-    for (const std::string& value : values) std::printf("Tag %s: %s\n", key.c_str(), OneLine(value).c_str());
-  }
-  for (const TPicture& picture : metadata.pictures) {
-    std::printf("Picture: %s, %s, %zu bytes\n", PictureTypeName(picture.type).c_str(),
-                picture.mimeType.c_str(), picture.data.size());
-  }
+  for (const TTagRow& row : TagRows(metadata)) std::printf("%s\n", TagRowText(row).c_str());
 }
 
 }  // namespace sonvale::cli

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 namespace sonvale {
 
@@ -26,6 +27,18 @@ void TMetadata::Set(const std::string& key, const std::string& value) {
   }
 }
 
+std::string FieldKeyProblem(const std::string& key) {
+  if (key.empty()) return "A field needs a name.";
+  for (const char c : key) {
+    if (c == '=') return "The field name \"" + key + "\" may not contain \"=\".";
+    // Vorbis comments take 0x20 to 0x7D; the other formats take at least as much.
+    if (c < 0x20 || c > 0x7D)
+      return "The field name \"" + key + "\" may hold only the letters A to Z, digits, spaces and ASCII "
+             "punctuation (no \"~\").";
+  }
+  return {};
+}
+
 bool IsLoudnessField(const std::string& key) {
   const std::string k = FieldKey(key);
   return k.starts_with("REPLAYGAIN_") || k.starts_with("R128_") || k.find("ITUNNORM") != std::string::npos;
@@ -45,6 +58,15 @@ TMetadata MetadataForSaving(const TMetadata& metadata, bool audioAltered) {
     return IsEncoderField(field.first) || (audioAltered && IsLoudnessField(field.first));
   });
   return saved;
+}
+
+std::string ImageMimeType(const std::vector<unsigned char>& data) {
+  const auto startsWith = [&data](std::initializer_list<unsigned char> magic) {
+    return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
+  };
+  if (startsWith({0xFF, 0xD8, 0xFF})) return "image/jpeg";
+  if (startsWith({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return "image/png";
+  return {};
 }
 
 std::string PictureTypeName(int32_t type) {

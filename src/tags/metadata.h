@@ -38,6 +38,10 @@ struct TMetadata {
 // The name a field is filed under: upper-case ASCII, other bytes as they are.
 std::string FieldKey(const std::string& name);
 
+// Why `key` cannot name a field, or "" when it can: a key must be non-empty printable ASCII without '=' (what
+// Vorbis comments allow, the strictest of the formats), e.g. "MOOD" or "ORIGINAL YEAR". Pure.
+std::string FieldKeyProblem(const std::string& key);
+
 // Fields that measure the audio's loudness (ReplayGain, R128 gains, iTunNORM): wrong once the samples change.
 bool IsLoudnessField(const std::string& key);
 // Fields that describe how the source file was encoded (the encoder's name and settings, gapless padding):
@@ -47,6 +51,10 @@ bool IsEncoderField(const std::string& key);
 // What a save writes of `metadata`: without the encoder's fields, and without the loudness fields when the
 // audio was changed since it was read.
 TMetadata MetadataForSaving(const TMetadata& metadata, bool audioAltered);
+
+// The MIME type of a picture from its first bytes: "image/jpeg", "image/png", or "" for anything else (the
+// two kinds every tag format and player takes). Pure.
+std::string ImageMimeType(const std::vector<unsigned char>& data);
 
 // The usual English name of a picture type ("Front Cover"); "Other" for types beyond the list.
 std::string PictureTypeName(int32_t type);

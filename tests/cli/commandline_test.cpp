@@ -11,6 +11,8 @@
 #include "audiofiles.h"
 #include "clifixture.h"
 #include "smalldisk.h"
+#include "tagreader.h"
+#include "tagwriter.h"
 
 namespace sonvale {
 namespace {
@@ -268,6 +270,14 @@ TEST_F(CommandLineTest, InfoAsJsonReadsBackInAParser) {
   ASSERT_TRUE(Ffmpeg(tagged, "aevalsrc=0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t):d=2:s=44100",
                      "-c:a flac -sample_fmt s16 -metadata 'title=Dawn \"Ü\" \\ back' -metadata artist=Quill "
                      "-metadata track=7"));
+  // Every field and picture too: a field of two values, a line break, quotes where JSON needs escapes.
+  std::optional<TMetadata> metadata = ReadMetadata(tagged);
+  ASSERT_TRUE(metadata);
+  metadata->fields["PERFORMER"] = {"One", "Two \"2\""};
+  metadata->fields["LYRICS"] = {"line\nnext"};
+  metadata->pictures.push_back({3, "image/png", "front \"cover\"", std::vector<unsigned char>(321, 9)});
+  metadata->pictures.push_back({4, "image/jpeg", "", std::vector<unsigned char>(17, 1)});
+  WriteMetadata(tagged, ".flac", *metadata);
   const std::string tone = Tone("json.wav", 1);
   const std::string files = "'" + tagged + "' '" + tone + "' '" + dir_ + "nothing.wav'";
   const TResult info = Cli("info --json " + files);
@@ -281,6 +291,15 @@ TEST_F(CommandLineTest, InfoAsJsonReadsBackInAParser) {
   EXPECT_EQ(FromJson(info.out, "d[1][\"sample_rate\"], d[1][\"bits_per_sample\"], d[1][\"file_size\"]"),
             "8000 16 " + std::to_string(fs::file_size(tone)));
   EXPECT_EQ(FromJson(info.out, "d[2]"), "{'file': '" + dir_ + "nothing.wav', 'error': 'not loaded'}");
+  EXPECT_EQ(FromJson(info.out, "d[0][\"fields\"][\"TITLE\"], d[0][\"fields\"][\"PERFORMER\"], "
+                               "d[0][\"fields\"][\"LYRICS\"], d[0][\"fields\"][\"TRACKNUMBER\"], sep=\"|\""),
+            "['Dawn \"Ü\" \\\\ back']|['One', 'Two \"2\"']|['line\\nnext']|['7']");
+  EXPECT_EQ(FromJson(info.out, "[(p[\"type\"], p[\"type_name\"], p[\"mime_type\"], p[\"description\"], "
+                               "p[\"size\"]) for p in d[0][\"pictures\"]]"),
+            "[(3, 'Front Cover', 'image/png', 'front \"cover\"', 321), "
+            "(4, 'Back Cover', 'image/jpeg', '', 17)]");
+  // A file without pictures still has the (empty) list, so scripts need not test for it.
+  EXPECT_EQ(FromJson(info.out, "d[1][\"pictures\"], type(d[1][\"fields\"]).__name__"), "[] dict");
 }
 
 TEST_F(CommandLineTest, EveryFailureSaysWhichFileAndWhyOnOneLine) {

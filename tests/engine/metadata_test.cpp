@@ -4,6 +4,7 @@
 
 #include "docfixture.h"
 #include "metadata.h"
+#include "tagrows.h"
 
 namespace sonvale {
 namespace {
@@ -127,6 +128,49 @@ TEST(MetadataForSavingTest, SetFilesKeysInUpperCaseAndAnEmptyValueRemoves) {
   EXPECT_EQ(metadata.Value("title"), "Two");
   metadata.Set("title", "");
   EXPECT_TRUE(metadata.Empty());
+}
+
+TEST(TagRowsTest, EveryValueThenEveryPictureEachOnOneLine) {
+  TMetadata metadata;
+  metadata.fields["ARTIST"] = {"One", "Two"};
+  metadata.fields["LYRICS"] = {"first\r\nsecond\nthird"};
+  metadata.pictures.push_back(TPicture{4, "image/jpeg", "back", std::vector<unsigned char>(2048)});
+  metadata.pictures.push_back(TPicture{42, "image/png", "", {1}});
+  std::vector<std::string> lines;
+  for (const TTagRow& row : TagRows(metadata)) lines.push_back(TagRowText(row));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Tag ARTIST: One", "Tag ARTIST: Two",
+                                             "Tag LYRICS: first\\nsecond\\nthird",
+                                             "Picture: Back Cover, image/jpeg, 2048 bytes",
+                                             "Picture: Other, image/png, 1 bytes"}));
+  const std::vector<TTagRow> rows = TagRows(metadata);
+  EXPECT_EQ(rows[0].label, "ARTIST");
+  EXPECT_FALSE(rows[0].picture);
+  EXPECT_EQ(rows[3].label, "Picture");
+  EXPECT_TRUE(rows[3].picture);
+  EXPECT_TRUE(TagRows(TMetadata{}).empty());
+}
+
+TEST(FieldKeyProblemTest, OnlyNamesEveryFormatCanHoldPass) {
+  const std::pair<std::string, bool> cases[] = {
+      {"MOOD", true},       {"ORIGINAL YEAR", true}, {"musicbrainz_trackid", true}, {"A}", true},
+      {"", false},          {"A=B", false},          {"=", false},                  {"TAB\tKEY", false},
+      {"LINE\nKEY", false}, {"~KEY", false},         {"\x7F", false},
+      {"M\xC3\x96\xC3\x96" "D", false},
+  };
+  for (const auto& [key, good] : cases) EXPECT_EQ(FieldKeyProblem(key).empty(), good) << key;
+}
+
+TEST(ImageMimeTypeTest, TheFirstBytesDecide) {
+  using Bytes = std::vector<unsigned char>;
+  const std::pair<Bytes, std::string> cases[] = {
+      {{0xFF, 0xD8, 0xFF, 0xE0, 0, 0}, "image/jpeg"},
+      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}, "image/png"},
+      {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}, ""},  // cut short
+      {{'G', 'I', 'F', '8', '9', 'a'}, ""},
+      {{0xFF, 0xD8}, ""},
+      {{}, ""},
+  };
+  for (const auto& [bytes, mime] : cases) EXPECT_EQ(ImageMimeType(bytes), mime) << bytes.size();
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ const char* const kToolbarCommands[] = {"NewAction",           "OpenAction",
                                         "SmoothAction",        "NoiseGateAction",
                                         "CompressorAction",    "HelpContentAction"};
 const char* const kMenuCommands[] = {
-    "DuplicateAction", "SaveAsAction",    "CloseAction",       "PropertiesAction", "SettingsAction",
-    "ExitAction",      "MuteAction",      "TrimSilenceAction", "SplitAction",      "LimiterAction",
-    "LoudnessAction",  "DeclickerAction", "SelectAllAction",   "PasteMixAction"};
+    "DuplicateAction", "SaveAsAction",    "CloseAction",       "PropertiesAction", "EditTagsAction",
+    "SettingsAction",  "ExitAction",      "MuteAction",        "TrimSilenceAction", "SplitAction",
+    "LimiterAction",   "LoudnessAction",  "DeclickerAction",   "SelectAllAction",  "PasteMixAction"};
 
 std::vector<QString> AllCommands() {
   std::vector<QString> names;

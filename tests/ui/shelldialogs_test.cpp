@@ -23,6 +23,7 @@
 #include "docfixture.h"
 #include "filepropertiesdialog.h"
 #include "shortcutsdialog.h"
+#include "tagwriter.h"
 #include "textformat.h"
 
 namespace sonvale {
@@ -449,9 +450,10 @@ TEST_F(FilePropertiesTest, AOneMinuteStereoFileAndTheListStaysUntilTheCommandRun
   for (const auto& [property, value] : rows)
     EXPECT_EQ(dialog_.Value(property).toStdString(), value) << property;
 
-  // The two groups, in order, each with its rows; a group the user closed stays closed across a refill.
+  // The two fixed groups, in order, each with its rows (FFmpeg's encoder tag then fills the group of all
+  // tags); a group the user closed stays closed across a refill.
   QTreeWidget& list = *dialog_.List();
-  ASSERT_EQ(list.topLevelItemCount(), 2);
+  ASSERT_GE(list.topLevelItemCount(), 2);
   EXPECT_EQ(list.topLevelItem(0)->text(0), "Audio Format");
   EXPECT_EQ(list.topLevelItem(0)->childCount(), 9);
   EXPECT_EQ(list.topLevelItem(1)->text(0), "Meta Data");
@@ -469,10 +471,80 @@ TEST_F(FilePropertiesTest, AOneMinuteStereoFileAndTheListStaysUntilTheCommandRun
   EXPECT_EQ(dialog_.Value("Format"), "FLAC");
   EXPECT_EQ(dialog_.Value("Sample Rate"), "48000 Hz");
   EXPECT_EQ(dialog_.Value("Channels"), "1");
-  ASSERT_EQ(list.topLevelItemCount(), 2);
+  ASSERT_GE(list.topLevelItemCount(), 2);
   EXPECT_EQ(list.topLevelItem(0)->childCount(), 9);
   EXPECT_TRUE(list.topLevelItem(0)->isExpanded());
   EXPECT_FALSE(list.topLevelItem(1)->isExpanded());
+}
+
+// The rows of the group `name`, as "LABEL=VALUE"; empty when there is no such group.
+QStringList GroupRows(const QTreeWidget& list, const QString& name) {
+  QStringList rows;
+  for (int g = 0; g < list.topLevelItemCount(); ++g) {
+    const QTreeWidgetItem* group = list.topLevelItem(g);
+    if (group->text(0) != name) continue;
+    for (int i = 0; i < group->childCount(); ++i)
+      rows << group->child(i)->text(0) + "=" + group->child(i)->text(1);
+  }
+  return rows;
+}
+
+TEST_F(FilePropertiesTest, EveryTagAndPictureFollowsTheFixedRowsAndARefillReplacesThem) {
+  auto plain = Load("plain.flac", "sine=f=440:d=1:sample_rate=44100", "-c:a flac -fflags +bitexact");
+  ASSERT_NE(plain, nullptr);
+  const std::string tagged = folder_ + "/tagged.flac";
+  ASSERT_TRUE(testing::Ffmpeg(tagged, "sine=f=440:d=1:sample_rate=44100", "-c:a flac"));
+  TMetadata metadata;
+  metadata.fields["TITLE"] = {"Blue Hour"};
+  metadata.fields["ARTIST"] = {"Quill", "Ensemble"};
+  metadata.fields["LYRICS"] = {"line one\nline two"};
+  metadata.fields["MOOD"] = {"calm"};
+  metadata.pictures.push_back({3, "image/png", "front", std::vector<unsigned char>(1234, 7)});
+  metadata.pictures.push_back({4, "image/jpeg", "", std::vector<unsigned char>(99, 1)});
+  WriteMetadata(tagged, ".flac", metadata);
+  auto document = std::make_unique<Twavefile>(host_, encoders_);
+  document->LoadFile(tagged);
+  ASSERT_TRUE(document->Ready);
+
+  dialog_.ShowFor(*document);
+  QTreeWidget& list = *dialog_.List();
+  ASSERT_EQ(list.topLevelItemCount(), 3);
+  EXPECT_EQ(list.topLevelItem(2)->text(0), "All Tags");
+  // The fixed rows keep their own place; every value of every field follows, then every picture.
+  EXPECT_EQ(dialog_.Value("Title"), "Blue Hour");
+  const QStringList rows = GroupRows(list, "All Tags");
+  for (const char* row : {"TITLE=Blue Hour", "ARTIST=Quill", "ARTIST=Ensemble", "LYRICS=line one\\nline two",
+                          "MOOD=calm", "Picture=Front Cover, image/png, 1234 bytes",
+                          "Picture=Back Cover, image/jpeg, 99 bytes"})
+    EXPECT_TRUE(rows.contains(row)) << row << " in " << rows.join(" | ").toStdString();
+  EXPECT_TRUE(rows.last().startsWith("Picture=Back Cover"));
+  SavePicture(dialog_, "fileproperties_tags");
+
+  // A file without tags shows no such group; the next tagged file brings it back as the user left it.
+  list.topLevelItem(2)->setExpanded(false);
+  dialog_.ShowFor(*plain);
+  EXPECT_EQ(list.topLevelItemCount(), 2);
+  EXPECT_TRUE(GroupRows(list, "All Tags").isEmpty());
+  dialog_.ShowFor(*document);
+  ASSERT_EQ(list.topLevelItemCount(), 3);
+  EXPECT_TRUE(list.topLevelItem(2)->isExpanded());
+  EXPECT_EQ(GroupRows(list, "All Tags").size(), rows.size());
+}
+
+TEST_F(FilePropertiesTest, ManyTagsScrollInsteadOfGrowingTheWindowOffTheScreen) {
+  const std::string path = folder_ + "/many.flac";
+  ASSERT_TRUE(testing::Ffmpeg(path, "sine=f=440:d=1:sample_rate=44100", "-c:a flac"));
+  TMetadata metadata;
+  for (int i = 0; i < 80; ++i) metadata.fields["NOTE" + std::to_string(100 + i)] = {"value"};
+  WriteMetadata(path, ".flac", metadata);
+  Twavefile document(host_, encoders_);
+  document.LoadFile(path);
+  ASSERT_TRUE(document.Ready);
+  dialog_.ShowFor(document);
+  QApplication::processEvents();
+  EXPECT_LE(dialog_.height(), 700);
+  EXPECT_TRUE(dialog_.List()->verticalScrollBar()->isVisible());
+  EXPECT_GE(GroupRows(*dialog_.List(), "All Tags").size(), 80);
 }
 
 TEST(AboutDialog, ShowsTheNameTheTaglineAndTheBuildsVersion) {

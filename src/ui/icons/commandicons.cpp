@@ -26,6 +26,7 @@ const QHash<QString, TIconSource>& IconSources() {
       {"DuplicateAction", {"duplicate", nullptr}},
       {"CloseAction", {"close", "document-close"}},
       {"PropertiesAction", {"properties", "document-properties"}},
+      {"EditTagsAction", {"tags", nullptr}},
       {"SettingsAction", {"settings", "preferences-system"}},
       {"ExitAction", {"exit", "application-exit"}},
       {"CutAction", {"cut", "edit-cut"}},

@@ -41,6 +41,8 @@ const std::vector<TCommandInfo>& MainCommands() {
       {"&File", "File", "CloseAll", "Close All", "C&lose All", 0, "Close all files"},
       {"&File", "File", "PropertiesAction", "File Properties...", "&File Properties...", 0, "Show file properties",
        kSeparator},
+      {"&File", "File", "EditTagsAction", "Edit Tags...", "Edit &Tags...", 0,
+       "Edit tags|Edit the title, artist, cover picture and other tags saved with the current file"},
       {"&File", "File", "SettingsAction", "Settings...", "S&ettings...", 0, "Open settings window", kSeparator},
       {"&File", "File", "KeysboardAction", "Keyboard Shortcuts...", "&Keyboard Shortcuts...", 0,
        "Edit keyboard shortcuts"},

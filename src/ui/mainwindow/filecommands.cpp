@@ -7,6 +7,7 @@
 
 #include "mainwindow.h"
 #include "filepropertiesdialog.h"
+#include "tagsdialog.h"
 #include "programfiles.h"
 #include "qthost.h"
 #include "versioncheck.h"
@@ -80,6 +81,7 @@ void TMainWindow::ConnectFileCommands() {
   On("WindowArrange", [this] { ArrangeMinimized(); });
 
   OnReady("PropertiesAction", [this](TMDIChild& c) { PropertiesDialog().ShowFor(c.Document()); });
+  OnReady("EditTagsAction", [this](TMDIChild& c) { EditTagsCommand(c); });
   On("SettingsAction", [this] { SettingsCommand(); });
   On("KeysboardAction", [this] { KeyboardShortcutsCommand(); });
   On("AboutAction", [this] { AboutCommand(); });
@@ -166,6 +168,16 @@ void TMainWindow::SaveSelectedCommand() {
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
   if (QFileInfo::exists(target) && !askOverwrite("This file already exists. Overwrite?")) return;
   child->Document().SaveRange(target.toStdString(), child->View().Selection().Range());
+}
+
+void TMainWindow::EditTagsCommand(TMDIChild& child) {
+  TTagsDialog& dialog = TagsDialog();
+  Twavefile& document = child.Document();
+  dialog.Load(document.Metadata(), QString::fromStdString(document.FileName));
+  if (dialog.exec() != QDialog::Accepted || !document.Ready) return;
+  // An OK that changed nothing leaves no undo step and no modified mark.
+  TMetadata edited = dialog.Edited();
+  if (edited != document.Metadata()) document.SetMetadata(std::move(edited));
 }
 
 void TMainWindow::CloseAllCommand() {

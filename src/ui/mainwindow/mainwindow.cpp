@@ -34,6 +34,7 @@
 #include "plainmessagebox.h"
 #include "aboutdialog.h"
 #include "filepropertiesdialog.h"
+#include "tagsdialog.h"
 #include "programfiles.h"
 #include "settingsdialog.h"
 #include "shortcutsdialog.h"
@@ -78,7 +79,7 @@ const char* const kDocumentCommands[] = {
     "AplifyAction",        "ConvertAction",      "CloseAction",         "CloseAll",
     "GoStartAction",       "GoEndAction",        "RewindAction",        "ForwardAction",
     "BeginSelectionAction", "EndSelectionAction", "DuplicateAction",    "SplitAction",
-    "TrimSilenceAction",   "FrequencyAction"};
+    "TrimSilenceAction",   "FrequencyAction",    "EditTagsAction"};
 
 // The sound library's identifier of the device list's entry `index`; the default device when it is gone.
 int DeviceId(const TSoundDevices& devices, int index) {
@@ -733,6 +734,11 @@ TShortcutsDialog& TMainWindow::ShortcutsDialog() {
 TFilePropertiesDialog& TMainWindow::PropertiesDialog() {
   if (properties_ == nullptr) properties_ = new TFilePropertiesDialog(this);
   return *properties_;
+}
+
+TTagsDialog& TMainWindow::TagsDialog() {
+  if (tags_ == nullptr) tags_ = new TTagsDialog(this);
+  return *tags_;
 }
 
 TAboutDialog& TMainWindow::AboutDialog() {

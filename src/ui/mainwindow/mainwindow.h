@@ -47,6 +47,7 @@ class TFrequencyForm;
 class TPlayer;
 class TAboutDialog;
 class TFilePropertiesDialog;
+class TTagsDialog;
 class TSettingsDialog;
 class TShortcutsDialog;
 class TVersionCheck;
@@ -88,6 +89,8 @@ class TMainWindow : public QMainWindow {
   void SaveAsCommand();
   void SaveSelectedCommand();
   void CloseAllCommand();
+  // Shows the tag editor for `child`'s document; its OK replaces the metadata as one undoable change.
+  void EditTagsCommand(TMDIChild& child);
   void HelpContentCommand();
   // Save As with the dialog's answer: `chosen` file name and 1-based filter index. Returns whether it saved.
   bool SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex);
@@ -171,6 +174,8 @@ class TMainWindow : public QMainWindow {
   TSettingsDialog& SettingsDialog();
   TShortcutsDialog& ShortcutsDialog();
   TFilePropertiesDialog& PropertiesDialog();
+  // The tag editor of the Edit Tags command, made on first use.
+  TTagsDialog& TagsDialog();
   TAboutDialog& AboutDialog();
 
   // The "Recover unsaved audio" dialog: fills `chosen` with the rows to recover. By default the dialog.
@@ -253,6 +258,7 @@ class TMainWindow : public QMainWindow {
   TSettingsDialog* settings_ = nullptr;   // made on first use
   TShortcutsDialog* shortcuts_ = nullptr;  // made on first use
   TFilePropertiesDialog* properties_ = nullptr;
+  TTagsDialog* tags_ = nullptr;
   TAboutDialog* about_ = nullptr;
   TSoundDevices devices_;                 // listed once, on first use (Devices())
   bool devicesListed_ = false;

@@ -122,6 +122,7 @@ const std::vector<const char*>& CommandNames() {
       "CloseAction",
       "CloseAll",
       "PropertiesAction",
+      "EditTagsAction",
       "SettingsAction",
       "KeysboardAction",
       "ExitAction",

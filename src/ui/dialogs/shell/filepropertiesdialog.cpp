@@ -11,6 +11,7 @@
 
 #include "commandicons.h"
 #include "fileproperties.h"
+#include "tagrows.h"
 #include "wavfile.h"
 
 namespace sonvale {
@@ -19,9 +20,12 @@ namespace {
 
 constexpr int kWidth = 422;
 constexpr int kMinimumHeight = 385;
+// A file with many tags (lyrics, credits, sort names) scrolls rather than grow the window off the screen.
+constexpr int kMaximumListHeight = 560;
+constexpr const char* kTagGroup = "All Tags";
 
 QIcon GroupIcon(const QString& group) {
-  return CommandIcon(group == "Meta Data" ? "PropertiesAction" : "NormalizeAction");
+  return CommandIcon(group == "Audio Format" ? "NormalizeAction" : "PropertiesAction");
 }
 
 QTreeWidgetItem* FindOrAdd(QTreeWidget& list, QTreeWidgetItem* parent, const QString& text) {
@@ -102,7 +106,30 @@ void TFilePropertiesDialog::Fill(const Twavefile& document) {
     item->setText(1, QString::fromStdString(row.value));
     item->setToolTip(1, item->text(1));
   }
+  FillTags(document.Metadata());
   FitHeight();
+}
+
+void TFilePropertiesDialog::FillTags(const TMetadata& metadata) {
+  // The group is made anew for every fill (the fields differ from file to file); it keeps the state the
+  // user left it in, and is left out for a file without tags.
+  bool expanded = true;
+  for (int g = 0; g < list_->topLevelItemCount(); ++g) {
+    if (list_->topLevelItem(g)->text(0) != kTagGroup) continue;
+    expanded = list_->topLevelItem(g)->isExpanded();
+    delete list_->takeTopLevelItem(g);
+    break;
+  }
+  const std::vector<TTagRow> rows = TagRows(metadata);
+  if (rows.empty()) return;
+  QTreeWidgetItem* group = FindOrAdd(*list_, nullptr, kTagGroup);
+  for (const TTagRow& row : rows) {
+    auto* item =
+        new QTreeWidgetItem(group, {QString::fromStdString(row.label), QString::fromStdString(row.value)});
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setToolTip(1, item->text(1));
+  }
+  group->setExpanded(expanded);
 }
 
 void TFilePropertiesDialog::FitHeight() {
@@ -113,7 +140,7 @@ void TFilePropertiesDialog::FitHeight() {
   for (int g = 0; g < list_->topLevelItemCount(); ++g) rows += list_->topLevelItem(g)->childCount();
   // Every row is as high as the first: the rows are uniform.
   const int rowHeight = list_->visualItemRect(list_->topLevelItem(0)).height();
-  list_->setMinimumHeight(rows * rowHeight + 2 * list_->frameWidth());
+  list_->setMinimumHeight(std::min(rows * rowHeight + 2 * list_->frameWidth(), kMaximumListHeight));
   setFixedSize(kWidth, std::max(kMinimumHeight, layout()->minimumSize().height()));
 }
 

@@ -1,5 +1,6 @@
 // TFilePropertiesDialog ("File Properties"): a small read-only window listing a document's audio format and
-// tags, in two collapsible groups.
+// tags in collapsible groups: "Audio Format", "Meta Data" (the six common tags) and, when the file has any,
+// "All Tags" with every field and picture as the command line's info lists them.
 //
 // How the editor uses it (user-interface thread): the main window makes one window at start-up, as its
 // child, and the "File Properties..." command calls ShowFor(active document). The window does not block
@@ -15,6 +16,7 @@ class QTreeWidget;
 namespace sonvale {
 
 class Twavefile;
+struct TMetadata;
 
 class TFilePropertiesDialog : public QDialog {
   Q_OBJECT
@@ -35,6 +37,8 @@ class TFilePropertiesDialog : public QDialog {
   QPushButton* OkButton() const { return ok_; }
 
  private:
+  // The group "All Tags": one row per field value and per picture, after the fixed rows.
+  void FillTags(const TMetadata& metadata);
   void FitHeight();
 
   QTreeWidget* list_;
