@@ -21,6 +21,7 @@ Twavefile::Twavefile(TDocumentHost& host, const TEncManager& encoders)
 
 Twavefile::~Twavefile() {
   thread_.reset();
+  AwaitSnapshotWrite();
   // The journal goes before the files it names.
   journal_.reset();
   undo_.Clear();
@@ -30,6 +31,7 @@ Twavefile::~Twavefile() {
 // ---------------------------------------------------------------- creation
 
 void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16_t channels) {
+  AwaitSnapshotWrite();
   FileName = fileName;
   store_ = std::make_unique<TLargeFile>(channels, sampleRate);
   store_->UpdateLength();
@@ -70,6 +72,7 @@ void Twavefile::BecomeNew(const TTags& tags) {
 
 void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLargeFile> store,
                              std::unique_ptr<TFilter> overview) {
+  AwaitSnapshotWrite();
   if (!overview) overview = ScanOverview(*store);
   FileName = fileName;
   store_ = std::move(store);
@@ -84,6 +87,7 @@ void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLarge
 }
 
 void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {
+  AwaitSnapshotWrite();
   FileName = fileName;
   store_ = std::make_unique<TLargeFile>(other.Channels, other.SampleRate);
   store_->BuildExtract(kAllChannels, *other.store_, TFrameRange{0, other.Length});
@@ -97,6 +101,7 @@ void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {
 
 void Twavefile::NewFromRange(const std::string& fileName, Twavefile& other, TFrameRange range,
                              TChannelMask mask) {
+  AwaitSnapshotWrite();
   const int channels = std::max(SelectedChannelCount(mask, other.Channels), 1);
   FileName = fileName;
   store_ = std::make_unique<TLargeFile>(channels, other.SampleRate);
@@ -191,6 +196,7 @@ void Twavefile::RunOperation() {
   if (Busy) return;
   CThread::TWorker worker = WorkerFor(op_.code);
   if (!worker) return;
+  AwaitSnapshotWrite();
   Busy = true;
   Ready = false;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
@@ -318,11 +324,10 @@ void Twavefile::FinishVersion(std::unique_ptr<TLargeFile> store, std::unique_ptr
   store->UpdateLength();
   PeaksOf(*store, *overview, outcome_.channelPeaks);
   if (journal_) {
-    // What the journal will name must be on the disk before the journal is: the new version's samples, its
-    // overview, and the version going onto the undo stack (a freshly opened file's samples are flushed only
-    // here, when the first change makes them something to recover). Done here, on the worker, so the
+    // The samples the journal will name must be on the disk before the journal is: the new version's, and
+    // those of the version going onto the undo stack (a freshly opened file's samples are flushed only here,
+    // when the first change makes them something to recover). Done here, on the worker, so the
     // user-interface thread never waits for the disk.
-    EnsureSnapshot(*store, *overview);
     if (op_.code != kOpLoad) {
       store->SyncSources();
       if (store_) store_->SyncSources();

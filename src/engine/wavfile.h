@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,6 +341,13 @@ class Twavefile : private TWriterCallbacks {
   void JournalChanged();
   // Writes the overview into the store's snapshot file unless it holds it already.
   void EnsureSnapshot(TLargeFile& store, const TFilter& overview);
+  // A journal names the current version's snapshot file; its overview goes there on a thread of its own
+  // once the version is current, so that neither the edit nor the user-interface thread waits for it (a
+  // ten-hour document's overview is 25 MB). Until it is done, the version and its overview do not change.
+  void StartSnapshotWrite();
+  // Waits for that write; a write that failed leaves the snapshot to be written again when it is needed.
+  // Called before anything replaces or changes the current version or its overview.
+  void AwaitSnapshotWrite();
 
   // TWriterCallbacks
   bool AskOptions(TAudioWriter& writer) override;
@@ -387,6 +395,7 @@ class Twavefile : private TWriterCallbacks {
 
   // crash recovery
   std::unique_ptr<TDocumentJournal> journal_;
+  std::future<void> snapshotWrite_;
   TDeadInstance* recoverFrom_ = nullptr;
   size_t recoverIndex_ = 0;
 

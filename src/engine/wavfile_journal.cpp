@@ -17,6 +17,25 @@ void Twavefile::EnsureSnapshot(TLargeFile& store, const TFilter& overview) {
   store.MarkSnapshotWritten();
 }
 
+void Twavefile::StartSnapshotWrite() {
+  if (snapshotWrite_.valid() || store_->SnapshotWritten()) return;
+  const TLargeFile* store = store_.get();
+  const TFilter* overview = overview_.get();
+  snapshotWrite_ = std::async(std::launch::async, [store, overview] {
+    overview->SaveToFile(store->SnapshotFileName());
+  });
+}
+
+void Twavefile::AwaitSnapshotWrite() {
+  if (!snapshotWrite_.valid()) return;
+  try {
+    snapshotWrite_.get();
+    store_->MarkSnapshotWritten();
+  } catch (const std::exception&) {
+    // Written again, with its error reported, by the operation that needs it.
+  }
+}
+
 void Twavefile::JournalChanged() {
   if (!journal_ || !store_) return;
   // Nothing to lose: saved, or a new document that never held audio.
@@ -40,6 +59,7 @@ void Twavefile::JournalChanged() {
     document.redo.push_back({redo_.Peek(i), redo_.Peek(i)->SavedState});
   try {
     journal_->Write(document);
+    StartSnapshotWrite();
   } catch (const std::exception&) {
     // A full disk here costs the crash protection of this change, not the change itself; the older journal
     // stays and recovery leaves out what it names that is gone.

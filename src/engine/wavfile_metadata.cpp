@@ -7,14 +7,13 @@ namespace sonvale {
 void Twavefile::SetMetadata(TMetadata metadata) {
   if (Busy || !store_) return;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
+  AwaitSnapshotWrite();
   // The new version only references the current one's samples, so undo can bring the old metadata back
   // like any other change.
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   next->BuildExtract(kAllChannels, *store_, TFrameRange{0, Length});
   next->UpdateLength();
   EnsureSnapshot(*store_, *overview_);
-  // Both versions share the samples, so the new one's overview is the same; a journal names it on disk.
-  if (journal_) EnsureSnapshot(*next, *overview_);
   SaveStateToStore(CaptureView());
   undo_.Push(std::move(store_));
   redo_.Clear();

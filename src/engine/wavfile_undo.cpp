@@ -60,6 +60,7 @@ void Twavefile::ShowVersion(std::unique_ptr<TLargeFile> store) {
 void Twavefile::Undo() {
   if (Busy || undo_.IsEmpty()) return;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
+  AwaitSnapshotWrite();
   EnsureSnapshot(*store_, *overview_);
   SaveStateToStore(CaptureView());
   redo_.Push(std::move(store_));
@@ -71,7 +72,9 @@ void Twavefile::Undo() {
 void Twavefile::Redo() {
   if (Busy || redo_.IsEmpty()) return;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
+  AwaitSnapshotWrite();
   // The current version's snapshot file already holds its overview: it was written when it went onto a stack.
+  EnsureSnapshot(*store_, *overview_);
   SaveStateToStore(CaptureView());
   undo_.Push(std::move(store_));
   ShowVersion(redo_.Pop());
