@@ -14,7 +14,7 @@
 
 #include "benchhost.h"
 #include "benchtable.h"
-#include "effect.h"
+#include "halveeffect.h"
 #include "instancefolder.h"
 #include "recovery.h"
 #include "tempfiles.h"
@@ -24,16 +24,6 @@ using namespace sonvale;
 using namespace sonvale::bench;
 
 namespace {
-
-class THalf : public TEffect {
- public:
-  using TEffect::TEffect;
-  bool Setup(bool) override { return true; }
-  int64_t Process(const float* in, float* out, int64_t frames) override {
-    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = in[i] * 0.5f;
-    return frames;
-  }
-};
 
 // A stereo source of `frames` frames of noise.
 TSourceRef NoiseSource(int64_t frames) {
@@ -153,7 +143,7 @@ int main() {
     auto with = Document(host, encoders, Pieces(source, source->Length(), 1), true);
     auto without = Document(host, encoders, Pieces(source, source->Length(), 1), false);
     const auto [on, off] = EditTimes(*with, *without, [](Twavefile& d) {
-      d.ApplyEffect(std::make_unique<THalf>(d.EffectContext()), Twavefile::TEffectRun::Pass, TSelection{},
+      d.ApplyEffect(std::make_unique<testing::THalve>(d.EffectContext()), Twavefile::TEffectRun::Pass, TSelection{},
                     "Halving...");
     }, 5);
     const double added = (on - off) * 1e3;

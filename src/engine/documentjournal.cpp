@@ -112,13 +112,8 @@ TJournalVersion TDocumentJournal::VersionOf(const TJournalVersionRef& ref, TJour
 
 void TDocumentJournal::Write(const TJournalDocument& document) {
   TJournalContents contents;
-  contents.fileName = document.fileName;
-  contents.bits = document.bits;
-  contents.tags = document.tags;
-  contents.modified = document.modified;
-  contents.saved = document.saved;
-  contents.channelMask = document.channelMask;
-  contents.lastChangeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+  contents.header = document.header;
+  contents.header.lastChangeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
   std::map<const TSampleSource*, uint32_t> sourceIndex;

@@ -25,12 +25,7 @@ struct TJournalVersionRef {
 
 // Everything about a document that a journal records.
 struct TJournalDocument {
-  std::string fileName;
-  int32_t bits = 32;
-  TTags tags;
-  bool modified = true;
-  bool saved = false;
-  uint32_t channelMask = 3;
+  TJournalHeader header;  // the time of the change is the journal's to fill in
   TJournalVersionRef current;
   std::vector<TJournalVersionRef> undo;  // newest first
   std::vector<TJournalVersionRef> redo;  // newest first

@@ -191,15 +191,16 @@ std::vector<TJournalVersion> ReadVersions(TByteReader& r, size_t sourceCount) {
 
 std::string EncodeJournal(const TJournalContents& j) {
   TByteWriter w(kJournalMagic);
-  w.Str(j.fileName);
-  w.I32(j.bits);
-  for (const std::string* tag : {&j.tags.track, &j.tags.title, &j.tags.artist, &j.tags.album, &j.tags.genre,
-                                 &j.tags.year})
+  const TJournalHeader& h = j.header;
+  w.Str(h.fileName);
+  w.I32(h.bits);
+  for (const std::string* tag : {&h.tags.track, &h.tags.title, &h.tags.artist, &h.tags.album, &h.tags.genre,
+                                 &h.tags.year})
     w.Str(*tag);
-  w.Bool(j.modified);
-  w.Bool(j.saved);
-  w.I64(j.lastChangeMs);
-  w.U32(j.channelMask);
+  w.Bool(h.modified);
+  w.Bool(h.saved);
+  w.I64(h.lastChangeMs);
+  w.U32(h.channelMask);
   w.U32(static_cast<uint32_t>(j.sources.size()));
   for (const TJournalSource& s : j.sources) {
     w.U32(static_cast<uint32_t>(s.kind));
@@ -216,15 +217,16 @@ std::string EncodeJournal(const TJournalContents& j) {
 TJournalContents DecodeJournal(const std::string& bytes) {
   TByteReader r(bytes, kJournalMagic, "journal");
   TJournalContents j;
-  j.fileName = r.Str();
-  j.bits = r.I32();
-  for (std::string* tag : {&j.tags.track, &j.tags.title, &j.tags.artist, &j.tags.album, &j.tags.genre,
-                           &j.tags.year})
+  TJournalHeader& h = j.header;
+  h.fileName = r.Str();
+  h.bits = r.I32();
+  for (std::string* tag : {&h.tags.track, &h.tags.title, &h.tags.artist, &h.tags.album, &h.tags.genre,
+                           &h.tags.year})
     *tag = r.Str();
-  j.modified = r.Bool();
-  j.saved = r.Bool();
-  j.lastChangeMs = r.I64();
-  j.channelMask = r.U32();
+  h.modified = r.Bool();
+  h.saved = r.Bool();
+  h.lastChangeMs = r.I64();
+  h.channelMask = r.U32();
   j.sources.resize(r.Count(4 + 4 + 8 + 4));
   for (TJournalSource& s : j.sources) {
     const uint32_t kind = r.U32();

@@ -47,7 +47,8 @@ struct TJournalVersion {
   std::vector<TJournalSegment> segments[TLargeFile::kMaxChannels];
 };
 
-struct TJournalContents {
+// What a journal says of the document around its versions.
+struct TJournalHeader {
   std::string fileName;
   int32_t bits = 32;
   TTags tags;
@@ -55,6 +56,10 @@ struct TJournalContents {
   bool saved = false;
   int64_t lastChangeMs = 0;  // wall-clock time of the change, milliseconds since 1970
   uint32_t channelMask = 3;
+};
+
+struct TJournalContents {
+  TJournalHeader header;
   std::vector<TJournalSource> sources;
   TJournalVersion current;
   std::vector<TJournalVersion> undo;  // newest first

@@ -136,11 +136,11 @@ void TDeadInstance::ReadJournals() {
       std::string bytes;
       if (!ReadWholeFile(journalDir.Get(), name, bytes)) throw std::runtime_error("its journal can not be read");
       journal = DecodeJournal(bytes);
-      entry.fileName = journal.fileName;
+      entry.fileName = journal.header.fileName;
       entry.length = VersionLength(journal.current);
       entry.sampleRate = journal.current.sampleRate;
       entry.channels = static_cast<uint16_t>(journal.current.channels);
-      entry.lastChangeMs = journal.lastChangeMs;
+      entry.lastChangeMs = journal.header.lastChangeMs;
       entry.problem = CheckVersion(dirFd_, journal, journal.current);
       // Undo and redo reach back only as far as every version on the way is whole.
       auto usable = [&](const std::vector<TJournalVersion>& versions) {
@@ -232,11 +232,7 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
   };
 
   TRecoveredDocument doc;
-  doc.fileName = journal.fileName;
-  doc.bits = journal.bits;
-  doc.tags = journal.tags;
-  doc.saved = journal.saved;
-  doc.channelMask = journal.channelMask;
+  doc.header = journal.header;
   doc.current = build(journal.current, false, &doc.overview);
   for (int i = 0; i < entry.undoLevels; ++i) doc.undo.push_back(build(journal.undo[i], true, nullptr));
   for (int i = 0; i < entry.redoLevels; ++i) doc.redo.push_back(build(journal.redo[i], true, nullptr));

@@ -34,11 +34,7 @@ struct TRecoveryEntry {
 
 // A document rebuilt from its journal, its files now the running program's own.
 struct TRecoveredDocument {
-  std::string fileName;
-  int32_t bits = 32;
-  TTags tags;
-  bool saved = false;
-  uint32_t channelMask = 3;
+  TJournalHeader header;
   std::unique_ptr<TLargeFile> current;     // SavedState holds its view, peaks and metadata
   std::unique_ptr<TFilter> overview;       // the current version's; null when its snapshot was not usable
   std::vector<std::unique_ptr<TLargeFile>> undo;  // newest first; each with its snapshot file filled

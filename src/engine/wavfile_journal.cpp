@@ -46,12 +46,7 @@ void Twavefile::JournalChanged() {
   // The view's state of the current version is taken now; the stacks' versions carry their own.
   SaveStateToStore(CaptureView());
   TJournalDocument document;
-  document.fileName = FileName;
-  document.bits = Bits;
-  document.tags = Tags;
-  document.modified = Modified;
-  document.saved = Saved;
-  document.channelMask = FChannelMask;
+  document.header = {FileName, Bits, Tags, Modified, Saved, 0, FChannelMask};
   document.current = {store_.get(), store_->SavedState};
   for (int64_t i = 0; i < undo_.Count(); ++i)
     document.undo.push_back({undo_.Peek(i), undo_.Peek(i)->SavedState});
@@ -101,20 +96,21 @@ void Twavefile::InstallRecovered(TRecoveredDocument& recovered) {
   // Oldest first, so that the newest ends on top; the undo limit applies as for any other push.
   for (auto it = recovered.undo.rbegin(); it != recovered.undo.rend(); ++it) undo_.Push(std::move(*it));
   for (auto it = recovered.redo.rbegin(); it != recovered.redo.rend(); ++it) redo_.Push(std::move(*it));
-  FileName = recovered.fileName;
+  const TJournalHeader& header = recovered.header;
+  FileName = header.fileName;
   store_ = std::move(recovered.current);
   overview_ = std::move(recovered.overview);
   playReader_.reset();
   SyncFormat(*store_);
   SetPeaks(outcome_.channelPeaks);
-  Tags = recovered.tags;
-  Bits = recovered.bits;
+  Tags = header.tags;
+  Bits = header.bits;
   RestoreStateFromStore();
   if (!store_->SavedState.Metadata) metadata_ = std::make_shared<const TMetadata>();
-  FChannelMask = static_cast<TChannelMask>(recovered.channelMask);
+  FChannelMask = static_cast<TChannelMask>(header.channelMask);
   // Whatever the journal said, what comes back is not in any file.
   Modified = true;
-  Saved = recovered.saved;
+  Saved = header.saved;
   LoadFailed = false;
   FireAction();
 }

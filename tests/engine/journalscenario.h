@@ -8,28 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "effect.h"
+#include "halveeffect.h"
 #include "testhost.h"
 #include "wavfile.h"
 
 namespace sonvale::testing {
-
-// Halves every sample; `onBlock` (when set) runs on the worker before each block, so a test can slow the
-// effect down or learn that it is running.
-class THalve : public TEffect {
- public:
-  THalve(const TEffectContext& context, std::function<void()> onBlock = nullptr)
-      : TEffect(context), onBlock_(std::move(onBlock)) {}
-  bool Setup(bool) override { return true; }
-  int64_t Process(const float* in, float* out, int64_t frames) override {
-    if (onBlock_) onBlock_();
-    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = in[i] * 0.5f;
-    return frames;
-  }
-
- private:
-  std::function<void()> onBlock_;
-};
 
 // A ready stereo document of `frames` frames of distinct samples, in one source of the temporary folder.
 inline std::unique_ptr<Twavefile> MakeScenarioDocument(TTestHost& host, TEncManager& encoders, int64_t frames,

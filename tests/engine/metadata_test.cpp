@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
+#include "halveeffect.h"
 #include "metadata.h"
 #include "tagrows.h"
 
@@ -12,16 +13,7 @@ namespace {
 using testing::DocumentTest;
 using testing::ReadAll;
 
-// Halves every sample: an effect that changes loudness.
-class THalve : public TEffect {
- public:
-  using TEffect::TEffect;
-  bool Setup(bool) override { return true; }
-  int64_t Process(const float* in, float* out, int64_t frames) override {
-    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = in[i] * 0.5f;
-    return frames;
-  }
-};
+using testing::THalve;
 
 TMetadata Tagged(const std::string& title) {
   TMetadata metadata;

@@ -183,8 +183,7 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   };
   const Command commands[] = {
       {"InvertAction", "the effect's output", false},   {"PasteAction", "the converted clipboard", false},
-      {"PasteMixAction", "the mixed clipboard", false}, {"DeleteAction", "the undo snapshot", true},
-      {"MuteAction", "the undo snapshot", true},
+      {"PasteMixAction", "the mixed clipboard", false},
   };
   for (const Command& command : commands) {
     SCOPED_TRACE(command.action);
@@ -206,6 +205,24 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
     EXPECT_EQ(child.windowTitle(), "tone.wav");
     EXPECT_EQ(ScratchFiles(), before);
     EXPECT_EQ(Bytes(tone_), saved);
+  }
+
+  // Edits that write no samples need no room at all: the overview snapshots they rely on went to the disk
+  // with the journal. Undo with room again brings the document back.
+  for (const char* action : {"DeleteAction", "MuteAction"}) {
+    SCOPED_TRACE(action);
+    messages_.clear();
+    child.View().SetSelectionNotify(true, 1000, 1999);
+    disk_.Fill(0);
+    Act(action).trigger();
+    Settle();
+    disk_.Free();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+    EXPECT_FALSE(kept.samples == Samples(doc));
+    Act("UndoAction").trigger();
+    Settle();
+    EXPECT_TRUE(kept.samples == Samples(doc));
+    EXPECT_EQ(doc.UndoStack().Count(), kept.undoSteps);
   }
 
   // With room again: the history is intact and the document saves elsewhere.
