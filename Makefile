@@ -61,9 +61,10 @@ check-tsan: deps
 	  { cat tsan-report.* 2>/dev/null; exit 1; }
 	@echo "ThreadSanitizer: no reports"
 
-# The widget tests under ThreadSanitizer on the offscreen platform. Some tests start helper programs
-# (QProcess) while other threads run; the sanitizer's default is to die on that, which says nothing about
-# our code (the child only runs exec), so die_after_fork is off for this run.
+# The widget tests under ThreadSanitizer on the offscreen platform: a build of the whole user interface of
+# its own (about 12 minutes from a cold cache on two busy cores, 3 warm, plus 1.5 to run), too long to add to
+# every CI run. Some tests start helper programs (QProcess) while other threads run; the sanitizer's default
+# is to die on that, which says nothing about our code (the child only runs exec), so die_after_fork is off.
 check-tsan-gui: deps
 	@$(TSAN_CONFIGURE)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target sonvale_ui_tests
