@@ -62,12 +62,15 @@ check-tsan: deps
 	@echo "ThreadSanitizer: no reports"
 
 # The widget tests under ThreadSanitizer on the offscreen platform: a build of the whole user interface of
-# its own, too long for every CI run.
+# its own (about 12 minutes from a cold cache on two busy cores, 3 warm, plus 1.5 to run), too long to add to
+# every CI run. Some tests start helper programs (QProcess) while other threads run; the sanitizer's default
+# is to die on that, which says nothing about our code (the child only runs exec), so die_after_fork is off.
 check-tsan-gui: deps
 	@$(TSAN_CONFIGURE)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target sonvale_ui_tests
 	@rm -f $(TSAN_DIR)/tsan-report.*
-	@cd $(TSAN_DIR) && $(TSAN_ENV) && QT_QPA_PLATFORM=offscreen ./tests/ui/sonvale_ui_tests || \
+	@cd $(TSAN_DIR) && $(TSAN_ENV) && export TSAN_OPTIONS="$$TSAN_OPTIONS die_after_fork=0" && \
+	  QT_QPA_PLATFORM=offscreen ./tests/ui/sonvale_ui_tests || \
 	  { cat tsan-report.* 2>/dev/null; exit 1; }
 	@echo "ThreadSanitizer (widgets): no reports"
 

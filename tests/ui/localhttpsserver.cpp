@@ -31,13 +31,7 @@ TTestCertificate MakeSelfSignedCertificate(const QString& folder, const QString&
 TLocalHttpsServer::TLocalHttpsServer(TTestCertificate identity) : identity_(std::move(identity)) {
   start();
   // run() sets the port once it listens, or ends when it cannot.
-  while (true) {
-    {
-      std::lock_guard lock(mutex_);
-      if (port_ != 0 || isFinished()) break;
-    }
-    QThread::msleep(5);
-  }
+  while (port_ == 0 && !isFinished()) QThread::msleep(5);
 }
 
 TLocalHttpsServer::~TLocalHttpsServer() {
@@ -116,10 +110,7 @@ void TLocalHttpsServer::run() {
   tls.setPeerVerifyMode(QSslSocket::VerifyNone);
   server.setSslConfiguration(tls);
   const bool listening = server.listen(QHostAddress::LocalHost, 0);
-  {
-    std::lock_guard lock(mutex_);
-    port_ = listening ? server.serverPort() : 0;
-  }
+  port_ = listening ? server.serverPort() : 0;
   if (!listening) return;
 
   QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {

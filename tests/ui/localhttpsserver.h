@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -61,7 +62,7 @@ class TLocalHttpsServer : public QThread {
   void CountCompleted();
 
   TTestCertificate identity_;
-  quint16 port_ = 0;
+  std::atomic<quint16> port_{0};  // set once by run() while the constructor waits for it
   mutable std::mutex mutex_;
   QList<TServedAnswer> answers_;
   QStringList requests_;

@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QTimer>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <sndfile.h>
 #include <QListWidget>
@@ -203,6 +205,40 @@ TEST(QtHost, PostToUiRunsOnTheUserInterfaceThreadInTheOrderOfPosting) {
     EXPECT_EQ(index, next[static_cast<size_t>(poster)]) << "poster " << poster;
     next[static_cast<size_t>(poster)] = index + 1;
   }
+}
+
+// A worker fills plain memory and posts a call that reads it, as the editor's workers do with their results.
+// Under ThreadSanitizer this also checks that the hand-over is one it can see.
+TEST(QtHost, APostedCallSeesWhatItsPosterWroteBeforePosting) {
+  TQtHost host;
+  std::vector<int> results;  // written by the worker only, read by the call only
+  std::vector<int> seen;
+  QEventLoop loop;
+  std::thread worker([&] {
+    for (int i = 0; i < 1000; ++i) results.push_back(i * 3);
+    host.PostToUi([&] {
+      seen = results;
+      loop.quit();
+    });
+  });
+  loop.exec();
+  worker.join();
+  ASSERT_EQ(seen.size(), 1000u);
+  EXPECT_EQ(seen.back(), 2997);
+}
+
+TEST(QtHost, CallsStillQueuedWhenTheHostGoesAreDroppedAndFreed) {
+  auto token = std::make_shared<int>(0);
+  bool ran = false;
+  {
+    TQtHost host;
+    std::thread worker([&, token] { host.PostToUi([&ran, token] { ran = true; }); });
+    worker.join();
+    EXPECT_EQ(token.use_count(), 2);  // held by the queued call
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(token.use_count(), 1);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 
 #include <QDialog>
 #include <QMessageBox>
-#include <QMetaObject>
-#include <QObject>
 
 #include "effectdialogs.h"
 #include "formatdialog.h"
@@ -14,6 +12,7 @@
 #include "progressform.h"
 #include "splitdialog.h"
 #include "trimsilencedialog.h"
+#include "uicallqueue.h"
 #include "writerdialogs.h"
 
 namespace sonvale {
@@ -44,7 +43,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const std::string
   return box;
 }
 
-TQtHost::TQtHost(QWidget* window) : window_(window), poster_(std::make_unique<QObject>()) {
+TQtHost::TQtHost(QWidget* window) : window_(window), poster_(std::make_unique<TUiCallQueue>()) {
   showMessageBox = [this](TMessageKind kind, const std::string& caption, const std::string& text) {
     MakeMessageBox(kind, caption, text, window_)->exec();
   };
@@ -159,8 +158,7 @@ void TQtHost::PostProgress(int perMille) {
 }
 
 void TQtHost::PostToUi(std::function<void()> fn) {
-  // Queued calls to one object run on its thread in the order they were posted, whichever thread posts.
-  QMetaObject::invokeMethod(poster_.get(), std::move(fn), Qt::QueuedConnection);
+  poster_->Post(std::move(fn));
 }
 
 }  // namespace sonvale

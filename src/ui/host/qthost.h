@@ -15,7 +15,6 @@
 #include "editdialog.h"  // TShowMessage
 
 class QMessageBox;
-class QObject;
 class QWidget;
 
 namespace sonvale {
@@ -27,6 +26,7 @@ class TPcmSettingsDialog;
 class TProgressForm;
 class TSplitDialog;
 class TTrimSilenceDialog;
+class TUiCallQueue;
 class TWriterDialogs;
 
 // The message box for a message: its icon, caption, text and a single OK button.
@@ -72,7 +72,7 @@ class TQtHost : public TDocumentHost {
   TDialog& Dialog(QPointer<TDialog>& dialog);
 
   QWidget* window_;
-  std::unique_ptr<QObject> poster_;  // lives in the user-interface thread; queued calls run in its context
+  std::unique_ptr<TUiCallQueue> poster_;  // made on the user-interface thread; PostToUi calls run there
   QPointer<TProgressForm> progress_;
   QPointer<TInsertSilenceDialog> insertSilence_;
   QPointer<TSplitDialog> split_;

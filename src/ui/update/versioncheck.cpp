@@ -67,8 +67,7 @@ void TVersionCheck::CheckNow(bool interactive) {
   TVersionRequest request{RequestAddress(), extraCaCertificates, timeout};
   // The download thread only queues the report; it runs on this object's (the user-interface) thread.
   download_ = std::make_unique<TVInfoDownload>(std::move(request), [this, generation] {
-    QMetaObject::invokeMethod(
-        this, [this, generation] { OnDownloadDone(generation); }, Qt::QueuedConnection);
+    doneCalls_.Post([this, generation] { OnDownloadDone(generation); });
   });
 }
 

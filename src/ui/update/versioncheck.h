@@ -36,6 +36,7 @@
 #include <memory>
 
 #include "buildversion.h"
+#include "uicallqueue.h"
 #include "versiondownload.h"
 
 class QWidget;
@@ -110,6 +111,7 @@ class TVersionCheck : public QObject {
   std::unique_ptr<TVInfoDownload> download_;
   bool downloadInteractive_ = false;
   quint64 generation_ = 0;  // counts the downloads started; tells a stale "done" from the current one
+  TUiCallQueue doneCalls_;  // the downloads' "done", run on this object's thread
 };
 
 }  // namespace sonvale

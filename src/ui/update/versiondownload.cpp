@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "threadhandover.h"
+
 namespace sonvale {
 
 namespace {
@@ -92,6 +94,7 @@ TVersionAnswer FetchVersion(const TVersionRequest& request) {
 TVInfoDownload::TVInfoDownload(TVersionRequest request, std::function<void()> done) {
   thread_.reset(QThread::create([this, request = std::move(request), done = std::move(done)] {
     answer_ = FetchVersion(request);
+    HandOverRelease(&answer_);
     if (done) done();
   }));
   thread_->start();
@@ -103,6 +106,8 @@ TVInfoDownload::~TVInfoDownload() {
 
 void TVInfoDownload::Wait() {
   thread_->wait();
+  // The thread's end hands the answer over.
+  HandOverAcquire(&answer_);
 }
 
 }  // namespace sonvale
