@@ -55,7 +55,7 @@ std::string CheckVersion(int dirFd, const TJournalContents& journal, const TJour
     for (const TJournalSegment& segment : version.segments[ch]) {
       const TJournalSource& source = journal.sources[segment.source];
       if (segment.column >= source.stride || segment.start > source.length - segment.length)
-        return "its journal is damaged";
+        return "the journal is damaged";
       if (source.kind != TSourceKind::File) continue;
       const int64_t size = FileSize(dirFd, source.name);
       if (size < 0) return "the audio file " + source.name + " is missing";
@@ -134,7 +134,7 @@ void TDeadInstance::ReadJournals() {
     TJournalContents journal;
     try {
       std::string bytes;
-      if (!ReadWholeFile(journalDir.Get(), name, bytes)) throw std::runtime_error("its journal can not be read");
+      if (!ReadWholeFile(journalDir.Get(), name, bytes)) throw std::runtime_error("the journal can not be read");
       journal = DecodeJournal(bytes);
       entry.fileName = journal.header.fileName;
       entry.length = VersionLength(journal.current);
@@ -155,7 +155,6 @@ void TDeadInstance::ReadJournals() {
       entry.redoLevels = usable(journal.redo);
     } catch (const std::exception& e) {
       entry.problem = e.what();
-      if (entry.problem.rfind("the journal", 0) == 0) entry.problem = "its" + entry.problem.substr(3);
       journal = TJournalContents{};
     }
     entries_.push_back(std::move(entry));

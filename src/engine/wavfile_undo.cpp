@@ -73,7 +73,8 @@ void Twavefile::Redo() {
   if (Busy || redo_.IsEmpty()) return;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
   AwaitSnapshotWrite();
-  // The current version's snapshot file already holds its overview: it was written when it went onto a stack.
+  // The current version's snapshot file normally holds its overview already (it was written when the version
+  // went onto a stack); only a background write that the disk refused leaves it to be written here.
   EnsureSnapshot(*store_, *overview_);
   SaveStateToStore(CaptureView());
   undo_.Push(std::move(store_));
