@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "metadata.h"
 #include "tagrows.h"
 #include "wavfile.h"
 
@@ -18,7 +19,10 @@ bool TakeTagOption(const std::string& arg, TArgs& args, TTagOptions& options) {
   const size_t equals = value.find('=');
   if (equals == std::string::npos || equals == 0)
     throw EUsage("--tag takes KEY=VALUE (an empty VALUE removes the tag); '" + value + "' is not");
-  options.set.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+  // The name is checked as the Edit Tags dialog checks a typed one, so that no format refuses it on saving.
+  const std::string key = value.substr(0, equals);
+  if (const std::string problem = FieldKeyProblem(key); !problem.empty()) throw EUsage("--tag: " + problem);
+  options.set.emplace_back(key, value.substr(equals + 1));
   return true;
 }
 

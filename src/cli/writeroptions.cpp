@@ -76,12 +76,6 @@ std::vector<std::string> AnyMp3Bitrate() {
   return Texts({all.begin(), all.end()});
 }
 
-std::vector<std::string> AnyPcmCodec() {
-  std::vector<std::string> names;
-  for (const TPcmCodec& codec : PcmCodecTable()) names.push_back(codec.name);
-  return names;
-}
-
 // The option's value, or nullptr when it was not given.
 const std::string* Option(const TWriterOptions& options, const char* name) {
   const auto found = options.find(name);
@@ -219,9 +213,10 @@ bool AnswerAac(TAACwriter& aac, const TWriterOptions& options, const std::string
 
 TKindRegistry<TAudioWriter, TWriterAnswer> MakeAnswers() {
   TKindRegistry<TAudioWriter, TWriterAnswer> answers;
-  const TWriterChoices pcm = {{"codec", AnyPcmCodec()}};
-  Answer<TWAVWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm, pcm);
-  Answer<TAIFFWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm, pcm);
+  // The PCM codecs offered depend on the document's rate and channels (the table has a row per channel count
+  // for some of them): checked when saving, so that a refusal lists what this document can take.
+  Answer<TWAVWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm);
+  Answer<TAIFFWriter, TPCMWriter>(answers, "WAV and AIFF files", {"codec"}, AnswerPcm);
   const std::vector<std::string> mp3Rates = AnyMp3Bitrate();
   Answer<TMP3Writer>(
       answers, "MP3 files", {"mode", "bitrate", "max-bitrate", "quality", "crc"}, AnswerMp3,

@@ -28,7 +28,7 @@ void TMetadata::Set(const std::string& key, const std::string& value) {
 }
 
 std::string FieldKeyProblem(const std::string& key) {
-  if (key.empty()) return "A field needs a name.";
+  if (key.find_first_not_of(' ') == std::string::npos) return "A field needs a name.";
   for (const char c : key) {
     if (c == '=') return "The field name \"" + key + "\" may not contain \"=\".";
     // Vorbis comments take 0x20 to 0x7D; the other formats take at least as much.

@@ -38,8 +38,8 @@ struct TMetadata {
 // The name a field is filed under: upper-case ASCII, other bytes as they are.
 std::string FieldKey(const std::string& name);
 
-// Why `key` cannot name a field, or "" when it can: a key must be non-empty printable ASCII without '=' (what
-// Vorbis comments allow, the strictest of the formats), e.g. "MOOD" or "ORIGINAL YEAR". Pure.
+// Why `key` cannot name a field, or "" when it can: a key must be printable ASCII without '=' (what Vorbis
+// comments allow, the strictest of the formats) and more than spaces, e.g. "MOOD" or "ORIGINAL YEAR". Pure.
 std::string FieldKeyProblem(const std::string& key);
 
 // Fields that measure the audio's loudness (ReplayGain, R128 gains, iTunNORM): wrong once the samples change.

@@ -124,6 +124,39 @@ TEST_F(CliTest, ProcessWritesSixteenBitByDefaultOrTheNamedCodec) {
   EXPECT_EQ(codecOf(dir_ + "alaw.aiff"), "pcm_alaw\n");
 }
 
+// The codec table has a row per channel count for some codecs; a refusal names each codec once, and only
+// those the document's rate and channels can take.
+TEST_F(CliTest, AnUnknownCodecIsRefusedWithTheCodecsOfferedForTheDocument) {
+  const std::string pcm =
+      R"("PCM unsigned 8 bit", "PCM signed 16 bit", "PCM signed 24 bit", "PCM signed 32 bit", )"
+      R"("IEEE float signed 32 bit", "μ-law", "A-law", )";
+  struct Case {
+    std::string file;
+    std::string source;
+    std::string options;
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"stereo.wav", "sine=d=0.2:sample_rate=44100", "-ac 2", pcm + R"("Microsoft ADPCM, 355kbps")"},
+      {"mono.flac", "sine=d=0.2:sample_rate=8000", "-ac 1",
+       pcm + R"("IMA ADPCM, 32kbps", "GSM 6.10, 13kbps", "Microsoft ADPCM, 33kbps")"},
+      {"stereo.ogg", "sine=d=0.2:sample_rate=22050", "-ac 2 -c:a libvorbis",
+       pcm + R"("Microsoft ADPCM, 178kbps")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(Ffmpeg(dir_ + c.file, c.source, c.options));
+    for (const char* out : {"out.wav", "out.aiff"}) {
+      const TResult result = Cli("process '" + dir_ + c.file + "' -o '" + dir_ + out + "' --codec Opus");
+      EXPECT_EQ(result.status, 2) << result.err;
+      const std::string refusal =
+          "--codec \"Opus\" is not offered for this format; it offers " + c.offered + "\n";
+      EXPECT_NE(result.err.find(refusal), std::string::npos) << out << "\n" << result.err;
+      EXPECT_FALSE(std::filesystem::exists(dir_ + out)) << out;
+    }
+  }
+}
+
 TEST_F(CliTest, MistakesAndFailuresHaveTheirExitCodes) {
   const std::string in = dir_ + "ok.wav";
   ASSERT_TRUE(Ffmpeg(in, "sine=d=0.2", "-c:a pcm_s16le"));

@@ -200,6 +200,19 @@ TEST_F(TagsCliTest, TagOptionsSetReplaceAndRemove) {
   std::string output;
   EXPECT_EQ(Cli("process '" + source + "' --tag NOVALUE -o '" + dir_ + "x.flac'", &output), 2);
   EXPECT_NE(output.find("--tag takes KEY=VALUE"), std::string::npos) << output;
+  // A name the Edit Tags dialog refuses is refused before the work, with the dialog's reason.
+  const std::pair<std::string, std::string> badNames[] = {
+      {"'MOOD~=calm'", "--tag: The field name \"MOOD~\" may hold only the letters A to Z"},
+      {"'CAF\xC3\x89=x'", "--tag: The field name \"CAF\xC3\x89\" may hold only the letters A to Z"},
+      {"$'TAB\\tKEY=x'", "--tag: The field name \"TAB\tKEY\" may hold only"},
+      {"'  =x'", "--tag: A field needs a name."},
+  };
+  for (const auto& [tag, message] : badNames) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(Cli("process '" + source + "' --tag " + tag + " -o '" + dir_ + "bad.flac'", &output), 2);
+    EXPECT_NE(output.find(message), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "bad.flac"));
+  }
 }
 
 TEST_F(TagsCliTest, InfoListsEveryTagAndPicture) {

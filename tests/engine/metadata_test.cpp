@@ -150,6 +150,9 @@ TEST(FieldKeyProblemTest, OnlyNamesEveryFormatCanHoldPass) {
       {"M\xC3\x96\xC3\x96" "D", false},
   };
   for (const auto& [key, good] : cases) EXPECT_EQ(FieldKeyProblem(key).empty(), good) << key;
+  // Spaces alone name nothing; spaces inside a name are fine.
+  const std::pair<std::string, bool> spaces[] = {{" ", false}, {"   ", false}, {" A ", true}};
+  for (const auto& [key, good] : spaces) EXPECT_EQ(FieldKeyProblem(key).empty(), good) << key;
 }
 
 TEST(ImageMimeTypeTest, TheFirstBytesDecide) {
