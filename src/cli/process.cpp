@@ -163,13 +163,14 @@ class TProcessor {
       if (doc_.Length == 0) return Fail("--select-all: the document is empty");
       view_.SetSelection(true, 0, last);
     } else if (name == "--deselect") {
-      view_.SetSelection(false, 0, 0);
+      view_.SetSelection(false, view_.SelStart(), view_.SelEnd());  // as the editor's, which keeps the fields
     } else if (name == "--cursor") {
       view_.SetCursorPos(std::min(Frames(op, 0), doc_.Length));
     } else if (name == "--channels") {
       doc_.FChannelMask = ChannelMaskOf(op.args[0], name);
     } else if (name == "--delete") {
       NeedSelection(op);
+      view_.SetCursorPos(view_.SelStart());  // as the editor's Delete and Cut: from there to just before it
       doc_.DeleteSelection(view_.Selection());
     } else if (name == "--trim") {
       NeedSelection(op);
@@ -188,6 +189,7 @@ class TProcessor {
       doc_.Copy(view_.Selection());
     } else if (name == "--cut") {
       NeedSelection(op);
+      view_.SetCursorPos(view_.SelStart());
       doc_.Cut(view_.Selection());
     } else if (name == "--paste") {
       if (!Twavefile::ClipboardStore) return Fail("--paste: the clipboard is empty (--copy or --cut first)");
@@ -219,6 +221,7 @@ class TProcessor {
       host_.trimSilence.mode = mode == 0   ? TTrimMode::Leading
                                : mode == 1 ? TTrimMode::Trailing
                                            : TTrimMode::Both;
+      view_.SetCursorPos(view_.SelStart());  // as the editor's Trim Silence
       doc_.TrimSilence(view_.Selection());
     }
     return true;
@@ -226,7 +229,7 @@ class TProcessor {
 
   TCliHost& host_;
   Twavefile& doc_;
-  TViewState view_;
+  TViewState view_{[this] { return doc_.Length; }};
 };
 
 // What `process` does to every file, as the command line gave it.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "framerange.h"
 
@@ -36,6 +37,10 @@ class TDocumentView {
 
 class TViewState : public TDocumentView {
  public:
+  TViewState() = default;
+  // `documentLength` gives the length of the document shown, which keeps the selection inside it.
+  explicit TViewState(std::function<int64_t()> documentLength) : documentLength_(std::move(documentLength)) {}
+
   bool HasSelection() const override { return hasSelection; }
   int64_t SelStart() const override { return selStart; }
   int64_t SelEnd() const override { return selEnd; }
@@ -46,10 +51,15 @@ class TViewState : public TDocumentView {
   float VZoom() const override { return vZoom; }
   bool Playing() const override { return false; }
 
+  // As the waveform view does: selecting puts the cursor at `end`, and the selection's end stays on the
+  // document's last frame, so that an edit that hands over the exclusive end of its range (a paste at the
+  // end, a mute of everything) selects just that range.
   void SetSelection(bool has, int64_t start, int64_t end) override {
+    selStart = start;
+    selEnd = end;
+    if (has) SetCursorPos(end);
+    if (documentLength_ && selEnd > documentLength_() - 1) selEnd = documentLength_() - 1;
     hasSelection = has;
-    selStart = has ? start : 0;
-    selEnd = has ? end : 0;
   }
   void SetCursorPos(int64_t frame) override { cursorPos = frame; }
   void SetViewRange(int64_t start, int64_t end, int64_t visible) override {
@@ -68,6 +78,9 @@ class TViewState : public TDocumentView {
   int64_t viewEnd = 0;
   int64_t visibleLength = 0;
   float vZoom = 1.0f;
+
+ private:
+  std::function<int64_t()> documentLength_;
 };
 
 }  // namespace sonvale

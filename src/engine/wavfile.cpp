@@ -16,6 +16,7 @@ std::unique_ptr<TLargeFile> Twavefile::ClipboardStore;
 Twavefile::Twavefile(TDocumentHost& host, const TEncManager& encoders)
     : host_(host),
       encoders_(encoders),
+      ownView_([this] { return Length; }),
       playIn_(static_cast<size_t>(kBlockFrames) * 2),
       playOut_(0x600000 / sizeof(float)) {}
 

@@ -48,21 +48,21 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
          d.DeleteSelection(TSelection{true, 100, 199});
        },
        900,
-       {false, 0, 0},
+       {false, 100, 99},
        [](Twavefile& d) { EXPECT_EQ(At(d, 100, 0), 200 / 100000.0f); }},
       {"delete everything",
        [](Twavefile& d) {
          d.DeleteSelection(TSelection{true, 0, 999});
        },
        0,
-       {false, 0, 0},
+       {false, 0, -1},
        nullptr},
       {"trim to [100, 200)",
        [](Twavefile& d) {
          d.Trim(TSelection{true, 100, 199});
        },
        100,
-       {true, 0, 100},
+       {true, 0, 99},  // the range's end, kept on the last frame
        [](Twavefile& d) { EXPECT_EQ(At(d, 0, 1), -100 / 100000.0f); }},
       {"trim channel 1 only",
        [](Twavefile& d) {
@@ -94,7 +94,7 @@ TEST_F(EditTest, EachEditBuildsItsVersionAndLeavesItsSelection) {
          d.Mute(TSelection{false, 0, 0});
        },
        1000,
-       {false, 0, 0},
+       {false, 0, 999},
        [](Twavefile& d) { EXPECT_EQ(d.Peak, 0.0f); }},
       {"swap a selection",
        [](Twavefile& d) {
@@ -197,6 +197,23 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
   EXPECT_EQ(At(*other, 600, 1), -1100 / 100000.0f);
 }
 
+// Select All, Copy, Paste at the end, Mute: the paste leaves just the pasted copy selected and the cursor
+// after it, as the waveform view does, so the mute silences that copy and adds nothing.
+TEST_F(EditTest, AMuteAfterAPasteAtTheEndSilencesJustThePastedCopy) {
+  auto document = Numbered(1000);
+  TDocumentView& view = document->View();
+  view.SetSelection(true, 0, 999);
+  document->Copy(view.Selection());
+  document->Paste(TPasteMode::Insert, TFrameRange{document->Length, document->Length});
+  EXPECT_EQ(Selection(*document), std::make_tuple(true, int64_t{1000}, int64_t{1999}));
+  EXPECT_EQ(view.CursorPos(), 2000);
+  document->Mute(view.Selection());
+  EXPECT_EQ(document->Length, 2000);
+  EXPECT_EQ(At(*document, 999, 0), 999 / 100000.0f);
+  EXPECT_EQ(At(*document, 1000, 0), 0.0f);
+  EXPECT_EQ(At(*document, 1999, 1), 0.0f);
+}
+
 TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
   auto source = Numbered(1000);
   source->Copy(TSelection{true, 0, 999});  // the clip: frames 0..999 of a numbered document
@@ -226,7 +243,8 @@ TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
     if (c.keptFrame >= 0) {
       EXPECT_EQ(At(*document, c.keptFrame, 0), 0.5f);
     }
-    EXPECT_EQ(Selection(*document), std::make_tuple(true, c.clipAt, c.clipAt + 1000));
+    // The pasted range and the frame after it, which at the end is no frame: then just the pasted range.
+    EXPECT_EQ(Selection(*document), std::make_tuple(true, c.clipAt, std::min(c.clipAt + 1000, c.length - 1)));
   }
   // replace keeps the frame at the selection end
   std::vector<float> samples(2 * 1200, 0.5f);

@@ -92,7 +92,9 @@ TEST_F(UndoTest, UndoRestoresSelectionViewAndPeaksButNotTheCursor) {
   EXPECT_EQ(view.ViewEnd(), 4499);
   EXPECT_EQ(view.VisibleLength(), 4000);
   EXPECT_EQ(view.VZoom(), 2.5f);
-  EXPECT_EQ(view.CursorPos(), 42);
+  // The snapshot's cursor (1234) is not restored; the restored selection puts it at its end, as the
+  // waveform view does.
+  EXPECT_EQ(view.CursorPos(), 1999);
   EXPECT_EQ(document->Peak, peak);
   EXPECT_TRUE(document->Modified);
 }
