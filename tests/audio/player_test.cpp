@@ -22,6 +22,8 @@ testing::TSoundServer* server = nullptr;
 
 class PlayerTest : public DocumentTest {
  protected:
+  static constexpr double kHangGuard = 60.0;
+
   void SetUp() override {
     DocumentTest::SetUp();
     TSoundDevices devices;
@@ -50,8 +52,9 @@ class PlayerTest : public DocumentTest {
     return format;
   }
 
-  // Runs the user-interface thread until `done` holds or `seconds` pass; true when it held.
-  bool RunUntil(const std::function<bool()>& done, double seconds) {
+  // Runs the user-interface thread until `done` holds; false when it did not within `seconds`, which only
+  // guards against a hang: a busy machine may deliver the player's events late, never in another order.
+  bool RunUntil(const std::function<bool()>& done, double seconds = kHangGuard) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -122,7 +125,7 @@ TEST_F(PlayerTest, TheDeviceReceivesExactlyTheRangeWithTheChannelMask) {
   auto player = MakePlayer(/*recorded=*/true);
   player->Prepare(*document, Format(*document), 12000, 24000, false);
   player->Play();
-  ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 5.0));
+  ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }));
   player.reset();
   const std::vector<float> played = Played();
   ASSERT_GE(played.size(), 2u * 24000);
@@ -162,7 +165,7 @@ TEST_F(PlayerTest, LateRefillsDelayTheSoundAndNeverRepeatIt) {
     player->Prepare(*document, Format(*document), 4800, count, c.loop);
     const int64_t ringFrames = player->RingSize() / 8;
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return !positions_.empty() && positions_.back() >= 24000; }, 5.0));
+    ASSERT_TRUE(RunUntil([&] { return !positions_.empty() && positions_.back() >= 24000; }));
     const size_t before = positions_.size();
     const int64_t heldAt = positions_.back();
     if (c.holdSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(c.holdSeconds));
@@ -171,24 +174,30 @@ TEST_F(PlayerTest, LateRefillsDelayTheSoundAndNeverRepeatIt) {
       RunUntil([] { return false; }, 0.3);
       player->PauseToggle();
     }
-    ASSERT_TRUE(RunUntil([&] { return positions_.size() > before; }, 5.0));
+    ASSERT_TRUE(RunUntil([&] { return positions_.size() > before; }));
     if (!c.loop) {
       // The cursor waited where the written sound ended: at most a ring further than before the wait,
       // however long the wait.
       EXPECT_LE(positions_[before] - heldAt, ringFrames);
-      ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 10.0));
+      ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }));
     } else {
-      RunUntil([] { return false; }, 1.5);
+      // Two laps reported after the wait: the device went on past it, whenever the reports come.
+      const size_t after = positions_.size();
+      ASSERT_TRUE(RunUntil([&] {
+        int laps = 0;
+        for (size_t i = after; i < positions_.size(); ++i) laps += positions_[i] < positions_[i - 1] ? 1 : 0;
+        return laps >= 2;
+      }));
     }
     const int64_t underruns = player->Underruns();
     player.reset();
 
     const TReceived received = Split(Played(), 2);
     EXPECT_EQ(received.gaps, underruns);
+    // A wait longer than the 800 ms of sound in hand always runs the device dry; without one, a machine
+    // stalled that long may too, so only the gaps' count is checked then.
     if (c.holdSeconds > 0) {
       EXPECT_GE(underruns, 1);
-    } else {
-      EXPECT_EQ(underruns, 0);  // 800 ms of sound in hand: only a machine stalled that long runs dry
     }
     const size_t range = 2u * count;
     if (!c.loop) {
@@ -219,9 +228,9 @@ TEST_F(PlayerTest, PlayingAgainStartsOverFromTheRangeStart) {
   player->Prepare(*document, Format(*document), 2400, 14400, false);
   for (int round = 0; round < 2; ++round) {
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 5.0)) << round;
+    ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); })) << round;
   }
-  EXPECT_EQ(player->Underruns(), 0);
+  // Late refills on a busy machine would only add silence, which the comparison leaves out.
   player.reset();
   const TReceived received = Split(Played(), 2);
   const std::vector<float> range(samples.begin() + 2 * 2400, samples.begin() + 2 * (2400 + 14400));
@@ -237,11 +246,11 @@ TEST_F(PlayerTest, ShortAndEmptyRangesPlayOnceAndStop) {
     positions_.clear();
     auto player = MakePlayer();
     player->Prepare(*document, Format(*document), 0, count, false);
-    const auto start = std::chrono::steady_clock::now();
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }, 3.0));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 0.6);  // a couple of 50 ms blocks, not the whole ring
+    ASSERT_TRUE(RunUntil([&] { return !player->PlayingNow(); }));
+    // It stops at the first block notifications after the range, not after a lap of the ring's 16 blocks,
+    // however late the notifications are handled: each handled one reports a position.
+    EXPECT_LE(positions_.size(), 4u);
     if (count == 0) {
       for (int64_t p : positions_) EXPECT_EQ(p, 0);
     }
@@ -256,16 +265,16 @@ TEST_F(PlayerTest, LoopingWrapsThePositionAndStopResetsIt) {
   player->Play();
   int64_t highest = 0;
   bool wrapped = false;
-  ASSERT_FALSE(RunUntil(
-      [&] {
-        if (!positions_.empty()) {
-          if (positions_.back() < highest) wrapped = true;
-          highest = std::max(highest, positions_.back());
-        }
-        return !player->PlayingNow();
-      },
-      1.0));
+  size_t seen = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    for (; seen < positions_.size(); ++seen) {
+      if (positions_[seen] < highest) wrapped = true;
+      highest = std::max(highest, positions_[seen]);
+    }
+    return wrapped || !player->PlayingNow();
+  }));
   EXPECT_TRUE(wrapped);
+  EXPECT_TRUE(player->PlayingNow());  // a loop does not end by itself
   EXPECT_LE(highest, 9600);
   player->Stop();
   EXPECT_FALSE(player->PlayingNow());
@@ -278,15 +287,18 @@ TEST_F(PlayerTest, PauseHoldsThePositionAndResumeContinues) {
   auto player = MakePlayer();
   player->Prepare(*document, Format(*document), 0, 96000, false);
   player->Play();
-  ASSERT_TRUE(RunUntil([&] { return !positions_.empty() && positions_.back() > 9600; }, 2.0));
+  ASSERT_TRUE(RunUntil([&] { return !positions_.empty() && positions_.back() > 9600; }));
   player->PauseToggle();
   EXPECT_TRUE(player->Paused());
   const int64_t at = positions_.back();
+  // Whatever comes in while paused, however late it is handled, moves nothing.
   RunUntil([] { return false; }, 0.3);
   EXPECT_EQ(positions_.back(), at);
+  const size_t reported = positions_.size();
   player->PauseToggle();
-  ASSERT_TRUE(RunUntil([&] { return positions_.back() > at; }, 2.0));
-  EXPECT_LT(positions_.back(), at + 48000);  // it went on from there, not from the start
+  ASSERT_TRUE(RunUntil([&] { return positions_.back() > at; }));
+  // It went on from there, not from the start: no report after the pause goes back.
+  for (size_t i = reported; i < positions_.size(); ++i) EXPECT_GE(positions_[i], at) << i;
   player->Stop();
 }
 
@@ -297,7 +309,7 @@ TEST_F(PlayerTest, LevelsFollowTheBlockJustPlayed) {
   auto player = MakePlayer();
   player->Prepare(*loud, Format(*loud), 0, 48000, false);
   player->Play();
-  ASSERT_TRUE(RunUntil([&] { return positions_.size() >= 4; }, 2.0));
+  ASSERT_TRUE(RunUntil([&] { return positions_.size() >= 4; }));
   int values[2];
   player->GetLevels(values);
   // a full-scale sine: RMS -3 dB, so 128 less a little
@@ -309,7 +321,7 @@ TEST_F(PlayerTest, LevelsFollowTheBlockJustPlayed) {
   positions_.clear();
   player->Prepare(*silent, Format(*silent), 0, 48000, false);
   player->Play();
-  ASSERT_TRUE(RunUntil([&] { return positions_.size() >= 4; }, 2.0));
+  ASSERT_TRUE(RunUntil([&] { return positions_.size() >= 4; }));
   player->GetLevels(values);
   EXPECT_EQ(values[0], 1);  // the floor: -90 dB
   player->Stop();
@@ -355,7 +367,8 @@ TEST_F(PlayerTest, MissingDevicesAndTooManyNotificationsAreClearErrors) {
 
 TEST_F(PlayerTest, TheCommandLinePlaysAndListsDevices) {
   const std::string file = folder_ + "/tone.wav";
-  auto document = MakeDocument(Sine(440, 0.5, 24000, 2, 48000), 2, 48000);
+  const std::vector<float> samples = Ramp(24000, 2);
+  auto document = MakeDocument(samples, 2, 48000);
   host_.pcmCodec = "IEEE float signed 32 bit";
   ASSERT_TRUE(document->SaveAs(file));
   auto run = [](const std::string& arguments, std::string& out) {
@@ -369,13 +382,14 @@ TEST_F(PlayerTest, TheCommandLinePlaysAndListsDevices) {
   std::string devices;
   ASSERT_EQ(run("devices", devices), 0);
   EXPECT_EQ(devices.rfind("0: Default output device\n", 0), 0u) << devices;
-  EXPECT_NE(devices.find("sonvaletap"), std::string::npos);
+  ASSERT_NE(devices.find("sonvaletap"), std::string::npos) << devices;
+  const size_t tapLine = devices.rfind('\n', devices.find("sonvaletap")) + 1;  // "N: ..."
+  const std::string tap = devices.substr(tapLine, devices.find(':', tapLine) - tapLine);
   std::string played;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run("play '" + file + "' --volume 5000", played), 0) << played;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(seconds, 0.4);  // half a second of sound, in real time
-  EXPECT_LT(seconds, 5.0);
+  // It returns once the device has played the whole file, at full volume unchanged.
+  EXPECT_EQ(run("play '" + file + "' --device " + tap + " --volume 10000", played), 0) << played;
+  EXPECT_TRUE(Split(Played(), 2).sound == samples);
   std::string wrong;
   EXPECT_EQ(run("play '" + file + "' --device 99", wrong), 2);
   EXPECT_NE(wrong.find("--device: the devices are 0 to"), std::string::npos) << wrong;

@@ -185,6 +185,32 @@ TEST_F(EffectsTest, TheDeclickerKeepsTheRangeLength) {
   for (size_t i = 0; i < after.size(); i += 10) ASSERT_NEAR(after[i], clean[i], 1e-4) << i;
 }
 
+// Select All, Copy, Paste at the end, Mute, then Delete a stretch and Declick everything, through the
+// document's view as both front ends drive it: the declicker works on exactly the audio those edits leave
+// (the original with a silent copy after it, less the deleted stretch), as on a document made that way.
+TEST_F(EffectsTest, TheDeclickerAfterPasteMuteAndDeleteSeesExactlyTheAudioTheEditsLeft) {
+  std::vector<float> clicked = Sine(440, 0.3, 30000);
+  for (size_t i = 1500; i < clicked.size(); i += 4000) clicked[i] = clicked[i + 1] = 0.9f;
+  auto edited = MakeDocument(clicked, 1);
+  TDocumentView& view = edited->View();
+  view.SetSelection(true, 0, edited->Length - 1);
+  edited->Copy(view.Selection());
+  edited->Paste(TPasteMode::Insert, TFrameRange{edited->Length, edited->Length});
+  edited->Mute(view.Selection());
+  view.SetSelection(true, 28000, 31999);
+  view.SetCursorPos(view.SelStart());  // as the Delete command does
+  edited->DeleteSelection(view.Selection());
+  ASSERT_TRUE(Declick(*edited, view.Selection()));
+
+  std::vector<float> left(clicked.begin(), clicked.begin() + 28000);
+  left.resize(60000 - 4000, 0.0f);
+  auto made = MakeDocument(left, 1);
+  ASSERT_TRUE(Declick(*made, {}));
+  ASSERT_EQ(edited->Length, made->Length);
+  EXPECT_EQ(ReadAll(*edited->Store()), ReadAll(*made->Store()));
+  EXPECT_NE(ReadAll(*made->Store()), left);  // the clicks were there to remove
+}
+
 TEST_F(EffectsTest, TheFilterAppliesWhatItsResponseShows) {
   auto document = MakeDocument(Sine(1000, 0.25, 44100), 1);
   Answer<TRBJFilter>([](TRBJFilter& e) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,7 @@ class TSoundServer {
              "--exit-idle-time=-1", "--disable-shm=yes", static_cast<char*>(nullptr));
       _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(dir_ + "/run/pulse/native")) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {
@@ -67,7 +68,15 @@ class TSoundServer {
              "/dev/zero", static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Ready once the sink runs with that stream: polled, with a deadline that only guards against a hang.
+    const auto running = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!SinkRunning()) {
+      if (std::chrono::steady_clock::now() > running) {
+        Stop();
+        throw std::runtime_error("the test sound server's sink does not run");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   ~TSoundServer() {
     Stop();
@@ -80,6 +89,19 @@ class TSoundServer {
   std::string TapFile() const { return dir_ + "/played.raw"; }
 
  private:
+  // Whether the server's null sink is running, as it is while a stream plays into it.
+  static bool SinkRunning() {
+    FILE* pipe = popen("pactl list short sinks 2>/dev/null", "r");
+    if (pipe == nullptr) return false;
+    std::string listing;
+    char buffer[512];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) listing.append(buffer, got);
+    pclose(pipe);
+    const size_t sink = listing.find("testsink");
+    return sink != std::string::npos && listing.find("RUNNING", sink) < listing.find('\n', sink);
+  }
+
   void Stop() {
     if (keeper_ > 0) {
       kill(keeper_, SIGTERM);
