@@ -53,13 +53,16 @@ class TViewState : public TDocumentView {
 
   // As the waveform view does: selecting puts the cursor at `end`, and the selection's end stays on the
   // document's last frame, so that an edit that hands over the exclusive end of its range (a paste at the
-  // end, a mute of everything) selects just that range.
+  // end, a mute of everything) selects just that range; a cursor past the last frame goes back to 0.
   void SetSelection(bool has, int64_t start, int64_t end) override {
     selStart = start;
     selEnd = end;
     if (has) SetCursorPos(end);
-    if (documentLength_ && selEnd > documentLength_() - 1) selEnd = documentLength_() - 1;
     hasSelection = has;
+    if (!documentLength_) return;
+    const int64_t length = documentLength_();
+    if (selEnd > length - 1) selEnd = length - 1;
+    if (cursorPos >= length) cursorPos = 0;
   }
   void SetCursorPos(int64_t frame) override { cursorPos = frame; }
   void SetViewRange(int64_t start, int64_t end, int64_t visible) override {

@@ -197,8 +197,9 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
   EXPECT_EQ(At(*other, 600, 1), -1100 / 100000.0f);
 }
 
-// Select All, Copy, Paste at the end, Mute: the paste leaves just the pasted copy selected and the cursor
-// after it, as the waveform view does, so the mute silences that copy and adds nothing.
+// Select All, Copy, Paste at the end, Mute: the paste leaves just the pasted copy selected, as the waveform
+// view does (with the cursor, past the last frame, back at 0), so the mute silences that copy and adds
+// nothing.
 TEST_F(EditTest, AMuteAfterAPasteAtTheEndSilencesJustThePastedCopy) {
   auto document = Numbered(1000);
   TDocumentView& view = document->View();
@@ -206,7 +207,7 @@ TEST_F(EditTest, AMuteAfterAPasteAtTheEndSilencesJustThePastedCopy) {
   document->Copy(view.Selection());
   document->Paste(TPasteMode::Insert, TFrameRange{document->Length, document->Length});
   EXPECT_EQ(Selection(*document), std::make_tuple(true, int64_t{1000}, int64_t{1999}));
-  EXPECT_EQ(view.CursorPos(), 2000);
+  EXPECT_EQ(view.CursorPos(), 0);
   document->Mute(view.Selection());
   EXPECT_EQ(document->Length, 2000);
   EXPECT_EQ(At(*document, 999, 0), 999 / 100000.0f);
