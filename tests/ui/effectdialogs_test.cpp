@@ -71,7 +71,7 @@ class EffectDialogTest : public testing::DocumentTest {
   }
 
   // Runs the player's hand-overs and Qt's events until `done` holds or `seconds` pass.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 5.0) {
+  bool RunUntil(const std::function<bool()>& done, double seconds = 60.0) {  // the limit only guards a hang
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;

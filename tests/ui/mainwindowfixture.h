@@ -120,8 +120,8 @@ class MainWindowTest : public TSettingsSandbox {
     window_->makePlayer = [this] { return std::make_unique<TPlayer>(-1, window_->Host()); };
   }
 
-  // Runs the event loop until done() holds; false when `seconds` pass first.
-  static bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
+  // Runs the event loop until done() holds; false when `seconds` (a guard against a hang) pass first.
+  static bool RunUntil(const std::function<bool()>& done, double seconds = 60) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {

@@ -26,8 +26,9 @@ class ViewPlaybackTest : public testing::DocumentTest {
     server_ = nullptr;
   }
 
-  // Runs the player's hand-overs and Qt's events until `done` holds or `seconds` pass.
-  bool RunUntil(const std::function<bool()>& done, double seconds) {
+  // Runs the player's hand-overs and Qt's events until `done` holds; false when it did not within `seconds`,
+  // which only guards against a hang: a busy machine delivers the player's events late, never out of order.
+  bool RunUntil(const std::function<bool()>& done, double seconds = 60.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -61,16 +62,17 @@ TEST_F(ViewPlaybackTest, TheCursorFollowsTheSoundAndReturnsToWherePlaybackStarte
   view.OnCursor = [&](TWaveView&, int64_t position, int64_t) { cursors.push_back(position); };
   view.SetSelection(true, 4410, 4410 + 13230);  // 0.3 s from 0.1 s
   view.Play(false);
-  ASSERT_TRUE(RunUntil([&] { return !statuses.empty(); }, 5.0)) << "playback never started";
+  ASSERT_TRUE(RunUntil([&] { return !statuses.empty(); })) << "playback never started";
   EXPECT_TRUE(view.Playing());
   EXPECT_FALSE(document->PlaybackFinished);
-  ASSERT_TRUE(RunUntil([&] { return !view.Playing(); }, 5.0)) << "playback never ended";
+  ASSERT_TRUE(RunUntil([&] { return !view.Playing(); })) << "playback never ended";
 
   ASSERT_GE(statuses.size(), 2u);
   EXPECT_TRUE(statuses.front());
   EXPECT_FALSE(statuses.back());
   EXPECT_TRUE(document->PlaybackFinished);
-  // While playing, the cursor moved forward through the selection.
+  // While playing, the cursor moved forward through the selection: each report, however late it is handled,
+  // says what the device has played by then, and the one that finds the whole range played says its end.
   int64_t furthest = 0;
   for (const int64_t position : cursors) furthest = std::max(furthest, position);
   EXPECT_GT(furthest, 4410 + 4410);

@@ -2,7 +2,9 @@
 // following playback.
 #include <QTest>
 
+#include "effectcommands.h"
 #include "rulersteps.h"
+#include "storefixture.h"
 #include "viewfixture.h"
 #include "wavfile.h"
 
@@ -370,6 +372,65 @@ TEST_F(ViewTest, TheChannelMaskReachesTheDocumentAndTheViewRestoresUndoneState) 
   EXPECT_EQ(view_->SelEnd(), 1999);
   EXPECT_EQ(view_->ViewStart(), 1000);
   EXPECT_EQ(view_->ViewEnd(), 2999);
+}
+
+// The command line keeps a view state where the editor has this widget: the same edits, given the same
+// selections and cursor as the commands take them, leave the same selection and cursor in both, and so the
+// same audio, whichever edit hands over a range's exclusive end (a paste at the end, a mute of everything).
+TEST_F(ViewTest, TheHeadlessViewStateSelectsAndPlacesTheCursorAsTheWidgetDoes) {
+  const auto clicks = [](int64_t f, int c) {
+    return f % 3000 == 700 || f % 3000 == 701 ? 0.9f : Sine(f + 13 * c, 100.0, 0.3);
+  };
+  Open(20000, 2, clicks);
+  std::vector<float> samples = ReadAll(*document_->Store());
+  auto headless = MakeDocument(samples, 2);  // with no view: it keeps its own state
+  Twavefile* documents[] = {document_.get(), headless.get()};
+  using TStep = std::function<void(Twavefile&, TDocumentView&)>;
+  const auto selectAll = [](Twavefile& d, TDocumentView& v) { v.SetSelection(true, 0, d.Length - 1); };
+  const auto cursorToStart = [](Twavefile&, TDocumentView& v) { v.SetCursorPos(v.SelStart()); };
+  const std::pair<const char*, TStep> steps[] = {
+      {"select all", selectAll},
+      {"copy", [](Twavefile& d, TDocumentView& v) { d.Copy(v.Selection()); }},
+      {"paste at the end",
+       [](Twavefile& d, TDocumentView&) {
+         d.Paste(TPasteMode::Insert, {d.Length, d.Length});
+       }},
+      {"mute", [](Twavefile& d, TDocumentView& v) { d.Mute(v.Selection()); }},
+      {"select", [](Twavefile&, TDocumentView& v) { v.SetSelection(true, 15000, 24999); }},
+      {"delete",
+       [&](Twavefile& d, TDocumentView& v) {
+         cursorToStart(d, v);
+         d.DeleteSelection(v.Selection());
+       }},
+      {"paste overwrite at the cursor",
+       [](Twavefile& d, TDocumentView& v) {
+         d.Paste(TPasteMode::Overwrite, {v.CursorPos(), v.CursorPos()});
+       }},
+      {"paste mix at the cursor",
+       [](Twavefile& d, TDocumentView& v) {
+         d.Paste(TPasteMode::Mix, {v.CursorPos(), v.CursorPos()});
+       }},
+      {"select all again", selectAll},
+      {"mute everything", [](Twavefile& d, TDocumentView& v) { d.Mute(v.Selection()); }},
+      {"undo", [](Twavefile& d, TDocumentView&) { d.Undo(); }},
+      {"deselect", [](Twavefile&, TDocumentView& v) { v.SetSelection(false, v.SelStart(), v.SelEnd()); }},
+      {"declick", [](Twavefile& d, TDocumentView& v) { ASSERT_TRUE(Declick(d, v.Selection())); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    for (Twavefile* d : documents) step(*d, d->View());
+    TDocumentView& widget = *view_;
+    TDocumentView& state = headless->View();
+    ASSERT_EQ(document_->Length, headless->Length);
+    EXPECT_EQ(widget.HasSelection(), state.HasSelection());
+    EXPECT_EQ(widget.SelStart(), state.SelStart());
+    EXPECT_EQ(widget.SelEnd(), state.SelEnd());
+    EXPECT_EQ(widget.CursorPos(), state.CursorPos());
+  }
+  // The overwrite went from just before the deleted stretch past the end, which put the cursor back at 0
+  // for the mix.
+  EXPECT_EQ(document_->Length, 14999 + 20000);
+  EXPECT_EQ(ReadAll(*document_->Store()), ReadAll(*headless->Store()));
 }
 
 }  // namespace
