@@ -155,6 +155,21 @@ TEST_F(HostileFileTest, ADamagedFileOpensWithAWarningAndExitsZero) {
   EXPECT_NE(process.err.find("1 damaged packet"), std::string::npos) << process.err;
 }
 
+TEST_F(HostileFileTest, JunkAfterTheLastWavPackBlockKeepsTheAudioWithAWarning) {
+  const std::string path = dir_ + "junk.wv";
+  ASSERT_TRUE(testing::Ffmpeg(path, kThreeSeconds, "-c:a wavpack"));
+  testing::TBytes bytes = testing::ReadBytes(path);
+  const testing::TBytes junk = testing::RandomBytes(300, 0x3a3a);
+  bytes.insert(bytes.end(), junk.begin(), junk.end());
+  testing::WriteBytes(path, bytes);
+  const TRun info = Cli({"info", path});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(SamplesOf(info.out), kThreeSecondsFrames);
+  EXPECT_EQ(info.err, "sonvale-cli: " + path +
+                          ": warning: The rest of the file could not be read after 3.00 s of audio (Invalid "
+                          "data found when processing input); the audio before it was kept.\n");
+}
+
 // A WAV of about 4 KB whose LIST chunk claims 1.5 GB, with an INFO entry inside that claims 1.4 GB: before
 // its data chunk, or after it. FFmpeg reads an INFO entry whole into memory, by the size it claims.
 std::string MakeWavWithHugeList(const std::string& path, bool beforeData) {
