@@ -122,6 +122,32 @@ TEST(MetadataForSavingTest, SetFilesKeysInUpperCaseAndAnEmptyValueRemoves) {
   EXPECT_TRUE(metadata.Empty());
 }
 
+TEST(MergeMetadataTest, TheTagLibrarysFieldsWinAndFfmpegAddsOnlyWhatItAloneRead) {
+  TMetadata taglib;
+  taglib.fields = {{"TITLE", {"Ours"}}, {"LABEL", {"Quill Records"}}, {"ARTIST", {"A", "B"}}};
+  taglib.pictures.push_back(TPicture{3, "image/png", "", {1, 2, 3}});
+  TMetadata ffmpeg;
+  ffmpeg.fields = {
+      {"TITLE", {"Theirs"}},             // both have it: ours stays
+      {"PUBLISHER", {"Quill Records"}},  // the same value under FFmpeg's name
+      {"AUTHOR", {"Chunk Author"}},      // only FFmpeg read it
+      {"COPYRIGHT", {"2020 Quill"}},
+      {"MAJOR_BRAND", {"M4A "}},  // the container's, not the content's
+      {"LANGUAGE", {"und"}},
+  };
+  const TMetadata merged = MergeMetadata(taglib, ffmpeg);
+  const std::map<std::string, std::vector<std::string>> expected = {{"TITLE", {"Ours"}},
+                                                                    {"LABEL", {"Quill Records"}},
+                                                                    {"ARTIST", {"A", "B"}},
+                                                                    {"AUTHOR", {"Chunk Author"}},
+                                                                    {"COPYRIGHT", {"2020 Quill"}}};
+  EXPECT_EQ(merged.fields, expected);
+  EXPECT_EQ(merged.pictures, taglib.pictures);
+  // A language that is one is a field like any other.
+  ffmpeg.fields = {{"LANGUAGE", {"eng"}}};
+  EXPECT_EQ(MergeMetadata(TMetadata{}, ffmpeg).fields, ffmpeg.fields);
+}
+
 TEST(TagRowsTest, EveryValueThenEveryPictureEachOnOneLine) {
   TMetadata metadata;
   metadata.fields["ARTIST"] = {"One", "Two"};
