@@ -48,9 +48,10 @@ bool IsLoudnessField(const std::string& key) {
 bool IsEncoderField(const std::string& key) {
   const std::string k = FieldKey(key);
   // ENCODER (Vorbis comments), ENCODING (ID3v2 TSSE, ASF), ENCODEDBY (MP4's tool atom); iTunSMPB holds the
-  // source encoder's delay and padding, which mean nothing for another encoder's file.
+  // source encoder's delay and padding, which mean nothing for another encoder's file. The channel mask of
+  // a file of more than two channels would describe the mixed-down document's channels wrongly.
   return k == "ENCODER" || k == "ENCODING" || k == "ENCODEDBY" || k == "ENCODERSETTINGS" ||
-         k.find("ITUNSMPB") != std::string::npos;
+         k == "WAVEFORMATEXTENSIBLE_CHANNEL_MASK" || k.find("ITUNSMPB") != std::string::npos;
 }
 
 bool IsContainerField(const std::string& key, const std::string& value) {

@@ -97,8 +97,9 @@ TEST_F(DocumentTest, NewDocumentsTakeTheMetadataOfTheirOrigin) {
 
 TEST(MetadataForSavingTest, DropsEncoderFieldsAlwaysAndLoudnessFieldsAfterAnEffect) {
   TMetadata metadata;
-  for (const char* key : {"TITLE", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_ALBUM_PEAK", "R128_TRACK_GAIN",
-                          "COMMENT:ITUNNORM", "ITUNSMPB", "ENCODER", "ENCODING", "CUSTOM"}) {
+  for (const char* key :
+       {"TITLE", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_ALBUM_PEAK", "R128_TRACK_GAIN", "COMMENT:ITUNNORM",
+        "ITUNSMPB", "ENCODER", "ENCODING", "CUSTOM", "WAVEFORMATEXTENSIBLE_CHANNEL_MASK"}) {
     metadata.Set(key, "x");
   }
   auto keys = [](const TMetadata& m) {
