@@ -52,6 +52,7 @@ std::string JsonOf(const std::string& path, const Twavefile& d) {
   std::string json =
       "{\"file\": " + JsonString(path) + ", \"format\": " + JsonString(format) +
       ", \"sample_rate\": " + JsonInteger(d.SampleRate) + ", \"channels\": " + JsonInteger(d.Channels) +
+      ", \"source_channels\": " + JsonInteger(d.SourceChannels > 0 ? d.SourceChannels : d.Channels) +
       ", \"bits_per_sample\": " + JsonInteger(d.Bits) + ", \"duration_seconds\": " + JsonNumber(d.Duration) +
       ", \"samples\": " + JsonInteger(d.Length) + ", \"file_size\": " + JsonInteger(fileSize) +
       ", \"uncompressed_size\": " + JsonInteger(d.DataSize) + ", \"peak_level_db\": " + JsonNumber(d.PeakDb) +

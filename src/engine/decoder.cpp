@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "chunkbounds.h"
 #include "downmix.h"
 #include "ffmpegsupport.h"
 
@@ -22,6 +23,10 @@ namespace {
 const char* const kFormatUnknown = "The file's format is not recognised/supported.";
 const char* const kCodecUnknown = "The file uses a codec that is not available/supported.";
 const char* const kCannotOpen = "can not open the file";
+// A header that makes the demuxer give up with a reason that is no reason for the user: FFmpeg sizes
+// allocations by what the header claims ("Cannot allocate memory"), and reports a header that ends too early
+// as an input/output error although every read succeeded.
+const char* const kDamagedHeader = "The file's header is damaged or not recognised.";
 
 // A codec that fails this many times without a packet read in between will not recover.
 constexpr int kMaxErrorsInARow = 100;
@@ -60,8 +65,11 @@ std::string Tag(const AVDictionary* primary, const AVDictionary* secondary, cons
 // Every entry of FFmpeg's dictionaries (the file's before the stream's), under the names TagLib gives the
 // same fields, for files TagLib cannot read.
 TMetadata MetadataOf(const AVDictionary* primary, const AVDictionary* secondary) {
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"TRACK", "TRACKNUMBER"}, {"DISC", "DISCNUMBER"}, {"ALBUM_ARTIST", "ALBUMARTIST"}};
+  static const std::pair<const char*, const char*> kNames[] = {{"TRACK", "TRACKNUMBER"},
+                                                               {"DISC", "DISCNUMBER"},
+                                                               {"ALBUM_ARTIST", "ALBUMARTIST"},
+                                                               {"ENCODED_BY", "ENCODEDBY"},
+                                                               {"PUBLISHER", "LABEL"}};
   TMetadata metadata;
   for (const AVDictionary* dict : {primary, secondary}) {
     const AVDictionaryEntry* entry = nullptr;
@@ -115,24 +123,34 @@ int64_t ZeroNonFinite(float* samples, size_t n) {
   return count;
 }
 
-// The test seam's reader: the file's own context underneath, with a range of bytes that cannot be read.
-struct TFaultyReader {
+// What the demuxer reads when the file is not to be read as it stands: the file's own context underneath,
+// ending early where a chunk claims more than the file holds, and (the test seam) with a range of bytes that
+// cannot be read.
+struct TBoundedReader {
   AVIOContext* file = nullptr;
+  int64_t end = -1;  // -1: the file's own end
   int64_t badFrom = -1;
   int64_t badTo = -1;
   int error = EIO;
 
   static int Read(void* opaque, uint8_t* buffer, int size) {
-    auto& self = *static_cast<TFaultyReader*>(opaque);
+    auto& self = *static_cast<TBoundedReader*>(opaque);
     const int64_t at = avio_tell(self.file);
+    if (self.end >= 0) {
+      if (at >= self.end) return AVERROR_EOF;
+      size = static_cast<int>(std::min<int64_t>(size, self.end - at));
+    }
     if (at >= self.badFrom && at < self.badTo) return AVERROR(self.error);
     if (at < self.badFrom) size = static_cast<int>(std::min<int64_t>(size, self.badFrom - at));
     const int got = avio_read(self.file, buffer, size);
     return got == 0 ? AVERROR_EOF : got;
   }
   static int64_t Seek(void* opaque, int64_t offset, int whence) {
-    auto& self = *static_cast<TFaultyReader*>(opaque);
-    if ((whence & AVSEEK_SIZE) != 0) return avio_size(self.file);
+    auto& self = *static_cast<TBoundedReader*>(opaque);
+    if ((whence & AVSEEK_SIZE) != 0) {
+      const int64_t size = avio_size(self.file);
+      return self.end >= 0 && size >= 0 ? std::min(size, self.end) : size;
+    }
     return avio_seek(self.file, offset, whence & ~AVSEEK_FORCE);
   }
 };
@@ -142,9 +160,9 @@ struct TFaultyReader {
 struct TDecoder::TFFmpeg {
   // Declared in the order they are made, so that each goes before what it stands on.
   ffmpeg::TOpenedIo file;  // opened here rather than by the demuxer, so that its read errors stay visible
-  std::unique_ptr<TFaultyReader> reader;
-  ffmpeg::TIoContext faulty;
-  AVIOContext* io = nullptr;  // what the demuxer reads: file, or faulty over it
+  std::unique_ptr<TBoundedReader> reader;
+  ffmpeg::TIoContext bounded;
+  AVIOContext* io = nullptr;  // what the demuxer reads: file, or bounded over it
   ffmpeg::TInputFormat format;
   ffmpeg::TCodecContext codec;
   ffmpeg::TResampler swr;
@@ -155,6 +173,7 @@ struct TDecoder::TFFmpeg {
   bool flushing = false;
   int64_t packetFrames = 0;  // frames in the packet sent last, when the demuxer knows
   int errorsInARow = 0;      // decoding errors since a packet was last read
+  int64_t audioPackets = 0;  // packets of the audio stream read so far
 
   ~TFFmpeg() { av_channel_layout_uninit(&outLayout); }
 };
@@ -166,7 +185,7 @@ bool TDecoder::Open(const std::string& fileName) {
   // way to cancel, and a folder or a device is nothing to read.
   struct stat info {};
   if (stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    errorText_ = kCannotOpen;
+    errorText_ = std::string(kCannotOpen) + ": not a regular file";
     return false;
   }
   // The name is a file's name, never an FFmpeg protocol: without the prefix, names such as "pipe:0",
@@ -179,19 +198,24 @@ bool TDecoder::Open(const std::string& fileName) {
   }
   ff.file.reset(file);
   ff.io = file;
-  if (options_.badFrom >= 0) {
-    ff.reader = std::make_unique<TFaultyReader>(
-        TFaultyReader{file, options_.badFrom, options_.badTo, options_.badError});
+  // A metadata chunk larger than the whole file is damage: FFmpeg would allocate what it claims.
+  const int64_t readableEnd = ReadableEnd(fileName);
+  const bool cut = readableEnd >= 0 && readableEnd < avio_size(file);
+  if (options_.badFrom >= 0 || cut) {
+    ff.reader = std::make_unique<TBoundedReader>(
+        TBoundedReader{file, cut ? readableEnd : -1, options_.badFrom, options_.badTo, options_.badError});
     constexpr int kBufferSize = 32768;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
-    ff.faulty.reset(avio_alloc_context(buffer, kBufferSize, 0, ff.reader.get(), &TFaultyReader::Read, nullptr,
-                                       &TFaultyReader::Seek));
-    ff.io = ff.faulty.get();
+    ff.bounded.reset(avio_alloc_context(buffer, kBufferSize, 0, ff.reader.get(), &TBoundedReader::Read,
+                                        nullptr, &TBoundedReader::Seek));
+    ff.io = ff.bounded.get();
   }
   // A failed read makes FFmpeg's probes and demuxers give up with a reason of their own (often "invalid
   // data"); the reader keeps the real one.
   const auto openError = [&ff](int error) {
-    return OpenErrorText(ff.io->error < 0 ? ff.io->error : error);
+    if (ff.io->error < 0) return OpenErrorText(ff.io->error);
+    if (error == AVERROR(ENOMEM) || error == AVERROR(EIO)) return std::string(kDamagedHeader);
+    return OpenErrorText(error);
   };
   AVFormatContext* format = avformat_alloc_context();
   if (format == nullptr) {
@@ -383,6 +407,7 @@ bool TDecoder::DecodeFrame() {
       continue;
     }
     if (ff.packet->stream_index == ff.stream) {
+      ++ff.audioPackets;
       const AVStream* stream = ff.format->streams[ff.stream];
       ff.packetFrames = ff.packet->duration > 0
                             ? av_rescale_q(ff.packet->duration, stream->time_base, AVRational{1, sampleRate_})
@@ -405,7 +430,14 @@ bool TDecoder::ReadPacket() {
   // can surface here as AVERROR_EOF.
   if (result < 0 && ff.io->error < 0) throw std::runtime_error(FFmpegErrorText(ff.io->error));
   if (result == AVERROR_EOF) return false;
-  if (result < 0) throw std::runtime_error(FFmpegErrorText(result));
+  if (result < 0) {
+    // The container cannot go on, as with a tag or junk after the last block of a stream that has no index.
+    // FFmpeg's own command line ends the input there and keeps what it decoded; so do we, once there is
+    // audio to keep.
+    if (ff.audioPackets == 0) throw std::runtime_error(FFmpegErrorText(result));
+    endError_ = FFmpegErrorText(result);
+    return false;
+  }
   return true;
 }
 
@@ -472,6 +504,13 @@ std::string TDecoder::DamageText() const {
       text += amount;
     }
     text += one ? " could not be decoded and was skipped." : " could not be decoded and were skipped.";
+  }
+  if (!endError_.empty()) {
+    if (!text.empty()) text += ' ';
+    char at[64];
+    std::snprintf(at, sizeof at, "%.2f s", static_cast<double>(decodedFrames_) / sampleRate_);
+    text += "The rest of the file could not be read after " + std::string(at) + " of audio (" + endError_ +
+            "); the audio before it was kept.";
   }
   if (nonFiniteSamples_ > 0) {
     if (!text.empty()) text += ' ';

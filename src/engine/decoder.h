@@ -6,7 +6,9 @@
 //
 // Damaged files are decoded as far as they can be: a packet the codec rejects is skipped (as FFmpeg's own
 // command line skips it) and counted, and samples that are infinite or not a number become 0 and are counted;
-// DamageText() tells the user about both. Only the end of the file ends decoding: a read error fails it.
+// DamageText() tells the user about both. A container that cannot go on after audio has come ends the file
+// there (as FFmpeg's own command line does), with a word in DamageText(); a read error from the system fails
+// the decoding wherever it happens.
 // Numbers in a file's headers (length, frame counts) are estimates that size nothing.
 #pragma once
 
@@ -67,8 +69,9 @@ class TDecoder {
   bool IsActive() const;
   // Decodes the next block: `buffer` points at `samples` interleaved floats (Channels() per frame) owned by
   // the decoder and valid until the next call; samples is 0 at the end. Returns the progress in per mille.
-  // Throws std::runtime_error with FFmpeg's text (the system's reason for a read error) when the file cannot
-  // be read on, and with a message of ours when it holds more than TDecoderOptions::maxFrames frames.
+  // Throws std::runtime_error with the system's reason for a read error, with FFmpeg's text when the
+  // container fails before any audio, and with a message of ours when the file holds more than
+  // TDecoderOptions::maxFrames frames.
   int Decode(const float*& buffer, int64_t& samples);
 
   // Packets the codec rejected and skipped, and about how many frames they held (0 when FFmpeg does not
@@ -106,6 +109,7 @@ class TDecoder {
   int64_t damagedFrames_ = 0;   // frames in the packets the codec rejected, where the demuxer knew them
   int64_t claimedFrames_ = -1;  // the length the headers give, when they give one
   int64_t nonFiniteSamples_ = 0;
+  std::string endError_;  // why the container ended before its end, when audio had come before it
   int progress_ = 0;
   TTags tags_;
   TMetadata metadata_;

@@ -32,10 +32,13 @@ std::vector<TPropertyRow> FilePropertyRows(const Twavefile& d) {
   const int64_t fileSize = stat(d.FileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   const std::string audio = "Audio Format";
   const std::string meta = "Meta Data";
+  std::string channels = std::to_string(d.Channels);
+  if (d.SourceChannels > d.Channels)
+    channels += " (mixed down from " + std::to_string(d.SourceChannels) + ")";
   return {
       {audio, "Format", format},
       {audio, "Sample Rate", std::to_string(d.SampleRate) + " Hz"},
-      {audio, "Channels", std::to_string(d.Channels)},
+      {audio, "Channels", channels},
       {audio, "Bits per sample", std::to_string(d.Bits)},
       {audio, "Duration", MsToTimeText(std::llround(d.Duration * 1000.0))},
       {audio, "Samples", CountText(d.Length)},

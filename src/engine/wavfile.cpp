@@ -39,6 +39,7 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
   overview_ = std::make_unique<TFilter>(channels);
   SyncFormat(*store_);
   Bits = 32;
+  SourceChannels = 0;
   metadata_ = std::make_shared<const TMetadata>();
   audioAltered_ = false;
   ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
@@ -60,6 +61,7 @@ void Twavefile::AdoptFrom(Twavefile& other) {
 
 void Twavefile::BecomeNew(const TTags& tags) {
   Bits = 32;
+  SourceChannels = 0;
   Tags = tags;
   Modified = true;
   Saved = false;
@@ -258,6 +260,7 @@ void Twavefile::OperationDone(CThread& thread) {
         metadata_ = std::make_shared<const TMetadata>(std::move(outcome_.metadata));
         audioAltered_ = false;
         Bits = outcome_.bits;
+        SourceChannels = outcome_.sourceChannels;
         FChannelMask = kAllChannels;
       } else {
         LoadFailed = true;
@@ -278,7 +281,10 @@ void Twavefile::OperationDone(CThread& thread) {
     case kOpSave:
       if (!rangeSave_) {
         Saved = ok;
-        if (ok) Modified = false;
+        if (ok) {
+          Modified = false;
+          SourceChannels = 0;
+        }
       }
       break;
     case kOpAnalysis:

@@ -96,6 +96,10 @@ class Twavefile : private TWriterCallbacks {
   const TFilter* Overview() const { return overview_.get(); }
   int32_t SampleRate = 44100;
   uint16_t Channels = 1;
+  // The channel count of the file the document was opened from when it had more channels than a document
+  // holds and was mixed down to stereo; 0 when the document holds every channel of its file (and after a
+  // full save, whose file holds what the document does).
+  int32_t SourceChannels = 0;
   int32_t Bits = 32;
   int64_t Length = 0;
   int64_t DataSize = 0;
@@ -274,6 +278,7 @@ class Twavefile : private TWriterCallbacks {
     TTags tags;
     TMetadata metadata;
     int32_t bits = 32;
+    int32_t sourceChannels = 0;  // see SourceChannels
     std::string loadWarning;  // what was damaged or repaired in a file that did open
     // recovery
     std::unique_ptr<TRecoveredDocument> recovered;

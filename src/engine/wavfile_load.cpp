@@ -67,15 +67,26 @@ void Twavefile::LoadWorker(CThread& thread) {
 
   outcome_.tags = decoder.Tags();
   std::optional<TMetadata> metadata = ReadMetadata(FileName);
-  outcome_.metadata = metadata ? std::move(*metadata) : decoder.Metadata();
+  // FFmpeg reads some tags the tag library does not (AIFF's text chunks, an ID3v2 tag in front of a format
+  // that has its own): what the document shows of them must also be what it saves.
+  outcome_.metadata = metadata ? MergeMetadata(std::move(*metadata), decoder.Metadata()) : decoder.Metadata();
   outcome_.bits = decoder.Bits();
+  if (decoder.Downmixing()) outcome_.sourceChannels = decoder.SourceChannels();
   auto store = std::make_unique<TLargeFile>(channels, decoder.SampleRate());
   if (source->Length() > 0) store->AppendSourceToAll(source);
   source.reset();
   overview->Finish();
   FinishVersion(std::move(store), std::move(overview));
   // The file opened, but the user should know that what they see is not all the file held.
-  outcome_.loadWarning = decoder.DamageText();
+  std::string warning = decoder.DamageText();
+  if (decoder.Downmixing()) {
+    // Until a document can hold more than two channels, a save would silently lose the others.
+    const std::string mixdown =
+        "The file has " + std::to_string(decoder.SourceChannels()) +
+        " channels and was mixed down to stereo; saving it keeps only the stereo mix.";
+    warning = warning.empty() ? mixdown : mixdown + " " + warning;
+  }
+  outcome_.loadWarning = std::move(warning);
 }
 
 }  // namespace sonvale

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <set>
 
 namespace sonvale {
 
@@ -47,9 +48,30 @@ bool IsLoudnessField(const std::string& key) {
 bool IsEncoderField(const std::string& key) {
   const std::string k = FieldKey(key);
   // ENCODER (Vorbis comments), ENCODING (ID3v2 TSSE, ASF), ENCODEDBY (MP4's tool atom); iTunSMPB holds the
-  // source encoder's delay and padding, which mean nothing for another encoder's file.
+  // source encoder's delay and padding, which mean nothing for another encoder's file. The channel mask of
+  // a file of more than two channels would describe the mixed-down document's channels wrongly.
   return k == "ENCODER" || k == "ENCODING" || k == "ENCODEDBY" || k == "ENCODERSETTINGS" ||
-         k.find("ITUNSMPB") != std::string::npos;
+         k == "WAVEFORMATEXTENSIBLE_CHANNEL_MASK" || k.find("ITUNSMPB") != std::string::npos;
+}
+
+bool IsContainerField(const std::string& key, const std::string& value) {
+  const std::string k = FieldKey(key);
+  return k == "MAJOR_BRAND" || k == "MINOR_VERSION" || k == "COMPATIBLE_BRANDS" || k == "CREATION_TIME" ||
+         k == "HANDLER_NAME" || k == "VENDOR_ID" || (k == "LANGUAGE" && value == "und");
+}
+
+TMetadata MergeMetadata(TMetadata primary, const TMetadata& secondary) {
+  std::set<std::string> known;
+  for (const auto& [key, values] : primary.fields) known.insert(values.begin(), values.end());
+  for (const auto& [key, values] : secondary.fields) {
+    if (values.empty() || primary.fields.contains(key)) continue;
+    if (std::all_of(values.begin(), values.end(),
+                    [&](const std::string& v) { return known.contains(v) || IsContainerField(key, v); })) {
+      continue;
+    }
+    primary.fields[key] = values;
+  }
+  return primary;
 }
 
 TMetadata MetadataForSaving(const TMetadata& metadata, bool audioAltered) {

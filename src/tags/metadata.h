@@ -48,6 +48,16 @@ bool IsLoudnessField(const std::string& key);
 // a saved file carries its own writer's.
 bool IsEncoderField(const std::string& key);
 
+// Fields that describe a container rather than its content, as FFmpeg reports them (an MP4's brands and
+// handler, a stream's creation time and undetermined language).
+bool IsContainerField(const std::string& key, const std::string& value);
+
+// What `primary` (the tag library's reading) and `secondary` (FFmpeg's) say together: a field both have
+// keeps primary's values; a field only secondary has is added, unless it describes the container or each of
+// its values already stands in primary under another name (FFmpeg's PUBLISHER for TagLib's LABEL). The
+// pictures are primary's. Pure.
+TMetadata MergeMetadata(TMetadata primary, const TMetadata& secondary);
+
 // What a save writes of `metadata`: without the encoder's fields, and without the loudness fields when the
 // audio was changed since it was read.
 TMetadata MetadataForSaving(const TMetadata& metadata, bool audioAltered);

@@ -13,6 +13,9 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
+
+#include "flaccomments.h"
 #include "taglibconvert.h"
 
 namespace sonvale {
@@ -72,6 +75,16 @@ std::optional<TMetadata> ReadMetadata(const std::string& fileName) {
       TagLib::FileRef ref(&stream, /*readAudioProperties=*/false);  // released before the stream
       if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) return std::nullopt;
       metadata = tags::MetadataOf(*ref.file());
+      if (dynamic_cast<TagLib::FLAC::File*>(ref.file()) != nullptr) {
+        // Every block's values are the file's: a later block's are added after the first's.
+        for (auto& [name, value] : LaterFlacComments(fileName)) {
+          const std::string key = FieldKey(name);
+          if (key == "METADATA_BLOCK_PICTURE") continue;
+          std::vector<std::string>& values = metadata->fields[key];
+          if (std::find(values.begin(), values.end(), value) == values.end())
+            values.push_back(std::move(value));
+        }
+      }
     }
     return metadata;
   } catch (const std::exception&) {

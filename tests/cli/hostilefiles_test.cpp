@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,6 +153,98 @@ TEST_F(HostileFileTest, ADamagedFileOpensWithAWarningAndExitsZero) {
   const TRun process = Cli({"process", path, "-o", dir_ + "torn-out.wav"});
   EXPECT_EQ(process.status, 0);
   EXPECT_NE(process.err.find("1 damaged packet"), std::string::npos) << process.err;
+}
+
+TEST_F(HostileFileTest, JunkAfterTheLastWavPackBlockKeepsTheAudioWithAWarning) {
+  const std::string path = dir_ + "junk.wv";
+  ASSERT_TRUE(testing::Ffmpeg(path, kThreeSeconds, "-c:a wavpack"));
+  testing::TBytes bytes = testing::ReadBytes(path);
+  const testing::TBytes junk = testing::RandomBytes(300, 0x3a3a);
+  bytes.insert(bytes.end(), junk.begin(), junk.end());
+  testing::WriteBytes(path, bytes);
+  const TRun info = Cli({"info", path});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(SamplesOf(info.out), kThreeSecondsFrames);
+  EXPECT_EQ(info.err, "sonvale-cli: " + path +
+                          ": warning: The rest of the file could not be read after 3.00 s of audio (Invalid "
+                          "data found when processing input); the audio before it was kept.\n");
+}
+
+// A WAV of about 4 KB whose LIST chunk claims 1.5 GB, with an INFO entry inside that claims 1.4 GB: before
+// its data chunk, or after it. FFmpeg reads an INFO entry whole into memory, by the size it claims.
+std::string MakeWavWithHugeList(const std::string& path, bool beforeData) {
+  if (!testing::Ffmpeg(path, "sine=d=0.05:sample_rate=44100", "-c:a pcm_s16le -fflags +bitexact")) return {};
+  testing::TBytes bytes = testing::ReadBytes(path);
+  testing::TBytes list(28, 0);
+  std::memcpy(list.data(), "LIST\0\0\0\0INFOINAM\0\0\0\0abc", 23);
+  testing::PutLittle(list, 4, 1500000000, 4);
+  testing::PutLittle(list, 16, 1400000000, 4);
+  const size_t at = beforeData ? testing::Find(bytes, "data") : bytes.size();
+  bytes.insert(bytes.begin() + static_cast<long>(at), list.begin(), list.end());
+  testing::PutLittle(bytes, 4, bytes.size() - 8, 4);
+  testing::WriteBytes(path, bytes);
+  return path;
+}
+
+TEST_F(HostileFileTest, MetadataChunksLargerThanTheFileCostNoMemory) {
+  const std::string before = MakeWavWithHugeList(dir_ + "list-first.wav", true);
+  const std::string after = MakeWavWithHugeList(dir_ + "list-last.wav", false);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  ASSERT_LT(std::filesystem::file_size(before), 5000u);
+
+  // Cut where the chunk starts, the file before it holds no audio chunk.
+  const TRun refused = Cli({"info", before});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "sonvale-cli: " + before + ": not loaded: The file's format is not recognised/supported.\n");
+  // The audio before the chunk is all there.
+  const TRun opened = Cli({"info", after});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_EQ(SamplesOf(opened.out), 2205);
+  const TRun processed = Cli({"process", after, "-o", dir_ + "list-out.flac"});
+  EXPECT_EQ(processed.status, 0) << processed.err;
+  if (!kSanitized) {
+    for (const TRun* run : {&refused, &opened, &processed}) EXPECT_LT(run->maxRssKb, kMemoryBudgetKb);
+  }
+}
+
+TEST_F(HostileFileTest, WhatIsNoAudioFileSaysWhy) {
+  const std::string pipe = dir_ + "pipe.wav";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string bigFormat = dir_ + "big-fmt.wav";
+  ASSERT_TRUE(testing::MakeWavWithFormatChunkPastTheEnd(bigFormat));
+  const std::pair<std::string, std::string> cases[] = {
+      {pipe, "can not open the file: not a regular file"},
+      {"/dev/zero", "can not open the file: not a regular file"},
+      {bigFormat, "The file's header is damaged or not recognised."},
+  };
+  for (const auto& [path, reason] : cases) {
+    const TRun run = Cli({"info", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "sonvale-cli: " + path + ": not loaded: " + reason + "\n");
+  }
+}
+
+TEST_F(HostileFileTest, AFileOfMoreThanTwoChannelsSaysItIsMixedDown) {
+  const std::string path = dir_ + "six.flac";
+  ASSERT_TRUE(testing::Ffmpeg(path, "sine=d=0.2:sample_rate=48000", "-ac 6 -c:a flac"));
+  const std::string warning = "sonvale-cli: " + path +
+                              ": warning: The file has 6 channels and was mixed down to stereo; saving it "
+                              "keeps only the stereo mix.\n";
+  const TRun info = Cli({"info", path});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find("\nChannels: 2 (mixed down from 6)\n"), std::string::npos) << info.out;
+  EXPECT_EQ(info.err, warning);
+  const TRun json = Cli({"info", "--json", path});
+  EXPECT_NE(json.out.find("\"channels\": 2, \"source_channels\": 6,"), std::string::npos) << json.out;
+  const TRun process = Cli({"process", path, "-o", dir_ + "six-out.wav"});
+  EXPECT_EQ(process.status, 0);
+  EXPECT_EQ(process.err, warning);
+  // Files of one or two channels say no such thing.
+  const TRun stereo = Cli({"info", "--json", dir_ + "six-out.wav"});
+  EXPECT_EQ(stereo.err, "");
+  EXPECT_NE(stereo.out.find("\"channels\": 2, \"source_channels\": 2,"), std::string::npos) << stereo.out;
 }
 
 }  // namespace

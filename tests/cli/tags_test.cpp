@@ -169,6 +169,126 @@ INSTANTIATE_TEST_SUITE_P(Sources, TagsMatrixTest,
                          ::testing::Values(".mp3", ".flac", ".ogg", ".opus", ".m4a", ".wma", ".wav"),
                          [](const auto& info) { return std::string(info.param).substr(1); });
 
+// The bytes of an IFF text chunk (NAME, AUTH, "(c) ", ANNO), padded to an even length.
+std::vector<unsigned char> IffTextChunk(const char* id, const std::string& text) {
+  std::vector<unsigned char> chunk(id, id + 4);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    chunk.push_back(static_cast<unsigned char>(text.size() >> shift));
+  chunk.insert(chunk.end(), text.begin(), text.end());
+  if (text.size() % 2 != 0) chunk.push_back(0);
+  return chunk;
+}
+
+// A Vorbis comment block's body: vendor string, then each "NAME=value".
+std::vector<unsigned char> VorbisComments(const std::vector<std::string>& comments) {
+  std::vector<unsigned char> body;
+  const auto put32 = [&body](size_t value) {
+    for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<unsigned char>(value >> shift));
+  };
+  const std::string vendor = "crafted";
+  put32(vendor.size());
+  body.insert(body.end(), vendor.begin(), vendor.end());
+  put32(comments.size());
+  for (const std::string& comment : comments) {
+    put32(comment.size());
+    body.insert(body.end(), comment.begin(), comment.end());
+  }
+  return body;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(TagsCliTest, TagsOnlyFfmpegReadsAreShownAndSaved) {
+  const std::string sine = "-f lavfi -i 'sine=frequency=440:duration=0.5:sample_rate=48000' ";
+  const auto ffmpeg = [](const std::string& arguments, const std::string& path) {
+    EXPECT_TRUE(RunQuietly("ffmpeg -nostdin -y -v error " + arguments + " '" + path + "'")) << path;
+    return path;
+  };
+  struct TCase {
+    std::string file;
+    std::vector<std::string> rows;  // "KEY: value" lines info must print, before and after the save
+  };
+  std::vector<TCase> cases;
+
+  // FFmpeg writes an AIFF's title, author, copyright and comment as text chunks, which the tag library does
+  // not read (it reads only an ID3 chunk).
+  cases.push_back(
+      {ffmpeg(sine + "-c:a pcm_s16be -metadata title='Chunk Title' -metadata author='Chunk Author' "
+                     "-metadata copyright='2020 Quill' -metadata comment='An annotation'",
+              dir_ + "chunks.aiff"),
+       {"TITLE: Chunk Title", "AUTHOR: Chunk Author", "COPYRIGHT: 2020 Quill", "COMMENT: An annotation"}});
+
+  // An AIFF-C file with the same chunks put in by hand, odd lengths padded, after its COMM chunk.
+  {
+    const std::string path = ffmpeg(sine + "-c:a pcm_f32be", dir_ + "chunks.aifc");
+    std::vector<unsigned char> bytes = FileBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    ASSERT_EQ(text.substr(8, 4), "AIFC");
+    const size_t comm = text.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    const size_t commSize = static_cast<size_t>(bytes[comm + 4]) << 24 |
+                            static_cast<size_t>(bytes[comm + 5]) << 16 |
+                            static_cast<size_t>(bytes[comm + 6]) << 8 | bytes[comm + 7];
+    std::vector<unsigned char> chunks;
+    for (const auto& [id, value] : {std::pair{"NAME", "Hand Name"}, std::pair{"AUTH", "Hand Author"},
+                                    std::pair{"(c) ", "1999 Hand"}, std::pair{"ANNO", "Made by hand"}}) {
+      const std::vector<unsigned char> chunk = IffTextChunk(id, value);
+      chunks.insert(chunks.end(), chunk.begin(), chunk.end());
+    }
+    bytes.insert(bytes.begin() + static_cast<long>(comm + 8 + commSize + commSize % 2), chunks.begin(),
+                 chunks.end());
+    const size_t formSize = bytes.size() - 8;
+    for (int i = 0; i < 4; ++i)
+      bytes[4 + static_cast<size_t>(i)] = static_cast<unsigned char>(formSize >> (24 - 8 * i));
+    WriteBytes(path, bytes);
+    cases.push_back(
+        {path, {"TITLE: Hand Name", "AUTHOR: Hand Author", "COPYRIGHT: 1999 Hand", "COMMENT: Made by hand"}});
+  }
+
+  // A FLAC file with a second Vorbis comment block in front of FFmpeg's: the values of both are the file's.
+  {
+    const std::string path = ffmpeg(sine + "-c:a flac -metadata title=Second -metadata artist='Block Artist'",
+                                    dir_ + "two-blocks.flac");
+    std::vector<unsigned char> bytes = FileBytes(path);
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "fLaC");
+    bytes[4] &= 0x7F;  // STREAMINFO is no longer the last block
+    const std::vector<unsigned char> body = VorbisComments({"TITLE=First", "GENRE=Drone", "MOOD=calm"});
+    std::vector<unsigned char> block = {4, static_cast<unsigned char>(body.size() >> 16),
+                                        static_cast<unsigned char>(body.size() >> 8),
+                                        static_cast<unsigned char>(body.size())};
+    block.insert(block.end(), body.begin(), body.end());
+    bytes.insert(bytes.begin() + 8 + 34, block.begin(), block.end());
+    WriteBytes(path, bytes);
+    cases.push_back(
+        {path, {"TITLE: First", "TITLE: Second", "ARTIST: Block Artist", "GENRE: Drone", "MOOD: calm"}});
+  }
+
+  // An Ogg file whose first stream is video: the audio stream's comments are its tags.
+  cases.push_back({ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=0.5 " + sine +
+                              "-c:v libtheora -c:a libvorbis -metadata:s:a:0 title='Stream Title' "
+                              "-metadata:s:a:0 artist='Stream Artist'",
+                          dir_ + "with-video.ogg"),
+                   {"TITLE: Stream Title", "ARTIST: Stream Artist"}});
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string saved = c.file + ".flac";
+    std::string before;
+    std::string after;
+    std::string output;
+    ASSERT_EQ(Cli("info '" + c.file + "'", &before), 0) << before;
+    ASSERT_EQ(Cli("process '" + c.file + "' -o '" + saved + "'", &output), 0) << output;
+    ASSERT_EQ(Cli("info '" + saved + "'", &after), 0) << after;
+    for (const std::string& row : c.rows) {
+      EXPECT_NE(before.find("\nTag " + row + "\n"), std::string::npos) << row << " not shown:\n" << before;
+      EXPECT_NE(after.find("\nTag " + row + "\n"), std::string::npos) << row << " not saved:\n" << after;
+    }
+  }
+}
+
 TEST_F(TagsCliTest, TagOptionsSetReplaceAndRemove) {
   const std::string source = MakeSource(".flac");
   struct TCase {

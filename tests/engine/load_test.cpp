@@ -12,6 +12,7 @@
 #include "audiofiles.h"
 #include "craftedfiles.h"
 #include "downmix.h"
+#include "fileproperties.h"
 #include "storefixture.h"
 #include "testhost.h"
 #include "wavfile.h"
@@ -88,6 +89,15 @@ class LoadTest : public TempFolderTest {
   std::vector<bool> loaded_;
 };
 std::string LoadTest::files_;
+
+// The single message the load showed, which must be a warning after a successful load.
+std::string OnlyWarning(const TTestHost& host) {
+  EXPECT_EQ(host.messages.size(), 1u);
+  if (host.messages.empty()) return {};
+  EXPECT_EQ(host.messages[0].kind, TMessageKind::Warning);
+  EXPECT_EQ(host.messages[0].caption, "Warning");
+  return host.messages[0].text;
+}
 
 TEST_F(LoadTest, EveryFormatDecodesLikeFfmpeg) {
   struct Case {
@@ -194,6 +204,37 @@ TEST_F(LoadTest, MoreThanEightChannelsAreRefusedWithAClearMessage) {
   EXPECT_TRUE(TempFiles().empty());
 }
 
+TEST_F(LoadTest, AMixedDownFileSaysSoOnceAndShowsItsOwnChannelCount) {
+  const std::string path = files_ + "six.flac";
+  ASSERT_TRUE(Ffmpeg(path, kSix, "-c:a flac"));
+  const auto document = Load(path);
+  ASSERT_TRUE(document->Ready);
+  EXPECT_EQ(document->Channels, 2);
+  EXPECT_EQ(document->SourceChannels, 6);
+  EXPECT_EQ(OnlyWarning(host_),
+            "The file has 6 channels and was mixed down to stereo; saving it keeps only the stereo mix.");
+  const auto channelsRow = [&document] {
+    for (const TPropertyRow& row : FilePropertyRows(*document)) {
+      if (row.property == "Channels") return row.value;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(channelsRow(), "2 (mixed down from 6)");
+  // Once saved, the document's file holds what the document does.
+  encoders_.RegisterWriters();
+  ASSERT_TRUE(document->SaveAs(files_ + "six-saved.wav"));
+  EXPECT_TRUE(document->Saved);
+  EXPECT_EQ(channelsRow(), "2");
+
+  // A stereo file says nothing of the kind.
+  host_.messages.clear();
+  ASSERT_TRUE(Ffmpeg(files_ + "two.flac", kStereo, "-c:a flac"));
+  const auto stereo = Load(files_ + "two.flac");
+  ASSERT_TRUE(stereo->Ready);
+  EXPECT_EQ(stereo->SourceChannels, 0);
+  EXPECT_TRUE(host_.messages.empty());
+}
+
 TEST_F(LoadTest, TagsAreReadFromEveryContainer) {
   const std::string metadata =
       "-metadata title='Night Song' -metadata artist=Quill -metadata album='First Light' -metadata "
@@ -222,12 +263,26 @@ TEST_F(LoadTest, FailuresSayWhyAndLeaveNoTemporaryFile) {
   // A named pipe nobody writes to: opening it to read would wait for ever.
   const std::string pipe = files_ + "pipe.wav";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Headers whose damage FFmpeg reports in words that mislead: a format chunk that runs past the end gives
+  // "Cannot allocate memory", a STREAMINFO block longer than the file "Input/output error".
+  const std::string bigFormat = files_ + "big-fmt.wav";
+  ASSERT_TRUE(testing::MakeWavWithFormatChunkPastTheEnd(bigFormat));
+  const std::string longInfo = files_ + "long-streaminfo.flac";
+  ASSERT_TRUE(Ffmpeg(longInfo, kMono, "-c:a flac"));
+  TBytes bytes = ReadBytes(longInfo);
+  testing::PutBig(bytes, 5, 0xFFFFFF, 3);
+  WriteBytes(longInfo, bytes);
+  const std::string notAFile = "can not open the file: not a regular file";
+  const std::string damaged = "The file's header is damaged or not recognised.";
   const std::pair<std::string, std::string> cases[] = {
       {files_ + "missing.flac", "can not open the file"},
-      {pipe, "can not open the file"},
-      {files_, "can not open the file"},
+      {pipe, notAFile},
+      {files_, notAFile},
+      {"/dev/null", notAFile},
       {garbage, "The file's format is not recognised/supported."},
       {empty, "The file's format is not recognised/supported."},
+      {bigFormat, damaged},
+      {longInfo, damaged},
   };
   for (const auto& [path, text] : cases) {
     host_.messages.clear();
@@ -291,15 +346,6 @@ TEST_F(LoadTest, LoadingLeavesTheUsersFilePermissionsAlone) {
 // Damaged files: what FFmpeg's own command line decodes from them, we open, and the user hears about the
 // rest.
 
-// The single message the load showed, which must be a warning after a successful load.
-std::string OnlyWarning(const TTestHost& host) {
-  EXPECT_EQ(host.messages.size(), 1u);
-  if (host.messages.empty()) return {};
-  EXPECT_EQ(host.messages[0].kind, TMessageKind::Warning);
-  EXPECT_EQ(host.messages[0].caption, "Warning");
-  return host.messages[0].text;
-}
-
 TEST_F(LoadTest, WavCutPartWayThroughAFrameOpensLikeFfmpeg) {
   struct Case {
     const char* file;
@@ -336,6 +382,34 @@ TEST_F(LoadTest, WavCutPartWayThroughAFrameOpensLikeFfmpeg) {
                          std::regex("1 damaged packet \\((less than 0\\.01|about 0\\.0[0-9]) s of audio\\) "
                                     "could not be decoded and was skipped\\.")))
         << OnlyWarning(host_);
+  }
+}
+
+TEST_F(LoadTest, WavPackWithATagOrJunkAfterItsLastBlockKeepsAllItsAudio) {
+  const std::string clean = files_ + "clean.wv";
+  ASSERT_TRUE(Ffmpeg(clean, kThreeSeconds, "-c:a wavpack"));
+  const std::vector<float> reference = FfmpegFloats(clean);
+  ASSERT_EQ(reference.size(), 2u * kThreeSecondsFrames);
+  TBytes id3v1(128, 0);
+  std::memcpy(id3v1.data(), "TAGA Title", 10);
+  const std::pair<const char*, TBytes> cases[] = {
+      {"id3v1.wv", id3v1},
+      {"junk.wv", testing::RandomBytes(300, 0x3a3a)},
+  };
+  for (const auto& [file, tail] : cases) {
+    SCOPED_TRACE(file);
+    host_.messages.clear();
+    const std::string path = files_ + file;
+    TBytes bytes = ReadBytes(clean);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    WriteBytes(path, bytes);
+
+    const auto document = Load(path);
+    ASSERT_TRUE(document->Ready) << (host_.messages.empty() ? "" : host_.messages.back().text);
+    EXPECT_EQ(ReadAll(*document->Store()), reference);
+    EXPECT_EQ(OnlyWarning(host_),
+              "The rest of the file could not be read after 3.00 s of audio (Invalid data found when "
+              "processing input); the audio before it was kept.");
   }
 }
 

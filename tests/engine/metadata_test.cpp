@@ -97,8 +97,9 @@ TEST_F(DocumentTest, NewDocumentsTakeTheMetadataOfTheirOrigin) {
 
 TEST(MetadataForSavingTest, DropsEncoderFieldsAlwaysAndLoudnessFieldsAfterAnEffect) {
   TMetadata metadata;
-  for (const char* key : {"TITLE", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_ALBUM_PEAK", "R128_TRACK_GAIN",
-                          "COMMENT:ITUNNORM", "ITUNSMPB", "ENCODER", "ENCODING", "CUSTOM"}) {
+  for (const char* key :
+       {"TITLE", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_ALBUM_PEAK", "R128_TRACK_GAIN", "COMMENT:ITUNNORM",
+        "ITUNSMPB", "ENCODER", "ENCODING", "CUSTOM", "WAVEFORMATEXTENSIBLE_CHANNEL_MASK"}) {
     metadata.Set(key, "x");
   }
   auto keys = [](const TMetadata& m) {
@@ -120,6 +121,32 @@ TEST(MetadataForSavingTest, SetFilesKeysInUpperCaseAndAnEmptyValueRemoves) {
   EXPECT_EQ(metadata.Value("title"), "Two");
   metadata.Set("title", "");
   EXPECT_TRUE(metadata.Empty());
+}
+
+TEST(MergeMetadataTest, TheTagLibrarysFieldsWinAndFfmpegAddsOnlyWhatItAloneRead) {
+  TMetadata taglib;
+  taglib.fields = {{"TITLE", {"Ours"}}, {"LABEL", {"Quill Records"}}, {"ARTIST", {"A", "B"}}};
+  taglib.pictures.push_back(TPicture{3, "image/png", "", {1, 2, 3}});
+  TMetadata ffmpeg;
+  ffmpeg.fields = {
+      {"TITLE", {"Theirs"}},             // both have it: ours stays
+      {"PUBLISHER", {"Quill Records"}},  // the same value under FFmpeg's name
+      {"AUTHOR", {"Chunk Author"}},      // only FFmpeg read it
+      {"COPYRIGHT", {"2020 Quill"}},
+      {"MAJOR_BRAND", {"M4A "}},  // the container's, not the content's
+      {"LANGUAGE", {"und"}},
+  };
+  const TMetadata merged = MergeMetadata(taglib, ffmpeg);
+  const std::map<std::string, std::vector<std::string>> expected = {{"TITLE", {"Ours"}},
+                                                                    {"LABEL", {"Quill Records"}},
+                                                                    {"ARTIST", {"A", "B"}},
+                                                                    {"AUTHOR", {"Chunk Author"}},
+                                                                    {"COPYRIGHT", {"2020 Quill"}}};
+  EXPECT_EQ(merged.fields, expected);
+  EXPECT_EQ(merged.pictures, taglib.pictures);
+  // A language that is one is a field like any other.
+  ffmpeg.fields = {{"LANGUAGE", {"eng"}}};
+  EXPECT_EQ(MergeMetadata(TMetadata{}, ffmpeg).fields, ffmpeg.fields);
 }
 
 TEST(TagRowsTest, EveryValueThenEveryPictureEachOnOneLine) {

@@ -116,6 +116,17 @@ inline bool SetWavChannels(const std::string& path, uint16_t channels) {
   return true;
 }
 
+// A small WAV file whose format chunk claims to run on to just short of the file's end: FFmpeg then reads
+// the start of the data chunk as the size of extra format bytes, which are not there.
+inline bool MakeWavWithFormatChunkPastTheEnd(const std::string& path) {
+  if (!Ffmpeg(path, "sine=d=0.1:sample_rate=44100", "-c:a pcm_s16le -fflags +bitexact")) return false;
+  TBytes bytes = ReadBytes(path);
+  if (bytes.size() < 44 || std::string(bytes.begin() + 12, bytes.begin() + 16) != "fmt ") return false;
+  PutLittle(bytes, 16, bytes.size() - 8, 4);
+  WriteBytes(path, bytes);
+  return true;
+}
+
 // `count` bytes of a fixed pseudo-random sequence: the same bytes on every run, so a failure repeats.
 inline TBytes RandomBytes(size_t count, uint32_t seed) {
   TBytes bytes(count);

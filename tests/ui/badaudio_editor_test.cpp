@@ -131,11 +131,13 @@ class BadAudioEditorTest : public MainWindowTest {
     }
     // Not a file at all, and a file that is gone by the time it is opened.
     QDir().mkpath(QString::fromStdString(Bad("folder.wav")));
-    files.push_back({"folder.wav", QString::fromStdString(Bad("folder.wav")), TExpect::Refused, kCannotOpen});
+    files.push_back(
+        {"folder.wav", QString::fromStdString(Bad("folder.wav")), TExpect::Refused, kNotARegularFile});
     files.push_back({"vanished.wav", QString::fromStdString(Bad("vanished.wav")), TExpect::Nothing, {}});
     // A named pipe that nobody writes to: opening it for reading would wait for a writer.
     EXPECT_EQ(mkfifo(Bad("pipe.wav").c_str(), 0600), 0);
-    files.push_back({"pipe.wav", QString::fromStdString(Bad("pipe.wav")), TExpect::Refused, kCannotOpen});
+    files.push_back(
+        {"pipe.wav", QString::fromStdString(Bad("pipe.wav")), TExpect::Refused, kNotARegularFile});
     // Good files whose names are hard to pass around.
     for (const char* name : {"with spaces .wav", "it's \"quoted\".wav", "new\nline.wav", "semi;colon&amp.wav",
                              "-dash.wav", "ünïcødé.wav", "%20percent.wav", "#hash?.wav"}) {
@@ -187,7 +189,10 @@ class BadAudioEditorTest : public MainWindowTest {
         if (!boxes_.empty()) {
           EXPECT_EQ(boxes_[0].kind, TMessageKind::Warning);
           EXPECT_EQ(boxes_[0].caption, "Warning");
-          EXPECT_TRUE(boxes_[0].text.contains("could not be decoded")) << boxes_[0].text.toStdString();
+          const QString& text = boxes_[0].text;
+          EXPECT_TRUE(text.contains("could not be decoded") || text.contains("could not be read after") ||
+                      text.contains("was mixed down to stereo"))
+              << text.toStdString();
         }
         break;
     }
@@ -244,7 +249,7 @@ class BadAudioEditorTest : public MainWindowTest {
   }
 
   inline static const QString kNotRecognised = "The file's format is not recognised/supported.";
-  inline static const QString kCannotOpen = "can not open the file";
+  inline static const QString kNotARegularFile = "can not open the file: not a regular file";
   std::vector<TShownBox> boxes_;
 };
 
@@ -279,6 +284,26 @@ TEST_F(BadAudioEditorTest, EachFileOpensOrIsRefusedWithOneBoxThroughTheDialogAnd
 
 // The command line takes many names at once; the files whose outcome is known beforehand (not the damaged
 // ones, which may open or not) give their boxes in the order of the names.
+TEST_F(BadAudioEditorTest, AFileOfSixChannelsOpensWithOneWarningThatItWasMixedDown) {
+  const std::string six = Bad("six.flac");
+  ASSERT_TRUE(testing::Ffmpeg(six, kSecond, "-ac 6 -c:a flac"));
+  window_->askOpenFiles = [&six] { return QStringList{QString::fromStdString(six)}; };
+  Act("OpenAction").trigger();
+  Settle();
+  ASSERT_EQ(window_->Children().size(), 1);
+  EXPECT_EQ(window_->Children()[0]->Document().SourceChannels, 6);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].kind, TMessageKind::Warning);
+  EXPECT_EQ(boxes_[0].caption, "Warning");
+  EXPECT_EQ(boxes_[0].text,
+            "The file has 6 channels and was mixed down to stereo; saving it keeps only the stereo mix.");
+  // Editing and playing the document says nothing more.
+  window_->Children()[0]->View().SetSelectionNotify(true, 1000, 9000);
+  Act("MuteAction").trigger();
+  Settle();
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
 TEST_F(BadAudioEditorTest, TheCommandLineOpensTheGoodFilesAndRefusesTheOthersInOrder) {
   QStringList arguments{tone_};
   QStringList said;

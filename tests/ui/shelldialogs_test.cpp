@@ -433,6 +433,14 @@ TEST_F(FilePropertiesTest, AnMp3ShowsItsFormatSizeAndTags) {
   SavePicture(dialog_, "fileproperties");
 }
 
+TEST_F(FilePropertiesTest, AFileMixedDownToStereoShowsItsOwnChannelCount) {
+  auto document = Load("six.flac", "sine=f=440:d=0.5:sample_rate=48000", "-ac 6 -c:a flac");
+  ASSERT_NE(document, nullptr);
+  dialog_.ShowFor(*document);
+  EXPECT_EQ(dialog_.Value("Channels"), "2 (mixed down from 6)");
+  SavePicture(dialog_, "fileproperties-mixed-down");
+}
+
 TEST_F(FilePropertiesTest, AOneMinuteStereoFileAndTheListStaysUntilTheCommandRunsAgain) {
   auto minute = Load("minute.wav", "sine=f=440:d=60:sample_rate=44100", "-ac 2 -c:a pcm_s16le");
   ASSERT_NE(minute, nullptr);

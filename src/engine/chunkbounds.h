@@ -1,0 +1,17 @@
+// How much of a RIFF (WAV) or IFF (AIFF) file the demuxer may see: its metadata chunks are read whole into
+// memory, so a chunk that claims more bytes than the whole file holds would have FFmpeg allocate what the
+// header says (gigabytes for a file of a few kilobytes). Such a chunk is taken as the file's damaged end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sonvale {
+
+// The offset at which `fileName` is to end for the demuxer: the start of the first chunk other than the
+// audio data ("data", "SSND") whose size is larger than the file, else the file's size. -1 when the file is
+// no RIFF/RF64/BW64 WAVE or FORM AIFF/AIFC file, or cannot be read. Reads only the chunk headers; any thread;
+// never throws.
+int64_t ReadableEnd(const std::string& fileName);
+
+}  // namespace sonvale
