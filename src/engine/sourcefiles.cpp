@@ -1,0 +1,93 @@
+// TSourceFiles: a least-recently-used set of open sample-file descriptors, reopened by path on demand.
+#include "sourcefiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <list>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+
+namespace sonvale {
+namespace {
+
+struct TEntry {
+  const void* owner;
+  int fd;
+  int users;
+};
+
+// Most recently used first.
+struct TOpenFiles {
+  std::mutex mutex;
+  std::list<TEntry> order;
+  std::unordered_map<const void*, std::list<TEntry>::iterator> byOwner;
+  size_t limit = TSourceFiles::kDefaultLimit;
+
+  // Closes idle descriptors, oldest first, until fewer than the limit are open. Descriptors in use stay:
+  // there are never more of them than reads and writes running at once.
+  void MakeRoom() {
+    for (auto it = order.end(); order.size() >= limit && it != order.begin();) {
+      --it;
+      if (it->users > 0) continue;
+      close(it->fd);
+      byOwner.erase(it->owner);
+      it = order.erase(it);
+    }
+  }
+};
+
+TOpenFiles& Files() {
+  static TOpenFiles files;
+  return files;
+}
+
+}  // namespace
+
+TSourceFiles::TLease::~TLease() {
+  TOpenFiles& files = Files();
+  std::lock_guard lock(files.mutex);
+  if (auto found = files.byOwner.find(owner_); found != files.byOwner.end()) --found->second->users;
+}
+
+TSourceFiles::TLease TSourceFiles::Open(const void* owner, const std::string& path) {
+  TOpenFiles& files = Files();
+  std::lock_guard lock(files.mutex);
+  if (auto found = files.byOwner.find(owner); found != files.byOwner.end()) {
+    files.order.splice(files.order.begin(), files.order, found->second);
+    ++found->second->users;
+    return TLease(owner, found->second->fd);
+  }
+  files.MakeRoom();
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "can not open " + path);
+  files.order.push_front(TEntry{owner, fd, 1});
+  files.byOwner[owner] = files.order.begin();
+  return TLease(owner, fd);
+}
+
+void TSourceFiles::Forget(const void* owner) {
+  TOpenFiles& files = Files();
+  std::lock_guard lock(files.mutex);
+  const auto found = files.byOwner.find(owner);
+  if (found == files.byOwner.end()) return;
+  close(found->second->fd);
+  files.order.erase(found->second);
+  files.byOwner.erase(found);
+}
+
+size_t TSourceFiles::OpenCount() {
+  TOpenFiles& files = Files();
+  std::lock_guard lock(files.mutex);
+  return files.order.size();
+}
+
+void TSourceFiles::SetLimit(size_t limit) {
+  TOpenFiles& files = Files();
+  std::lock_guard lock(files.mutex);
+  files.limit = limit == 0 ? kDefaultLimit : limit;
+  files.MakeRoom();
+}
+
+}  // namespace sonvale
