@@ -38,9 +38,11 @@ struct TOpenFiles {
   }
 };
 
+// Never destroyed: sources that static objects hold (the clipboard) are freed after every function-local
+// static at exit, and still forget their descriptors then.
 TOpenFiles& Files() {
-  static TOpenFiles files;
-  return files;
+  static TOpenFiles* const files = new TOpenFiles;
+  return *files;
 }
 
 }  // namespace

@@ -261,6 +261,9 @@ TEST_F(DiskFullTest, ALostCrashJournalIsReportedOnceAndItsReturnOnce) {
   auto document = JournaledDocument();
   document->DeleteSelection(TSelection{true, 0, 99});
   document->DeleteSelection(TSelection{true, 0, 99});
+  // Undo waits for the newest version's overview to reach its snapshot file, so the mute below needs no room.
+  document->Undo();
+  document->Redo();
   const std::string journal = document->JournalPath();
   const auto journalBytes = [&] {
     std::ifstream in(journal, std::ios::binary);
@@ -272,14 +275,14 @@ TEST_F(DiskFullTest, ALostCrashJournalIsReportedOnceAndItsReturnOnce) {
   const std::string lost =
       "Unsaved changes to " + document->FileName + " are no longer protected against a crash: ";
 
-  // Undo, and an edit that writes no samples, go on without room; the journal cannot follow them, and the
+  // An edit that writes no samples, and undo, go on without room; the journal cannot follow them, and the
   // user hears of it once for all of them.
   disk_.Fill(0);
-  document->Undo();
   document->Mute(TSelection{true, 0, 999});
   document->Undo();
+  document->Undo();
   EXPECT_EQ(document->UndoStack().Count(), 1);
-  EXPECT_EQ(document->RedoStack().Count(), 1);
+  EXPECT_EQ(document->RedoStack().Count(), 2);
   EXPECT_EQ(journalBytes(), protectedJournal);
   ASSERT_EQ(host_.messages.size(), 1u);
   EXPECT_EQ(host_.messages[0].kind, TMessageKind::Warning);

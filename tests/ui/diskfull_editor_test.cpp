@@ -218,8 +218,9 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   }
 
   // Edits that write no samples need no room at all: the overview snapshots they rely on went to the disk
-  // with the journal. The journal itself cannot follow them, and the user is told so once; undo with room
-  // again brings the document back, and the journal with it.
+  // with the journal. The journal itself follows them only where the edit freed room for it (a version it
+  // dropped from the redo stack takes its snapshot file along); where it cannot, the user is told so. Undo
+  // with room again brings the document back, and the journal with it.
   for (const char* action : {"DeleteAction", "MuteAction"}) {
     SCOPED_TRACE(action);
     messages_.clear();
@@ -228,15 +229,17 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
     Act(action).trigger();
     Settle();
     disk_.Free();
-    ASSERT_EQ(messages_.size(), 1) << messages_.join('\n').toStdString();
-    EXPECT_TRUE(IsProtectionLost(messages_[0])) << messages_[0].toStdString();
+    ASSERT_LE(messages_.size(), 1) << messages_.join('\n').toStdString();
+    for (const QString& message : messages_) EXPECT_TRUE(IsProtectionLost(message)) << message.toStdString();
+    const qsizetype told = messages_.size();
     EXPECT_FALSE(kept.samples == Samples(doc));
     Act("UndoAction").trigger();
     Settle();
     EXPECT_TRUE(kept.samples == Samples(doc));
     EXPECT_EQ(doc.UndoStack().Count(), kept.undoSteps);
-    // Back at the saved version there may be nothing left to protect; no other message comes.
-    for (const QString& message : messages_.mid(1)) EXPECT_EQ(message, ProtectedAgain(doc));
+    // Protection that was lost is back, said once; nothing else is said.
+    EXPECT_LE(messages_.size(), 2 * told);
+    for (const QString& message : messages_.mid(told)) EXPECT_EQ(message, ProtectedAgain(doc));
   }
 
   // With room again: the history is intact and the document saves elsewhere.
