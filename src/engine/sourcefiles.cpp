@@ -2,7 +2,9 @@
 #include "sourcefiles.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <list>
 #include <mutex>
@@ -25,10 +27,10 @@ struct TOpenFiles {
   std::unordered_map<const void*, std::list<TEntry>::iterator> byOwner;
   size_t limit = TSourceFiles::kDefaultLimit;
 
-  // Closes idle descriptors, oldest first, until fewer than the limit are open. Descriptors in use stay:
-  // there are never more of them than reads and writes running at once.
-  void MakeRoom() {
-    for (auto it = order.end(); order.size() >= limit && it != order.begin();) {
+  // Closes idle descriptors, oldest first, until fewer than `keep` are open. Descriptors in use stay: there
+  // are never more of them than reads and writes running at once.
+  void MakeRoom(size_t keep) {
+    for (auto it = order.end(); order.size() >= keep && it != order.begin();) {
       --it;
       if (it->users > 0) continue;
       close(it->fd);
@@ -40,6 +42,14 @@ struct TOpenFiles {
 
 // Never destroyed: sources that static objects hold (the clipboard) are freed after every function-local
 // static at exit, and still forget their descriptors then.
+// The idle descriptors to keep: `limit`, but never more than a quarter of what the process may have open, so
+// that the rest of the program (overview snapshots, journals, the files it opens and saves) has room.
+size_t KeptOpen(size_t limit) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return limit;
+  return std::min<size_t>(limit, std::max<rlim_t>(files.rlim_cur / 4, 1));
+}
+
 TOpenFiles& Files() {
   static TOpenFiles* const files = new TOpenFiles;
   return *files;
@@ -61,8 +71,13 @@ TSourceFiles::TLease TSourceFiles::Open(const void* owner, const std::string& pa
     ++found->second->users;
     return TLease(owner, found->second->fd);
   }
-  files.MakeRoom();
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  files.MakeRoom(KeptOpen(files.limit));
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+    // The process (or the system) is out of descriptors: the idle ones go first.
+    files.MakeRoom(0);
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  }
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "can not open " + path);
   files.order.push_front(TEntry{owner, fd, 1});
   files.byOwner[owner] = files.order.begin();
@@ -89,7 +104,7 @@ void TSourceFiles::SetLimit(size_t limit) {
   TOpenFiles& files = Files();
   std::lock_guard lock(files.mutex);
   files.limit = limit == 0 ? kDefaultLimit : limit;
-  files.MakeRoom();
+  files.MakeRoom(files.limit);
 }
 
 }  // namespace sonvale

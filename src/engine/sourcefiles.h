@@ -14,7 +14,7 @@ namespace sonvale {
 
 class TSourceFiles {
  public:
-  // How many descriptors stay open while nobody uses them.
+  // How many descriptors stay open while nobody uses them (fewer under a low limit of open files).
   static constexpr size_t kDefaultLimit = 32;
 
   // One use of an open descriptor: it is not closed while the lease lives. Leases of one file may be held on

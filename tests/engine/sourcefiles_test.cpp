@@ -54,7 +54,9 @@ TEST_F(SourceFilesTest, HundredsOfVersionsWithTheirOwnFilesStayWithinALowLimitOf
   auto document = MakeDocument(tone, 2);
   document->SetUndoLimit(0);
 
-  const TOpenFileLimit limit(64);
+  // Below the number of idle descriptors kept by default: fewer are kept, and the snapshots and new sample
+  // files of each edit still find room.
+  const TOpenFileLimit limit(24);
   // Version k negates frames [5k, 5k + 100): each has a sample file of its own and different samples.
   std::vector<std::vector<float>> expected{tone};
   for (int k = 1; k <= kVersions; ++k) {
