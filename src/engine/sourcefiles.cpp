@@ -40,8 +40,6 @@ struct TOpenFiles {
   }
 };
 
-// Never destroyed: sources that static objects hold (the clipboard) are freed after every function-local
-// static at exit, and still forget their descriptors then.
 // The idle descriptors to keep: `limit`, but never more than a quarter of what the process may have open, so
 // that the rest of the program (overview snapshots, journals, the files it opens and saves) has room.
 size_t KeptOpen(size_t limit) {
@@ -50,6 +48,8 @@ size_t KeptOpen(size_t limit) {
   return std::min<size_t>(limit, std::max<rlim_t>(files.rlim_cur / 4, 1));
 }
 
+// Never destroyed: sources that static objects hold (the clipboard) are freed after every function-local
+// static at exit, and still forget their descriptors then.
 TOpenFiles& Files() {
   static TOpenFiles* const files = new TOpenFiles;
   return *files;
