@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "folderops.h"
+#include "savetemps.h"
 #include "tempfiles.h"
 
 namespace sonvale {
@@ -117,7 +118,9 @@ int SweepDeadInstances(const std::string& base, const std::string& keep) {
     const TFd lock(openat(dir.Get(), TInstanceFolder::kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (lock.Get() < 0) continue;
     if (flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // its program is running
-    if (HoldsJournals(dir.Get())) continue;                      // unsaved work: offered by the editor
+    // A save it was running when it died left its temporary file beside the target, unsaved work or not.
+    RemoveRecordedSaveTemps(dir.Get());
+    if (HoldsJournals(dir.Get())) continue;  // unsaved work: offered by the editor
     RemoveContentsAt(dir.Get());
     if (unlinkat(user.Get(), name.c_str(), AT_REMOVEDIR) == 0) ++removed;
   }

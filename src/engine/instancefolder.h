@@ -6,9 +6,11 @@
 //     lock                       held with flock(LOCK_EX) for as long as the program runs
 //     ~svXXXXXX                  sample files and overview snapshots (TempFileName)
 //     journal/                   the journals of modified documents (documentjournal.h), "*.svj"
+//     save-XXXXXX                one per running save: its temporary file beside the target (savetemps.h)
 // A folder whose lock nobody holds belongs to a program that ended without cleaning up (killed, crashed);
 // SweepDeadInstances removes such folders, unless they hold journals: those wait to be recovered or
-// discarded (recovery.h). Every path below the base is walked with openat and O_NOFOLLOW, so
+// discarded (recovery.h). Either way it first removes the temporary files of the saves such a program was
+// running. Every path below the base is walked with openat and O_NOFOLLOW, so
 // a symbolic link planted by someone else is never followed.
 #pragma once
 
@@ -50,7 +52,8 @@ std::string UserFolderName();
 // Whether the instance folder open as `dirFd` holds a document journal.
 bool HoldsJournals(int dirFd);
 
-// Removes the instance folders under `base` whose lock is free and that hold no journal, leaving the folders
+// Removes the recorded save temporaries of every folder under `base` whose lock is free, and those folders
+// themselves where they hold no journal, leaving the folders
 // of running programs and `keep` (a folder name) alone. Returns how many it removed; 0 when there is no user folder or it is not
 // safe to use. Never throws.
 int SweepDeadInstances(const std::string& base, const std::string& keep = {});

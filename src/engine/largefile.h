@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "cache.h"
 #include "channelmask.h"
 #include "framerange.h"
 #include "metadata.h"
@@ -79,6 +80,10 @@ class TLargeFile {
   // Whether the snapshot file already holds this version's overview (it never changes once written).
   bool SnapshotWritten() const { return snapshotWritten_; }
   void MarkSnapshotWritten() { snapshotWritten_ = true; }
+  // The version's overview, held in memory while it waits on the undo or redo stack because its snapshot file
+  // could not be written (a full disk): going back and forth in the history never needs room on the disk.
+  // Null when the snapshot file holds it.
+  std::unique_ptr<TFilter> HeldOverview;
   // Flushes every source file this store refers to to the disk (fdatasync), each at most once. Throws
   // EDiskWrite when the disk reports an error.
   void SyncSources() const;

@@ -7,27 +7,33 @@
 #include <cerrno>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 
 #include "engineerrors.h"
+#include "sourcefiles.h"
 #include "tempfiles.h"
 
 namespace sonvale {
-namespace {
 
-int OpenReadWrite(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "can not open " + path);
-  return fd;
-}
-
-}  // namespace
-
-TSampleSource::TSampleSource(TSourceKind kind, int32_t stride, int fd, std::string fileName, int64_t length)
-    : kind_(kind), stride_(stride), fd_(fd), fileName_(std::move(fileName)), length_(length) {}
+TSampleSource::TSampleSource(TSourceKind kind, int32_t stride, std::string fileName, int64_t length)
+    : kind_(kind), stride_(stride), fileName_(std::move(fileName)), length_(length) {}
 
 TSampleSource::~TSampleSource() {
-  if (fd_ >= 0) close(fd_);
+  TSourceFiles::Forget(this);
   if (!fileName_.empty()) unlink(fileName_.c_str());
+}
+
+template <typename TError>
+TSourceFiles::TLease TSampleSource::OpenFile() const {
+  try {
+    return TSourceFiles::Open(this, fileName_);
+  } catch (const std::system_error& e) {
+    if constexpr (std::is_constructible_v<TError, int>) {
+      throw TError(e.code().value());
+    } else {
+      throw TError();
+    }
+  }
 }
 
 TSourceRef TSampleSource::CreateFile(int32_t stride) {
@@ -35,20 +41,23 @@ TSourceRef TSampleSource::CreateFile(int32_t stride) {
 }
 
 TSourceRef TSampleSource::AdoptFile(const std::string& path, int32_t stride) {
-  const int fd = OpenReadWrite(path);
+  // Until the handle exists the source does not own the file: a failure here leaves it where it is.
+  std::unique_ptr<TSampleSource> source(new TSampleSource(TSourceKind::File, stride, {}, 0));
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int err = errno;
-    close(fd);
-    throw std::system_error(err, std::generic_category(), "can not open " + path);
+  {
+    const TSourceFiles::TLease file = TSourceFiles::Open(source.get(), path);
+    if (fstat(file.Fd(), &st) != 0) {
+      const int err = errno;
+      throw std::system_error(err, std::generic_category(), "can not open " + path);
+    }
   }
-  const int64_t frames = static_cast<int64_t>(st.st_size) / (stride * 4);
-  std::unique_ptr<TSampleSource> source(new TSampleSource(TSourceKind::File, stride, fd, path, frames));
+  source->fileName_ = path;
+  source->length_.store(static_cast<int64_t>(st.st_size) / (stride * 4), std::memory_order_release);
   return TSourceRef(source.release());
 }
 
 TSourceRef TSampleSource::CreateSilence(int64_t length) {
-  std::unique_ptr<TSampleSource> source(new TSampleSource(TSourceKind::Silence, 1, -1, {}, length));
+  std::unique_ptr<TSampleSource> source(new TSampleSource(TSourceKind::Silence, 1, {}, length));
   return TSourceRef(source.release());
 }
 
@@ -57,8 +66,9 @@ void TSampleSource::Append(const float* samples, int64_t frames) {
   const auto* bytes = reinterpret_cast<const char*>(samples);
   size_t remaining = static_cast<size_t>(frames) * static_cast<size_t>(stride_) * 4;
   off_t offset = static_cast<off_t>(Length()) * stride_ * 4;
+  const TSourceFiles::TLease file = OpenFile<EDiskWrite>();
   while (remaining > 0) {
-    const ssize_t written = pwrite(fd_, bytes, remaining, offset);
+    const ssize_t written = pwrite(file.Fd(), bytes, remaining, offset);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) throw EDiskWrite(errno);
     if (written == 0) throw EDiskWrite(ENOSPC);
@@ -71,7 +81,8 @@ void TSampleSource::Append(const float* samples, int64_t frames) {
 
 void TSampleSource::SyncToDisk() {
   if (kind_ != TSourceKind::File || synced_.load(std::memory_order_acquire)) return;
-  if (fdatasync(fd_) != 0) throw EDiskWrite(errno);
+  // Any descriptor of the file will do: the data written through others is the same file's.
+  if (fdatasync(OpenFile<EDiskWrite>().Fd()) != 0) throw EDiskWrite(errno);
   synced_.store(true, std::memory_order_release);
 }
 
@@ -82,8 +93,9 @@ int64_t TSampleSource::ReadFrames(float* dst, int64_t frame, int64_t frames) con
   size_t wanted = static_cast<size_t>(frames) * frameBytes;
   off_t offset = static_cast<off_t>(frame) * static_cast<off_t>(frameBytes);
   size_t got = 0;
+  const TSourceFiles::TLease file = OpenFile<EReadTransaction>();
   while (got < wanted) {
-    const ssize_t n = pread(fd_, bytes + got, wanted - got, offset + static_cast<off_t>(got));
+    const ssize_t n = pread(file.Fd(), bytes + got, wanted - got, offset + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw EReadTransaction();
     if (n == 0) break;  // end of file: a short read

@@ -8,11 +8,17 @@
 // Lifetime: a source is reference-counted by TSourceRef handles (every segment holds one, and so does the
 // producer while it still holds its handle). When the last handle goes, the source is freed and its backing
 // file closed and deleted.
+//
+// A source holds no descriptor of its own: its file is opened by name when it is read or written
+// (TSourceFiles keeps a few recently used ones open), so the number of versions is not bounded by the
+// number of files a process may have open.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "sourcefiles.h"
 
 namespace sonvale {
 
@@ -56,11 +62,14 @@ class TSampleSource {
 
  private:
   friend class TSourceRef;
-  TSampleSource(TSourceKind kind, int32_t stride, int fd, std::string fileName, int64_t length);
+  TSampleSource(TSourceKind kind, int32_t stride, std::string fileName, int64_t length);
+  // The file's descriptor for one read or write; a file that cannot be opened throws TError (with the
+  // system's error number where TError takes one).
+  template <typename TError>
+  TSourceFiles::TLease OpenFile() const;
 
   TSourceKind kind_;
   int32_t stride_;
-  int fd_;
   std::string fileName_;
   std::atomic<int64_t> length_;
   std::atomic<int32_t> references_{0};

@@ -48,6 +48,11 @@ void SetInstanceFolder(const std::string& folder) {
   instanceFolder = WithSlash(folder);
 }
 
+std::string InstanceFolder() {
+  std::lock_guard lock(folderMutex);
+  return instanceFolder;
+}
+
 std::string TempFileName() {
   const std::string folder = TempFolder();
   std::error_code ec;

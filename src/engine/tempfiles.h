@@ -25,6 +25,9 @@ std::string TempFolder();
 // Makes `folder` the one TempFolder hands out; empty: none. Called by TInstanceFolder. Thread-safe.
 void SetInstanceFolder(const std::string& folder);
 
+// The running instance folder, ending in '/', or "" when there is none. Thread-safe.
+std::string InstanceFolder();
+
 // Creates a new, empty, uniquely named file "~svXXXXXX" in TempFolder() (creating the folder when needed) and
 // returns its full path. Throws std::system_error when the file cannot be created.
 std::string TempFileName();

@@ -38,6 +38,7 @@
 #include "largefile.h"
 #include "metadata.h"
 #include "recovery.h"
+#include "savetemps.h"
 #include "storereader.h"
 #include "undostack.h"
 #include "waveformat.h"
@@ -83,6 +84,9 @@ class Twavefile : private TWriterCallbacks {
 
   // The internal clipboard shared by every document (empty when nothing was copied).
   static std::unique_ptr<TLargeFile> ClipboardStore;
+  // Runs on the background thread just before a new version's overview goes to its snapshot file (tests hold
+  // the write there to choose what happens first); empty by default.
+  static std::function<void()> BeforeSnapshotWrite;
 
   Twavefile(TDocumentHost& host, const TEncManager& encoders);
   ~Twavefile() override;
@@ -190,8 +194,9 @@ class Twavefile : private TWriterCallbacks {
   void PostProgress(int value);
 
   // ---- undo and redo (user-interface thread) ----
-  // Undo first writes the current version's overview into its snapshot file; when the disk does not take it,
-  // it throws EDiskWrite and changes nothing.
+  // Undo first writes the current version's overview into its snapshot file unless it is there already (it
+  // may still be on its way, on the background thread); when the disk does not take it, the overview stays in
+  // memory with the version, and undo goes ahead all the same.
   void Undo();
   void Redo();
 
@@ -297,6 +302,9 @@ class Twavefile : private TWriterCallbacks {
   void RestoreStateFromStore();
   // Makes a version from a stack the current one, with its overview, peaks and view state.
   void ShowVersion(std::unique_ptr<TLargeFile> store);
+  // Readies the current version for a stack: its overview goes into its snapshot file, or stays in memory
+  // with it when the disk does not take it (then the current overview is gone until ShowVersion).
+  void ShelveCurrentVersion();
   bool CheckChannels();
   void FireAction();
   void SyncFormat(const TLargeFile& store);
@@ -342,7 +350,8 @@ class Twavefile : private TWriterCallbacks {
   // On the user-interface thread: makes the recovered document this one.
   void InstallRecovered(TRecoveredDocument& recovered);
   // Brings the journal up to date after a change of version (removes it when nothing is unsaved). A journal
-  // the disk does not take is not an error of the edit: the previous one stays.
+  // the disk does not take is not an error of the edit: the previous one stays, and a warning says once that
+  // unsaved changes are no longer protected; the first journal written after that says they are again.
   void JournalChanged();
   // Writes the overview into the store's snapshot file unless it holds it already.
   void EnsureSnapshot(TLargeFile& store, const TFilter& overview);
@@ -396,10 +405,12 @@ class Twavefile : private TWriterCallbacks {
   TSettingsBlock encoderSettings_;
   std::unique_ptr<TAudioWriter> writer_;
   std::string saveFinalName_;
+  std::unique_ptr<TSaveTempRecord> saveRecord_;  // the running save's temporary file, recorded
   bool rangeSave_ = false;
 
   // crash recovery
   std::unique_ptr<TDocumentJournal> journal_;
+  bool journalFailed_ = false;  // the last journal write failed and the user was told
   std::future<void> snapshotWrite_;
   TDeadInstance* recoverFrom_ = nullptr;
   size_t recoverIndex_ = 0;

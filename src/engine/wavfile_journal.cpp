@@ -2,10 +2,14 @@
 // journal.
 #include "wavfile.h"
 
+#include <system_error>
+
 #include "peaks.h"
 #include "tempfiles.h"
 
 namespace sonvale {
+
+std::function<void()> Twavefile::BeforeSnapshotWrite;
 
 void Twavefile::EnableJournal() {
   if (!journal_) journal_ = std::make_unique<TDocumentJournal>(TempFolder());
@@ -21,7 +25,8 @@ void Twavefile::StartSnapshotWrite() {
   if (snapshotWrite_.valid() || store_->SnapshotWritten()) return;
   const TLargeFile* store = store_.get();
   const TFilter* overview = overview_.get();
-  snapshotWrite_ = std::async(std::launch::async, [store, overview] {
+  snapshotWrite_ = std::async(std::launch::async, [store, overview, hook = BeforeSnapshotWrite] {
+    if (hook) hook();
     overview->SaveToFile(store->SnapshotFileName());
   });
 }
@@ -41,6 +46,8 @@ void Twavefile::JournalChanged() {
   // Nothing to lose: saved, or a new document that never held audio.
   if (!Modified || (Length == 0 && undo_.IsEmpty() && redo_.IsEmpty())) {
     journal_->Remove();
+    // Nothing is left unprotected; the next change starts afresh.
+    journalFailed_ = false;
     return;
   }
   // The view's state of the current version is taken now; the stacks' versions carry their own.
@@ -54,10 +61,24 @@ void Twavefile::JournalChanged() {
     document.redo.push_back({redo_.Peek(i), redo_.Peek(i)->SavedState});
   try {
     journal_->Write(document);
-    StartSnapshotWrite();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A full disk here costs the crash protection of this change, not the change itself; the older journal
-    // stays and recovery leaves out what it names that is gone.
+    // stays and recovery leaves out what it names that is gone. The user hears of it once, not at every edit.
+    if (journalFailed_) return;
+    journalFailed_ = true;
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    host_.ShowMessage(TMessageKind::Warning, "Warning",
+                      "Unsaved changes to " + FileName +
+                          " are no longer protected against a crash: the crash journal can not be written (" +
+                          (system != nullptr ? system->code().message() : std::string(e.what())) +
+                          "). Make room in the temporary folder, or save the document.");
+    return;
+  }
+  StartSnapshotWrite();
+  if (journalFailed_) {
+    journalFailed_ = false;
+    host_.ShowMessage(TMessageKind::Information, "Information",
+                      "Unsaved changes to " + FileName + " are protected against a crash again.");
   }
 }
 

@@ -20,6 +20,7 @@
 #include "documentlimits.h"
 #include "fileextension.h"
 #include "outputfile.h"
+#include "savetemps.h"
 #include "tagwriter.h"
 #include "wavfile.h"
 
@@ -170,8 +171,11 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
     writer_.reset();
     return false;
   }
+  // Until the file is renamed or removed, a kill would leave it beside the target: the next start removes it.
+  saveRecord_ = std::make_unique<TSaveTempRecord>(writer_->OutputPath());
   if (!writer_->Open(format, encoderSettings_, *this)) {
     unlink(writer_->OutputPath().c_str());
+    saveRecord_.reset();
     writer_.reset();
     return false;
   }
@@ -189,6 +193,8 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
 
 void Twavefile::SaveWorker(CThread& thread) {
   const std::string temporary = writer_->OutputPath();
+  // Goes when this returns, after the temporary file has been renamed or removed.
+  const std::unique_ptr<TSaveTempRecord> record = std::move(saveRecord_);
   bool completed = false;
   try {
     std::vector<float> buffer(static_cast<size_t>(kBlockFrames) * Channels);

@@ -1,5 +1,6 @@
 // Twavefile: undo and redo. A version is a whole store; the overview of each version travels in the store's
-// own snapshot file, so undo never rescans audio.
+// own snapshot file (or, when the disk had no room for it, in memory with the store), so undo never rescans
+// audio.
 #include "wavfile.h"
 
 namespace sonvale {
@@ -46,11 +47,27 @@ void Twavefile::FireAction() {
   if (FOnAction) FOnAction(*this, !undo_.IsEmpty(), !redo_.IsEmpty());
 }
 
+void Twavefile::ShelveCurrentVersion() {
+  AwaitSnapshotWrite();
+  try {
+    EnsureSnapshot(*store_, *overview_);
+  } catch (const std::exception&) {
+    // The snapshot file is what the crash journal would recover the overview from; in this run the overview
+    // stays with the version instead, so that a full disk never stops undo or redo.
+    store_->HeldOverview = std::move(overview_);
+  }
+}
+
 void Twavefile::ShowVersion(std::unique_ptr<TLargeFile> store) {
   store_ = std::move(store);
   playReader_.reset();
   SyncFormat(*store_);
-  overview_->LoadFromFile(store_->Channels(), store_->SnapshotFileName());
+  if (store_->HeldOverview) {
+    overview_ = std::move(store_->HeldOverview);
+  } else {
+    if (!overview_) overview_ = std::make_unique<TFilter>(store_->Channels());
+    overview_->LoadFromFile(store_->Channels(), store_->SnapshotFileName());
+  }
   RestoreStateFromStore();
   if (FOnReady) FOnReady(*this, true);
   PostProgress(0);
@@ -60,9 +77,8 @@ void Twavefile::ShowVersion(std::unique_ptr<TLargeFile> store) {
 void Twavefile::Undo() {
   if (Busy || undo_.IsEmpty()) return;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
-  AwaitSnapshotWrite();
-  EnsureSnapshot(*store_, *overview_);
   SaveStateToStore(CaptureView());
+  ShelveCurrentVersion();
   redo_.Push(std::move(store_));
   ShowVersion(undo_.Pop());
   Modified = true;
@@ -72,11 +88,10 @@ void Twavefile::Undo() {
 void Twavefile::Redo() {
   if (Busy || redo_.IsEmpty()) return;
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
-  AwaitSnapshotWrite();
-  // The current version's snapshot file normally holds its overview already (it was written when the version
-  // went onto a stack); only a background write that the disk refused leaves it to be written here.
-  EnsureSnapshot(*store_, *overview_);
   SaveStateToStore(CaptureView());
+  // The current version's snapshot file normally holds its overview already (it was written when the version
+  // went onto a stack, or in the background since it became current).
+  ShelveCurrentVersion();
   undo_.Push(std::move(store_));
   ShowVersion(redo_.Pop());
   Modified = true;

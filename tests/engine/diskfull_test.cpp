@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 
 #include "docfixture.h"
 #include "engineerrors.h"
+#include "negateeffect.h"
+#include "peaks.h"
 #include "smalldisk.h"
 
 namespace sonvale {
@@ -17,6 +23,7 @@ namespace {
 
 using testing::DocumentTest;
 using testing::ReadAll;
+using testing::TNegate;
 using testing::TSmallDisk;
 namespace fs = std::filesystem;
 
@@ -25,16 +32,6 @@ constexpr int32_t kRate = 48000;
 constexpr int64_t kFrames = 2 * kRate;  // 768 KB of stereo floats
 // Room for an effect pass's output over the edited document (kFrames - 100 stereo frames), whole pages.
 constexpr size_t kAudioOnly = ((kFrames - 100) * 8 + 4095) / 4096 * 4096;
-
-// Negates its input: an effect pass that writes as much as it reads.
-class TNegate : public TEffect {
- public:
-  using TEffect::TEffect;
-  int64_t Process(const float* in, float* out, int64_t frames) override {
-    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = -in[i];
-    return frames;
-  }
-};
 
 std::vector<float> Tone(int64_t frames, int channels) {
   std::vector<float> samples(static_cast<size_t>(frames * channels));
@@ -103,6 +100,37 @@ class DiskFullTest : public DocumentTest {
     EXPECT_EQ(document->UndoStack().Count(), 1);
     document->Modified = false;
     return document;
+  }
+
+  // A document with a crash journal, as the editor keeps them.
+  std::unique_ptr<Twavefile> JournaledDocument() {
+    auto document = std::make_unique<Twavefile>(host_, encoders_);
+    document->EnableJournal();
+    auto store = std::make_unique<TLargeFile>(2, kRate);
+    store->AppendSourceToAll(testing::MakeSource(Tone(kFrames, 2), 2));
+    store->UpdateLength();
+    document->NewFromStore(scratch_ + "tone.wav", std::move(store));
+    return document;
+  }
+
+  // On a full disk: undo brings back the version before the current one, redo the current one, each with
+  // its samples and overview; nothing fails (a lost crash protection may be reported).
+  void UndoAndRedoWithoutRoom(Twavefile& document) {
+    const TDocumentState newest(document);
+    host_.messages.clear();
+    document.Undo();
+    EXPECT_EQ(document.UndoStack().Count(), newest.undoSteps - 1);
+    const TDocumentState older(document);
+    EXPECT_FALSE(older.samples == newest.samples);
+    EXPECT_EQ(older.overview, Entries(*ScanOverview(*document.Store())));
+    document.Redo();
+    const TDocumentState again(document);
+    EXPECT_TRUE(again.samples == newest.samples);
+    EXPECT_EQ(again.overview, newest.overview);
+    EXPECT_EQ(again.undoSteps, newest.undoSteps);
+    document.Undo();
+    EXPECT_TRUE(older == TDocumentState(document));
+    for (const auto& message : host_.messages) EXPECT_NE(message.kind, TMessageKind::Error) << message.text;
   }
 
   TSmallDisk disk_;
@@ -200,29 +228,93 @@ TEST_F(DiskFullTest, AnOperationThatCannotWriteChangesNothingAndLeavesNoFiles) {
   }
 }
 
-TEST_F(DiskFullTest, AnUndoThatCannotWriteTheSnapshotChangesNothing) {
+TEST_F(DiskFullTest, AnUndoThatCannotWriteTheSnapshotKeepsTheOverviewInMemory) {
   SCOPED_TRACE(disk_.Kind());
   // The newest version has never been on a stack: undoing it must first write its overview.
   auto document = EditedDocument();
-  const TDocumentState kept(*document);
   const std::vector<std::string> before = ScratchFiles();
-
   disk_.Fill(0);
-  try {
-    document->Undo();
-    ADD_FAILURE() << "undo wrote its snapshot on a full disk";
-  } catch (const EDiskWrite& e) {
-    EXPECT_STREQ(e.what(), kDiskText);
-  }
+  UndoAndRedoWithoutRoom(*document);
   disk_.Free();
-  EXPECT_TRUE(kept == TDocumentState(*document));
   EXPECT_EQ(ScratchFiles(), before);
+}
 
+TEST_F(DiskFullTest, AnUndoRightAfterTheDiskFillsDoesNotNeedTheBackgroundSnapshotWrite) {
+  SCOPED_TRACE(disk_.Kind());
+  // With a journal, a new version's overview goes to its snapshot file on a thread of its own. The disk fills
+  // after the edit and before that write: the write fails, and undo must not.
+  auto document = JournaledDocument();
+  std::promise<void> diskFull;
+  Twavefile::BeforeSnapshotWrite = [full = diskFull.get_future().share()] { full.wait(); };
+  document->ApplyEffect(std::make_unique<TNegate>(document->EffectContext()), Twavefile::TEffectRun::Pass,
+                        TSelection{}, "Negating...");
+  Twavefile::BeforeSnapshotWrite = nullptr;
+  ASSERT_EQ(document->UndoStack().Count(), 1);
+  disk_.Fill(0);
+  diskFull.set_value();
+  UndoAndRedoWithoutRoom(*document);
+  disk_.Free();
+}
+
+TEST_F(DiskFullTest, ALostCrashJournalIsReportedOnceAndItsReturnOnce) {
+  SCOPED_TRACE(disk_.Kind());
+  auto document = JournaledDocument();
+  document->DeleteSelection(TSelection{true, 0, 99});
+  document->DeleteSelection(TSelection{true, 0, 99});
+  // Undo waits for the newest version's overview to reach its snapshot file, so the mute below needs no room.
   document->Undo();
-  EXPECT_EQ(document->Length, kFrames);
   document->Redo();
-  EXPECT_TRUE(kept.samples == ReadAll(*document->Store()));
-  EXPECT_EQ(Entries(*document->Overview()), kept.overview);
+  const std::string journal = document->JournalPath();
+  const auto journalBytes = [&] {
+    std::ifstream in(journal, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string protectedJournal = journalBytes();
+  ASSERT_FALSE(protectedJournal.empty());
+  ASSERT_TRUE(host_.messages.empty());
+  const std::string lost =
+      "Unsaved changes to " + document->FileName + " are no longer protected against a crash: ";
+
+  // An edit that writes no samples, and undo, go on without room; the journal cannot follow them, and the
+  // user hears of it once for all of them.
+  disk_.Fill(0);
+  document->Mute(TSelection{true, 0, 999});
+  document->Undo();
+  document->Undo();
+  EXPECT_EQ(document->UndoStack().Count(), 1);
+  EXPECT_EQ(document->RedoStack().Count(), 2);
+  EXPECT_EQ(journalBytes(), protectedJournal);
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0].kind, TMessageKind::Warning);
+  EXPECT_EQ(host_.messages[0].text.rfind(lost, 0), 0u) << host_.messages[0].text;
+  EXPECT_NE(host_.messages[0].text.find(std::strerror(disk_.SharedSpace() ? ENOSPC : EFBIG)),
+            std::string::npos)
+      << host_.messages[0].text;
+
+  // With room again the next change brings the journal up to date, and that is said once too.
+  disk_.Free();
+  host_.messages.clear();
+  document->Redo();
+  document->DeleteSelection(TSelection{true, 0, 9});
+  EXPECT_NE(journalBytes(), protectedJournal);
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0].kind, TMessageKind::Information);
+  EXPECT_EQ(host_.messages[0].text,
+            "Unsaved changes to " + document->FileName + " are protected against a crash again.");
+
+  // A save leaves nothing to protect; a failure after the next change is told afresh.
+  disk_.Fill(0);
+  document->Undo();
+  disk_.Free();
+  host_.messages.clear();
+  ASSERT_TRUE(document->Save());
+  EXPECT_FALSE(document->Modified);
+  EXPECT_TRUE(host_.messages.empty()) << host_.messages[0].text;
+  disk_.Fill(0);
+  document->Undo();
+  disk_.Free();
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0].text.rfind(lost, 0), 0u) << host_.messages[0].text;
 }
 
 TEST_F(DiskFullTest, ASnapshotOnceWrittenIsNotWrittenAgain) {

@@ -106,6 +106,16 @@ class DiskFullEditorTest : public MainWindowTest {
     Settle();
   }
 
+  // The warning that unsaved changes are no longer protected against a crash, and the news that they are
+  // protected again.
+  static bool IsProtectionLost(const QString& message) {
+    return message.startsWith("Unsaved changes to ") && message.contains(" are no longer protected ");
+  }
+  static QString ProtectedAgain(const Twavefile& document) {
+    return "Unsaved changes to " + QString::fromStdString(document.FileName) +
+           " are protected against a crash again.";
+  }
+
   // The system's words for a write that does not fit.
   QString SystemFullText() const {
     return QString::fromUtf8(std::strerror(disk_.SharedSpace() ? ENOSPC : EFBIG));
@@ -208,7 +218,9 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   }
 
   // Edits that write no samples need no room at all: the overview snapshots they rely on went to the disk
-  // with the journal. Undo with room again brings the document back.
+  // with the journal. The journal itself follows them only where the edit freed room for it (a version it
+  // dropped from the redo stack takes its snapshot file along); where it cannot, the user is told so. Undo
+  // with room again brings the document back, and the journal with it.
   for (const char* action : {"DeleteAction", "MuteAction"}) {
     SCOPED_TRACE(action);
     messages_.clear();
@@ -217,12 +229,17 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
     Act(action).trigger();
     Settle();
     disk_.Free();
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+    ASSERT_LE(messages_.size(), 1) << messages_.join('\n').toStdString();
+    for (const QString& message : messages_) EXPECT_TRUE(IsProtectionLost(message)) << message.toStdString();
+    const qsizetype told = messages_.size();
     EXPECT_FALSE(kept.samples == Samples(doc));
     Act("UndoAction").trigger();
     Settle();
     EXPECT_TRUE(kept.samples == Samples(doc));
     EXPECT_EQ(doc.UndoStack().Count(), kept.undoSteps);
+    // Protection that was lost is back, said once; nothing else is said.
+    EXPECT_LE(messages_.size(), 2 * told);
+    for (const QString& message : messages_.mid(told)) EXPECT_EQ(message, ProtectedAgain(doc));
   }
 
   // With room again: the history is intact and the document saves elsewhere.
@@ -231,7 +248,8 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   Act("InvertAction").trigger();
   Settle();
   ASSERT_EQ(doc.UndoStack().Count(), 2);
-  // Undo needs no room at all: each version's overview reached the disk with its journal when it was made.
+  // Undo needs no room at all, whether or not the newest version's overview has reached its snapshot file;
+  // only the journal cannot follow, which is said once.
   disk_.Fill(0);
   Act("UndoAction").trigger();
   Settle();
@@ -240,7 +258,8 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   Settle();
   disk_.Free();
   EXPECT_EQ(doc.Length, kFrames);
-  EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+  ASSERT_EQ(messages_.size(), 1) << messages_.join('\n').toStdString();
+  EXPECT_TRUE(IsProtectionLost(messages_[0])) << messages_[0].toStdString();
 }
 
 TEST_F(DiskFullEditorTest, SavingOntoAFullDiskKeepsTheFileTheDocumentAndTheWindow) {
