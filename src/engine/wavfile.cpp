@@ -42,6 +42,7 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
   audioAltered_ = false;
   ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
   PeakDb = -90.0;
+  ForgetSavedVersion();
   Modified = true;
   Saved = false;
   Ready = true;
@@ -60,6 +61,7 @@ void Twavefile::AdoptFrom(Twavefile& other) {
 void Twavefile::BecomeNew(const TTags& tags) {
   Bits = 32;
   Tags = tags;
+  ForgetSavedVersion();
   Modified = true;
   Saved = false;
   LoadFailed = false;
@@ -258,6 +260,7 @@ void Twavefile::OperationDone(CThread& thread) {
         audioAltered_ = false;
         Bits = outcome_.bits;
         FChannelMask = kAllChannels;
+        MarkSaved();
       } else {
         LoadFailed = true;
       }
@@ -277,7 +280,10 @@ void Twavefile::OperationDone(CThread& thread) {
     case kOpSave:
       if (!rangeSave_) {
         Saved = ok;
-        if (ok) Modified = false;
+        if (ok) {
+          MarkSaved();
+          Modified = false;
+        }
       }
       break;
     case kOpAnalysis:

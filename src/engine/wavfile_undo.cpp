@@ -42,12 +42,23 @@ void Twavefile::RestoreStateFromStore() {
   view.SetVZoom(state.VZoom);
 }
 
+void Twavefile::MarkSaved() {
+  savedMark_ = ++lastMark_;
+  store_->SavedState.SaveMark = savedMark_;
+}
+
+bool Twavefile::CurrentIsSaved() const {
+  return savedMark_ != 0 && store_ && store_->SavedState.SaveMark == savedMark_;
+}
+
 void Twavefile::FireAction() {
   if (FOnAction) FOnAction(*this, !undo_.IsEmpty(), !redo_.IsEmpty());
 }
 
 void Twavefile::ShowVersion(std::unique_ptr<TLargeFile> store) {
   store_ = std::move(store);
+  // Set before the reports below, so that what they update (the Save command, the title) sees it.
+  Modified = !CurrentIsSaved();
   playReader_.reset();
   SyncFormat(*store_);
   overview_->LoadFromFile(store_->Channels(), store_->SnapshotFileName());
@@ -65,7 +76,6 @@ void Twavefile::Undo() {
   SaveStateToStore(CaptureView());
   redo_.Push(std::move(store_));
   ShowVersion(undo_.Pop());
-  Modified = true;
   JournalChanged();
 }
 
@@ -79,7 +89,6 @@ void Twavefile::Redo() {
   SaveStateToStore(CaptureView());
   undo_.Push(std::move(store_));
   ShowVersion(redo_.Pop());
-  Modified = true;
   JournalChanged();
 }
 
