@@ -45,20 +45,28 @@ class EveryCommandTest : public MainWindowTest, public testing::WithParamInterfa
     ASSERT_TRUE(QFile::copy(tone_, document_));
   }
 
-  // The active document, opened afresh when the walk has closed it, and ready.
+  // The active document, opened afresh when the walk has closed or emptied it, and ready.
   TMDIChild* Document() {
+    if (TMDIChild* child = window_->ActiveChild(); child != nullptr && child->Document().Length == 0) {
+      answers_ = {TSaveAnswer::No};
+      Act("CloseAction").trigger();
+      Settle();
+      answers_.clear();
+    }
     if (window_->ActiveChild() == nullptr) {
       window_->OpenDocument(document_);
       Settle();
     }
     TMDIChild* child = window_->ActiveChild();
     if (child == nullptr) return nullptr;
-    if (!RunUntil([child] { return child->Document().Ready; }, 60)) return nullptr;
+    if (!RunUntil([child] { return child->Document().Ready.load(); }, 60)) return nullptr;
     return child;
   }
 
   void Drive(const TCommandInfo& info) {
     QAction& action = Act(info.name);
+    // A dialog or window that the last command showed may have kept the activation.
+    QApplication::setActiveWindow(window_.get());
     window_->setFocus(Qt::OtherFocusReason);
     Settle();
     if (GetParam().route == TRoute::Shortcut && !action.shortcut().isEmpty()) {
@@ -97,7 +105,7 @@ TEST_P(EveryCommandTest, NoCommandCrashesOrHangsWithTheFocusOnTheMainWindow) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal window is still up";
     // Whatever the command started (a load, an operation) ends, and the window still answers.
     for (TMDIChild* each : window_->Children())
-      EXPECT_TRUE(RunUntil([each] { return each->Document().Ready; }, 60)) << "a document never became ready";
+      EXPECT_TRUE(RunUntil([each] { return each->Document().Ready.load(); }, 60)) << "a document never became ready";
     EXPECT_TRUE(window_->isVisible());
   }
   // The walk went through the real dialogs (Open's file dialog is on both routes).
