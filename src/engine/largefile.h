@@ -55,6 +55,8 @@ struct TSavedDocumentState {
   // changed its samples since the file was opened.
   std::shared_ptr<const TMetadata> Metadata;
   bool AudioAltered = false;
+  // The document's mark of the save this version is the content of (0: none); see Twavefile::MarkSaved.
+  uint64_t SaveMark = 0;
 };
 
 class TLargeFile {

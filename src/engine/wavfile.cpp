@@ -44,6 +44,7 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
   audioAltered_ = false;
   ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
   PeakDb = -90.0;
+  ForgetSavedVersion();
   Modified = true;
   Saved = false;
   Ready = true;
@@ -63,6 +64,7 @@ void Twavefile::BecomeNew(const TTags& tags) {
   Bits = 32;
   SourceChannels = 0;
   Tags = tags;
+  ForgetSavedVersion();
   Modified = true;
   Saved = false;
   LoadFailed = false;
@@ -262,6 +264,7 @@ void Twavefile::OperationDone(CThread& thread) {
         Bits = outcome_.bits;
         SourceChannels = outcome_.sourceChannels;
         FChannelMask = kAllChannels;
+        MarkSaved();
       } else {
         LoadFailed = true;
       }
@@ -282,6 +285,7 @@ void Twavefile::OperationDone(CThread& thread) {
       if (!rangeSave_) {
         Saved = ok;
         if (ok) {
+          MarkSaved();
           Modified = false;
           SourceChannels = 0;
         }

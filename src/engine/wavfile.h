@@ -297,6 +297,13 @@ class Twavefile : private TWriterCallbacks {
   // Called with each block read; false stops the pass early (not a cancel).
   using TBlockConsumer = std::function<bool(const float* block, int64_t frames)>;
 
+  // Records the current version as the one the document's file holds (after a load or a save): undo and
+  // redo back to it leave the document unmodified. A new document has no such version.
+  void MarkSaved();
+  void ForgetSavedVersion() { savedMark_ = 0; }
+  // Whether the current version is the one last saved; an edit after undo that clears the redo stack can
+  // drop that version for good, and then no version is.
+  bool CurrentIsSaved() const;
   TViewSnapshot CaptureView();
   void SaveStateToStore(const TViewSnapshot& view);
   void RestoreStateFromStore();
@@ -392,6 +399,10 @@ class Twavefile : private TWriterCallbacks {
   std::unique_ptr<TFilter> overview_;
   std::shared_ptr<const TMetadata> metadata_ = std::make_shared<const TMetadata>();
   bool audioAltered_ = false;
+  // The mark the saved version carries in its SavedState (0: no version is the saved one), and the last
+  // mark handed out; a fresh mark per save, so a version saved earlier never counts as the latest save.
+  uint64_t savedMark_ = 0;
+  uint64_t lastMark_ = 0;
 
   TOperation op_;
   TOutcome outcome_;

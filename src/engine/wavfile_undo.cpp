@@ -43,6 +43,15 @@ void Twavefile::RestoreStateFromStore() {
   view.SetVZoom(state.VZoom);
 }
 
+void Twavefile::MarkSaved() {
+  savedMark_ = ++lastMark_;
+  store_->SavedState.SaveMark = savedMark_;
+}
+
+bool Twavefile::CurrentIsSaved() const {
+  return savedMark_ != 0 && store_ && store_->SavedState.SaveMark == savedMark_;
+}
+
 void Twavefile::FireAction() {
   if (FOnAction) FOnAction(*this, !undo_.IsEmpty(), !redo_.IsEmpty());
 }
@@ -60,6 +69,8 @@ void Twavefile::ShelveCurrentVersion() {
 
 void Twavefile::ShowVersion(std::unique_ptr<TLargeFile> store) {
   store_ = std::move(store);
+  // Set before the reports below, so that what they update (the Save command, the title) sees it.
+  Modified = !CurrentIsSaved();
   playReader_.reset();
   SyncFormat(*store_);
   if (store_->HeldOverview) {
@@ -81,7 +92,6 @@ void Twavefile::Undo() {
   ShelveCurrentVersion();
   redo_.Push(std::move(store_));
   ShowVersion(undo_.Pop());
-  Modified = true;
   JournalChanged();
 }
 
@@ -94,7 +104,6 @@ void Twavefile::Redo() {
   ShelveCurrentVersion();
   undo_.Push(std::move(store_));
   ShowVersion(redo_.Pop());
-  Modified = true;
   JournalChanged();
 }
 

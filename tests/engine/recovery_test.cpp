@@ -251,7 +251,10 @@ TEST_F(RecoveryTest, SavingOrUndoingEverythingLeavesNothingToRecover) {
   document->DeleteSelection(TSelection{true, 0, 99});
   EXPECT_TRUE(fs::exists(journal));
   document->Undo();
-  EXPECT_TRUE(fs::exists(journal)) << "undoing an edit of a saved file still differs from the file";
+  EXPECT_FALSE(document->Modified);
+  EXPECT_FALSE(fs::exists(journal)) << "undoing back to the saved version leaves nothing the file lacks";
+  document->Redo();
+  EXPECT_TRUE(fs::exists(journal)) << "redoing the edit differs from the file again";
 }
 
 TEST_F(RecoveryTest, DiscardRemovesEveryFile) {

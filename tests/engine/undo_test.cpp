@@ -138,5 +138,50 @@ TEST_F(UndoTest, ACancelledEditIsRevertedAndTheDocumentStaysUsable) {
   EXPECT_EQ(TempFiles().size(), 2u);  // the document's source and its store's snapshot file
 }
 
+// A document is modified exactly when its current version is not the one its file holds: undo or redo back to
+// the saved version clears the mark, and once that version is gone from both stacks nothing clears it.
+TEST_F(UndoTest, TheVersionLastSavedIsTheOneThatIsNotModified) {
+  struct Case {
+    const char* what;
+    int32_t levels;
+    const char* steps;     // S save, E edit, U undo, R redo
+    const char* modified;  // after each step: '-' unmodified, 'M' modified
+  };
+  const Case cases[] = {
+      {"undo back to the save, redo away from it", 5, "SEURUR", "-M-M-M"},
+      {"two edits undone", 5, "SEEUU", "-MMM-"},
+      {"saved after an edit: undo leaves it, redo comes back", 5, "ESURU", "M-M-M"},
+      {"an edit after undo keeps the saved version on the undo stack", 5, "SEUEU", "-M-M-"},
+      {"an edit after undo drops the saved version from the redo stack", 5, "ESUEUR", "M-MMMM"},
+      {"the saved version fell off the bottom of the undo stack", 1, "SEEUU", "-MMMM"},
+      {"saved again after undo: the first save no longer counts", 5, "SEUSR", "-M--M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto document = Document();
+    document->SetUndoLimit(c.levels);
+    EXPECT_TRUE(document->Modified);  // a new document
+    const std::string file = folder_ + "/saved.wav";
+    const std::string steps = c.steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      switch (steps[i]) {
+        case 'S':
+          ASSERT_TRUE(document->SaveAs(file));
+          break;
+        case 'E':
+          Edit(*document);
+          break;
+        case 'U':
+          document->Undo();
+          break;
+        case 'R':
+          document->Redo();
+          break;
+      }
+      EXPECT_EQ(document->Modified, c.modified[i] == 'M') << "after step " << i + 1 << " of " << steps;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sonvale

@@ -153,7 +153,7 @@ TEST_F(MainCommandsTest, SaveRulesAndSaveSelectedAs) {
   window_->askSaveName = [&](const QStringList&, int& filterIndex) {
     ++asked;
     filterIndex = 1;  // WAV
-    return Root() + "/audio/part.mp3";
+    return Root() + "/audio/part";
   };
   // Nothing to save: Save does nothing.
   window_->SaveCommand();

@@ -18,9 +18,10 @@
 
 #include <sndfile.h>
 
-#include "mainwindowfixture.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "mdichild.h"
+#include "modalanswerer.h"
 #include "pcmsettingsdialog.h"
 #include "player.h"
 #include "qthost.h"
@@ -130,7 +131,7 @@ TEST_F(MainWindowTest, AMouseSelectionThenCutAndUndoThroughTheActions) {
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
 }
 
-TEST_F(MainWindowTest, SaveAsWavReplacesTheExtensionAndRetitlesTheWindow) {
+TEST_F(MainWindowTest, SaveAsWavAddsTheExtensionAndRetitlesTheWindow) {
   TMDIChild* child = window_->OpenDocument(tone_);
   ASSERT_NE(child, nullptr);
   child->View().SetSelectionNotify(true, 0, 999);
@@ -142,10 +143,9 @@ TEST_F(MainWindowTest, SaveAsWavReplacesTheExtensionAndRetitlesTheWindow) {
   ASSERT_GT(wav, 0) << filters.join(";").toStdString();
   QDir().mkpath(Root() + "/out");
   AcceptWavSettings();
-  ASSERT_TRUE(window_->SaveAsTo(*child, Root() + "/out/song.mp3", wav));
+  ASSERT_TRUE(window_->SaveAsTo(*child, Root() + "/out/song", wav));
   const QString saved = Root() + "/out/song.wav";
   EXPECT_EQ(FramesIn(saved), kFrames - 1000);
-  EXPECT_FALSE(QFileInfo::exists(Root() + "/out/song.mp3"));
   EXPECT_EQ(window_->windowTitle(), "song.wav - Sonvale Audio Editor");
   EXPECT_EQ(child->windowTitle(), "song.wav");
   EXPECT_FALSE(child->Document().Modified);
@@ -161,6 +161,119 @@ TEST_F(MainWindowTest, SaveAsWavReplacesTheExtensionAndRetitlesTheWindow) {
   EXPECT_EQ(asked, "This file " + saved + " already exists. Overwrite?");
   EXPECT_EQ(FramesIn(saved), kFrames - 1000);
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+// The name typed into the save dialog decides the format when its extension is one a writer knows, whatever
+// type the dialog still shows, and the dialog opens on that type next time; an unknown extension is refused.
+TEST_F(MainWindowTest, ATypedExtensionPicksTheFormatAndAnUnknownOneIsRefused) {
+  struct Case {
+    const char* typed;
+    const char* filter;  // the type the dialog shows, by its writer's extension
+    const char* saved;   // the file written, or nullptr when refused
+    int format;          // its container (SF_FORMAT_TYPEMASK)
+    const char* next;    // the type the dialog shows next time
+  };
+  const Case cases[] = {
+      {"take.flac", "wav", "take.flac", SF_FORMAT_FLAC, "flac"},
+      {"take.wav", "flac", "take.wav", SF_FORMAT_WAV, "wav"},
+      {"take", "flac", "take.flac", SF_FORMAT_FLAC, "flac"},
+      {"take", "wav", "take.wav", SF_FORMAT_WAV, "wav"},
+      {"take.xyz", "wav", nullptr, 0, "wav"},
+  };
+  const QStringList filters = window_->SaveFilters();
+  auto indexOf = [&](const char* extension) {
+    return static_cast<int>(filters.indexOf(QRegularExpression(QString(R"(.*\(\*\.%1\))").arg(extension)))) +
+           1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " with the " + c.filter + " type");
+    TMDIChild* child = window_->OpenDocument(tone_);
+    ASSERT_NE(child, nullptr);
+    Settle();
+    const QString folder = Root() + "/out-" + QString::number(&c - cases);
+    QDir().mkpath(folder);
+    messages_.clear();
+    const int filter = indexOf(c.filter);
+    ASSERT_GT(filter, 0) << filters.join(";").toStdString();
+    {
+      TModalAnswerer writerOptions(TModalAnswerer::TAnswer::Accept);
+      EXPECT_EQ(window_->SaveAsTo(*child, folder + "/" + c.typed, filter), c.saved != nullptr);
+    }
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    if (c.saved != nullptr) {
+      EXPECT_EQ(written, QStringList{c.saved});
+      SF_INFO info{};
+      SNDFILE* file = sf_open((folder + "/" + c.saved).toUtf8().constData(), SFM_READ, &info);
+      ASSERT_NE(file, nullptr);
+      sf_close(file);
+      EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.format);
+      EXPECT_EQ(info.frames, kFrames);
+      EXPECT_EQ(child->windowTitle(), c.saved);
+      EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+    } else {
+      EXPECT_TRUE(written.isEmpty()) << written.join(", ").toStdString();
+      EXPECT_EQ(child->windowTitle(), "tone.wav");
+      ASSERT_EQ(messages_.size(), 1);
+      EXPECT_EQ(messages_[0].toStdString(),
+                "Can not save \"take.xyz\": \".xyz\" is not the extension of a file type this program "
+                "writes. Choose a type from the list or type one of its extensions.");
+    }
+    // The next Save As dialog opens on the type that was used (unchanged after a refusal).
+    int offered = -1;
+    window_->askSaveName = [&](const QStringList&, int& filterIndex) {
+      offered = filterIndex;
+      return QString();
+    };
+    Act("SaveAsAction").trigger();
+    EXPECT_EQ(offered, c.saved != nullptr ? indexOf(c.next) : filter);
+    answers_ = {TSaveAnswer::No};
+    Act("CloseAction").trigger();
+    Settle();
+  }
+}
+
+// Select All reaches the last frame in either scale mode, even where the selection fields' milliseconds
+// round short of it, so Select All, Delete leaves an empty document, whose status bar shows no data and no
+// level.
+TEST_F(MainWindowTest, SelectAllDeleteLeavesAnEmptyDocumentThatShowsNoDataAndNoLevel) {
+  // 48025 frames: the last one, 1000.5 ms in, reads back from a time field as frame 48000.
+  constexpr int64_t kOddFrames = 48025;
+  const QString file = Root() + "/audio/odd.wav";
+  {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(file.toUtf8().constData(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr);
+    const std::vector<float> samples(static_cast<size_t>(kOddFrames * 2), 0.25f);
+    ASSERT_EQ(sf_writef_float(out, samples.data(), kOddFrames), kOddFrames);
+    sf_close(out);
+  }
+  for (const char* scale : {"MsScalesAction", "SmplScalesAction"}) {
+    SCOPED_TRACE(scale);
+    Act(scale).trigger();
+    TMDIChild* child = window_->OpenDocument(file);
+    ASSERT_NE(child, nullptr);
+    Settle();
+    ASSERT_EQ(child->Document().Length, kOddFrames);
+    Act("SelectAllAction").trigger();
+    EXPECT_EQ(child->View().SelStart(), 0);
+    EXPECT_EQ(child->View().SelEnd(), kOddFrames - 1);
+    Act("DeleteAction").trigger();
+    Settle();
+    EXPECT_EQ(child->Document().Length, 0);
+    EXPECT_EQ(child->Panel(4).text(), "Data Size: 0 bytes");
+    EXPECT_EQ(child->Panel(2).text(), "Max. Amplitude: none");
+    // Undo brings the audio and its level back.
+    Act("UndoAction").trigger();
+    Settle();
+    EXPECT_EQ(child->Document().Length, kOddFrames);
+    EXPECT_EQ(child->Panel(2).text(), "Max. Amplitude: -12 dB");
+    answers_ = {TSaveAnswer::No};
+    Act("CloseAction").trigger();
+    Settle();
+  }
 }
 
 TEST_F(MainWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsItOpen) {
@@ -194,6 +307,33 @@ TEST_F(MainWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsItOpen) {
   EXPECT_TRUE(again.isNull());
   EXPECT_EQ(questions_.size(), 2u);
   EXPECT_EQ(FramesIn(tone_), kFrames);  // No: the file is untouched
+}
+
+// Undo back to the version on disk makes the document unchanged again: Save is off and closing asks nothing;
+// redo makes it changed again.
+TEST_F(MainWindowTest, UndoBackToTheOpenedVersionClosesWithoutAsking) {
+  TMDIChild* child = window_->OpenDocument(tone_);
+  ASSERT_NE(child, nullptr);
+  Settle();
+  const QPointer<TMDIChild> watch(child);
+  child->View().SetSelectionNotify(true, 0, 99);
+  Act("DeleteAction").trigger();
+  Settle();
+  EXPECT_TRUE(Act("SaveAction").isEnabled());
+  Act("UndoAction").trigger();
+  Settle();
+  EXPECT_FALSE(child->Document().Modified);
+  EXPECT_FALSE(Act("SaveAction").isEnabled());
+  Act("RedoAction").trigger();
+  Settle();
+  EXPECT_TRUE(child->Document().Modified);
+  EXPECT_TRUE(Act("SaveAction").isEnabled());
+  Act("UndoAction").trigger();
+  Settle();
+  Act("CloseAction").trigger();
+  Settle();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_TRUE(questions_.empty());
 }
 
 TEST_F(MainWindowTest, YesSavesBeforeClosingAndAnUnfinishedSaveKeepsTheWindow) {

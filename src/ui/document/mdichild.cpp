@@ -232,9 +232,11 @@ void TMDIChild::OnReady(bool ready) {
   view_->Repaint();
 
   Panel(0).setText(QString(" Format: %1 Hz, %2 Ch.").arg(doc.SampleRate).arg(doc.Channels));
+  // An empty document has no level at all (its peak of silence would read as -90 dB).
   char peak[32];
   std::snprintf(peak, sizeof peak, "%.3g", doc.PeakDb);
-  Panel(2).setText(QString("Max. Amplitude: %1 dB").arg(peak));
+  Panel(2).setText(doc.Length > 0 ? QString("Max. Amplitude: %1 dB").arg(peak)
+                                  : QString("Max. Amplitude: none"));
   Panel(3).setText(QString::fromStdString("Duration: " + MsToTimeText(RoundEven(doc.Duration * 1000.0))));
   Panel(4).setText(QString::fromStdString("Data Size: " + FileSizeText(doc.DataSize)));
   LayoutPanels();

@@ -2,9 +2,7 @@
 // view and document, the scale-mode switch, split, and playback with the play/stop key toggle.
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,12 +23,6 @@
 namespace sonvale {
 
 namespace {
-
-// Delivers a plain key press to the view, so that the cursor moves exactly as the view's own keys move it.
-void SendKey(TWaveView& view, Qt::Key key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(&view, &press);
-}
 
 struct TOperation {
   const char* action;
@@ -125,10 +117,13 @@ void TMainWindow::ConnectEditCommands() {
   On("PlayLoopAction", [this] { Play(true); });
   OnReady("PauseAction", [](TMDIChild& c) { c.View().PausePlay(); });
   On("StopAction", [this] { Stop(); });
-  OnChild("GoStartAction", [](TMDIChild& c) { SendKey(c.View(), Qt::Key_Home); });
-  OnChild("RewindAction", [](TMDIChild& c) { SendKey(c.View(), Qt::Key_Left); });
-  OnChild("ForwardAction", [](TMDIChild& c) { SendKey(c.View(), Qt::Key_Right); });
-  OnChild("GoEndAction", [](TMDIChild& c) { SendKey(c.View(), Qt::Key_End); });
+  // The view moves the cursor itself, as its own keys do: a synthesised key would go through the shortcut
+  // map again and, with the focus away from the view, run this very command without end.
+  using TNav = TWaveView::TNavigation;
+  OnChild("GoStartAction", [](TMDIChild& c) { c.View().Navigate(TNav::Start); });
+  OnChild("RewindAction", [](TMDIChild& c) { c.View().Navigate(TNav::Back); });
+  OnChild("ForwardAction", [](TMDIChild& c) { c.View().Navigate(TNav::Forward); });
+  OnChild("GoEndAction", [](TMDIChild& c) { c.View().Navigate(TNav::End); });
 
   for (const TOperation& operation : kOperations) {
     const TEffectCommand command = operation.command;

@@ -43,9 +43,10 @@ const char* const kOpenFilters[] = {
     "Direct Stream Digital (*.dsf *.dff)",
 };
 
-// `chosen` with its extension replaced by `extension`.
+// `chosen` with `extension` added when it has none.
 QString WithExtension(const QString& chosen, const std::string& extension) {
   const QFileInfo file(chosen);
+  if (!file.suffix().isEmpty()) return chosen;
   return file.absolutePath() + "/" + file.completeBaseName() + "." + QString::fromStdString(extension);
 }
 
@@ -147,7 +148,30 @@ void TMainWindow::SaveAsChild(TMDIChild& child) {
   SaveAsTo(child, chosen, filterIndex);
 }
 
+bool TMainWindow::SaveWriter(const QString& chosen, int& filterIndex) const {
+  // A typed extension says which format is wanted, whatever type the dialog still shows: its writer is
+  // chosen (the chosen type's own writer first, where several write that extension). A name without one
+  // takes the chosen type's.
+  const QString extension = QFileInfo(chosen).suffix().toLower();
+  if (extension.isEmpty()) return true;
+  if (QString::fromStdString(encoders_.ClassAt(filterIndex - 1).extension) == extension) return true;
+  for (int i = 0; i < encoders_.Count(); ++i) {
+    if (QString::fromStdString(encoders_.ClassAt(i).extension) == extension) {
+      filterIndex = i + 1;
+      return true;
+    }
+  }
+  host_->ShowMessage(
+      TMessageKind::Error, "Sonvale Audio Editor",
+      ("Can not save \"" + QFileInfo(chosen).fileName() + "\": \"." + extension +
+       "\" is not the extension of a file type this program writes. Choose a type from the list "
+       "or type one of its extensions.")
+          .toStdString());
+  return false;
+}
+
 bool TMainWindow::SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex) {
+  if (!SaveWriter(chosen, filterIndex)) return false;
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
   if (QFileInfo::exists(target) && !askOverwrite("This file " + target + " already exists. Overwrite?"))
     return false;
@@ -165,6 +189,7 @@ void TMainWindow::SaveSelectedCommand() {
   int filterIndex = saveFilterIndex_;
   const QString chosen = askSaveName(SaveFilters(), filterIndex);
   if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
+  if (!SaveWriter(chosen, filterIndex)) return;
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
   if (QFileInfo::exists(target) && !askOverwrite("This file already exists. Overwrite?")) return;
   child->Document().SaveRange(target.toStdString(), child->View().Selection().Range());

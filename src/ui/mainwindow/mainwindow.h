@@ -92,10 +92,14 @@ class TMainWindow : public QMainWindow {
   // Shows the tag editor for `child`'s document; its OK replaces the metadata as one undoable change.
   void EditTagsCommand(TMDIChild& child);
   void HelpContentCommand();
-  // Save As with the dialog's answer: `chosen` file name and 1-based filter index. Returns whether it saved.
+  // Save As with the dialog's answer: `chosen` file name and 1-based filter index. A typed extension that
+  // a writer knows picks that writer; an unknown one is refused with a message. Returns whether it saved.
   bool SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex);
   // The save dialog's filters, one per writer, in the writer list's order.
   QStringList SaveFilters() const;
+  // The writer (1-based `filterIndex`, changed when the typed extension names another) for the save
+  // dialog's `chosen` name; false, after telling the user, when its extension is no writer's.
+  bool SaveWriter(const QString& chosen, int& filterIndex) const;
   // Places the document windows by the `layout` setting; `state` is 0 normal, 1 minimised, 2 maximised.
   void ArrangeChilds(int state);
   // The Window menu's tilings: one row per window (horizontally) or one column per window (vertically).

@@ -112,10 +112,11 @@ void TMainWindow::SelectRange(TSelectRange range) {
   const int64_t stop = range == TSelectRange::FromBeginning ? cursor : doc.Length - 1;
   SetFieldText(*selstart_, PositionText(*child, start));
   SetFieldText(*selstop_, PositionText(*child, stop));
-  view.SetSelectionNotify(sel_->isChecked(), start, stop);
-  // Checking the box applies the fields, as a click on it does.
+  // The frames themselves, not the fields read back: a time field holds whole milliseconds, and reading it
+  // back could stop short of the last frame (Select All, Delete would leave a few frames behind).
   sel_->setChecked(true);
-  SelectionBoxClicked();
+  view.SetSelectionNotify(true, start, stop);
+  view.setFocus();
   // Selecting from the cursor to the end leaves the cursor where it was.
   if (range == TSelectRange::FromEnd) view.SetCursorPos(cursor);
 }

@@ -601,29 +601,49 @@ void TWaveView::EndSelection() {
 
 void TWaveView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
+  if (!DocumentReady() || Length() == 0) return;
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      Navigate(TNavigation::Back, shift);
+      break;
+    case Qt::Key_Right:
+      Navigate(TNavigation::Forward, shift);
+      break;
+    case Qt::Key_Home:
+      Navigate(TNavigation::Start, shift);
+      break;
+    case Qt::Key_End:
+      Navigate(TNavigation::End, shift);
+      break;
+    default:
+      KeepCursorInView();
+      UpdatePointerShape(mapFromGlobal(QCursor::pos()).x());
+      break;
+  }
+  event->accept();
+}
+
+void TWaveView::Navigate(TNavigation where, bool extend) {
   const int64_t length = Length();
   if (!DocumentReady() || length == 0) return;
   int64_t step = RoundEven(samplesPerPixel_);
   if (step == 0) step = 1;
-  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
   const int64_t old = cursorPos_;
-  switch (event->key()) {
-    case Qt::Key_Left:
-      MoveByKey(shift, old, old > step ? old - step : 0);
+  switch (where) {
+    case TNavigation::Back:
+      MoveByKey(extend, old, old > step ? old - step : 0);
       break;
-    case Qt::Key_Right:
-      MoveByKey(shift, old, old < length ? std::min(old + step, length - 1) : length - 1);
+    case TNavigation::Forward:
+      MoveByKey(extend, old, old < length ? std::min(old + step, length - 1) : length - 1);
       break;
-    case Qt::Key_Home:
-      MoveByKey(shift, old, 0);
+    case TNavigation::Start:
+      MoveByKey(extend, old, 0);
       break;
-    case Qt::Key_End:
-      MoveByKey(shift, old, length - 1);
-      break;
-    default:
+    case TNavigation::End:
+      MoveByKey(extend, old, length - 1);
       break;
   }
-  event->accept();
   KeepCursorInView();
   UpdatePointerShape(mapFromGlobal(QCursor::pos()).x());
 }

@@ -111,6 +111,11 @@ class TWaveView : public QWidget, public TDocumentView {
   void VZoomIn();
   void VZoomOut();
   void VZoomAll();
+  // What the navigation keys do (Left, Right, Home, End; with `extend` as with Shift held): moves the
+  // cursor one step or to an end, scrolling it into view; `extend` grows the selection from the cursor.
+  // The keys and the Control menu's commands both come here, so a command never has to synthesise a key.
+  enum class TNavigation { Back, Forward, Start, End };
+  void Navigate(TNavigation where, bool extend = false);
   void Play(bool loop);
   void PausePlay();
   void GetLevels(int values[2]) const;

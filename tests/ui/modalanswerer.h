@@ -1,0 +1,44 @@
+// Answers modal dialogs as they appear, without timers: every modal dialog shown while it lives is accepted
+// or rejected from the event loop right after its Show, except the progress dialog, which closes by itself
+// when its operation ends.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QStringList>
+
+#include "progressform.h"
+
+namespace sonvale {
+
+class TModalAnswerer : public QObject {
+ public:
+  enum class TAnswer { Accept, Reject };
+
+  explicit TModalAnswerer(TAnswer answer) : answer_(answer) { qApp->installEventFilter(this); }
+  ~TModalAnswerer() override { qApp->removeEventFilter(this); }
+  TModalAnswerer(const TModalAnswerer&) = delete;
+  TModalAnswerer& operator=(const TModalAnswerer&) = delete;
+
+  // The class names of the dialogs answered so far, in order.
+  QStringList answered;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(watched);
+      if (dialog != nullptr && dialog->isModal() && qobject_cast<TProgressForm*>(dialog) == nullptr) {
+        answered << dialog->metaObject()->className();
+        QMetaObject::invokeMethod(dialog, answer_ == TAnswer::Accept ? &QDialog::accept : &QDialog::reject,
+                                  Qt::QueuedConnection);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TAnswer answer_;
+};
+
+}  // namespace sonvale
