@@ -104,7 +104,8 @@ TJournalVersion TDocumentJournal::VersionOf(const TJournalVersionRef& ref, TJour
         if (source->Kind() == TSourceKind::File) entry.name = InFolder(source->FileName());
         contents.sources.push_back(std::move(entry));
       }
-      version.segments[ch].push_back({it->second, segment.column, segment.start, segment.length});
+      version.segments[ch].push_back(
+          {it->second, JournalColumn(source->Kind(), segment.column), segment.start, segment.length});
     }
   }
   return version;

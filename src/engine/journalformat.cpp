@@ -189,6 +189,15 @@ std::vector<TJournalVersion> ReadVersions(TByteReader& r, size_t sourceCount) {
 
 }  // namespace
 
+int32_t JournalColumn(TSourceKind kind, int32_t column) {
+  return kind == TSourceKind::Silence ? 0 : column;
+}
+
+bool SegmentFits(const TJournalSource& source, const TJournalSegment& segment) {
+  if (source.kind == TSourceKind::File && segment.column >= source.stride) return false;
+  return segment.start <= source.length - segment.length;
+}
+
 std::string EncodeJournal(const TJournalContents& j) {
   TByteWriter w(kJournalMagic);
   const TJournalHeader& h = j.header;

@@ -66,6 +66,14 @@ struct TJournalContents {
   std::vector<TJournalVersion> redo;  // newest first
 };
 
+// The column a journal gives a segment of a source of `kind`: a silence has no columns, so each of its
+// segments names column 0, whichever channel's column the store gave it.
+int32_t JournalColumn(TSourceKind kind, int32_t column);
+// Whether `segment` lies inside `source`: its frames within the source's length and, for a file, its column
+// within the file's stride. Journals of earlier runs may give a silence any column; it reads as zeros all
+// the same.
+bool SegmentFits(const TJournalSource& source, const TJournalSegment& segment);
+
 std::string EncodeJournal(const TJournalContents& journal);
 // Throws std::runtime_error naming what is wrong (cut short, damaged, of another kind).
 TJournalContents DecodeJournal(const std::string& bytes);

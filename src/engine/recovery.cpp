@@ -54,8 +54,7 @@ std::string CheckVersion(int dirFd, const TJournalContents& journal, const TJour
   for (int ch = 0; ch < version.channels; ++ch) {
     for (const TJournalSegment& segment : version.segments[ch]) {
       const TJournalSource& source = journal.sources[segment.source];
-      if (segment.column >= source.stride || segment.start > source.length - segment.length)
-        return "the journal is damaged";
+      if (!SegmentFits(source, segment)) return "the journal is damaged";
       if (source.kind != TSourceKind::File) continue;
       const int64_t size = FileSize(dirFd, source.name);
       if (size < 0) return "the audio file " + source.name + " is missing";
@@ -205,7 +204,9 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
     auto store = std::make_unique<TLargeFile>(v.channels, v.sampleRate);
     for (int ch = 0; ch < v.channels; ++ch) {
       for (const TJournalSegment& seg : v.segments[ch]) {
-        store->AppendSegment(ch, TSegment{seg.length, seg.start, seg.column, sourceRef(seg.source)});
+        const TSourceRef& source = sourceRef(seg.source);
+        store->AppendSegment(
+            ch, TSegment{seg.length, seg.start, JournalColumn(source->Kind(), seg.column), source});
       }
     }
     store->UpdateLength();
