@@ -69,18 +69,19 @@ int64_t SnapshotBytes(const TJournalVersion& version) {
   return blocks * version.channels * static_cast<int64_t>(sizeof(Tindextype));
 }
 
-// Moves the dead folder's file `name` into this run's folder under a fresh name; returns that name.
-std::string MoveIntoThisRun(int dirFd, const std::string& name) {
-  const std::string target = TempFileName();
-  if (renameat(dirFd, name.c_str(), AT_FDCWD, target.c_str()) != 0) {
-    const int err = errno;
-    unlink(target.c_str());
-    throw std::system_error(err, std::generic_category(), "can not take over " + name);
-  }
-  return target;
+// Makes `target` (a name in this run's folder) a second name of the dead folder's file `name`. The dead
+// folder keeps its own, so its journal still finds every file until this run's journal names them. Both
+// folders lie under one per-user folder, on one file system.
+void LinkIntoThisRun(int dirFd, const std::string& name, const std::string& target) {
+  unlink(target.c_str());  // the name was only reserved (TempFileName)
+  if (linkat(dirFd, name.c_str(), AT_FDCWD, target.c_str(), 0) != 0)
+    throw std::system_error(errno, std::generic_category(), "can not take over " + name);
+  RecoveryStep();
 }
 
 }  // namespace
+
+void (*RecoveryStepHook)() = nullptr;
 
 TDeadInstance::TDeadInstance(int userFd, std::string name, std::string path, int dirFd, int lockFd)
     : userFd_(userFd), name_(std::move(name)), path_(std::move(path)), dirFd_(dirFd), lockFd_(lockFd) {}
@@ -178,7 +179,14 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
     } else if (auto taken = taken_.find(s.name); taken != taken_.end()) {
       ref = taken->second;
     } else {
-      ref = TSampleSource::AdoptFile(MoveIntoThisRun(dirFd_, s.name), s.stride);
+      const std::string target = TempFileName();
+      try {
+        LinkIntoThisRun(dirFd_, s.name, target);
+        ref = TSampleSource::AdoptFile(target, s.stride);
+      } catch (const std::exception&) {
+        unlink(target.c_str());
+        throw;
+      }
       taken_.emplace(s.name, ref);
     }
     return sources.emplace(i, std::move(ref)).first->second;
@@ -215,8 +223,7 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
     store->SavedState.AudioAltered = v.audioAltered;
     const bool snapshotUsable = FileSize(dirFd_, v.snapshot) == SnapshotBytes(v);
     if (snapshotUsable) {
-      if (renameat(dirFd_, v.snapshot.c_str(), AT_FDCWD, store->SnapshotFileName().c_str()) != 0)
-        throw std::system_error(errno, std::generic_category(), "can not take over " + v.snapshot);
+      LinkIntoThisRun(dirFd_, v.snapshot, store->SnapshotFileName());
       store->MarkSnapshotWritten();
     }
     if (overview != nullptr) {
@@ -236,8 +243,15 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
   doc.current = build(journal.current, false, &doc.overview);
   for (int i = 0; i < entry.undoLevels; ++i) doc.undo.push_back(build(journal.undo[i], true, nullptr));
   for (int i = 0; i < entry.redoLevels; ++i) doc.redo.push_back(build(journal.redo[i], true, nullptr));
-  if (journalDir.Get() >= 0) unlinkat(journalDir.Get(), entry.journal.c_str(), 0);
   return doc;
+}
+
+void TDeadInstance::Release(size_t index) {
+  RecoveryStep();
+  const TFd journalDir(openat(dirFd_, TInstanceFolder::kJournalName, kDirFlags));
+  if (journalDir.Get() >= 0) unlinkat(journalDir.Get(), entries_.at(index).journal.c_str(), 0);
+  RecoveryStep();
+  if (!HoldsJournals(dirFd_)) Remove();
 }
 
 void TDeadInstance::Remove() {

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
 #include "mainwindow.h"
 #include "utime.h"
@@ -47,14 +48,18 @@ void TMainWindow::OfferRecovery() {
     chosen = dialog.Checked();
   }
   if (answer == TRecoveryAnswer::Recover) {
+    // A document that comes back releases its entry once its own journal names it; one that fails stays for
+    // the next start. What was left unchecked is discarded.
     for (const int row : chosen) {
       const auto [dead, index] = where.at(static_cast<size_t>(row));
       AddChild(rows[static_cast<size_t>(row)].path,
                [dead = dead, index = index](Twavefile& doc) { doc.Recover(*dead, index); });
     }
-  }
-  // Later keeps the folders for the next start; otherwise what was not recovered is discarded.
-  if (answer != TRecoveryAnswer::Later) {
+    for (size_t row = 0; row < where.size(); ++row) {
+      if (std::find(chosen.begin(), chosen.end(), static_cast<int>(row)) == chosen.end())
+        where[row].first->Release(where[row].second);
+    }
+  } else if (answer == TRecoveryAnswer::Discard) {
     for (const auto& dead : recoverable_) dead->Remove();
   }
   recoverable_.clear();
