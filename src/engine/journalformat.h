@@ -75,6 +75,10 @@ int32_t JournalColumn(TSourceKind kind, int32_t column);
 bool SegmentFits(const TJournalSource& source, const TJournalSegment& segment);
 
 std::string EncodeJournal(const TJournalContents& journal);
+// The document name at the head of a journal that does not decode (cut short or damaged), when it reads as
+// one: the journal's magic is there and the name is UTF-8 text without control characters. Only to tell the
+// user which document is lost; "" when no name can be read.
+std::string PeekJournalFileName(const std::string& bytes);
 // Throws std::runtime_error naming what is wrong (cut short, damaged, of another kind).
 TJournalContents DecodeJournal(const std::string& bytes);
 

@@ -156,6 +156,13 @@ void TDeadInstance::ReadJournals() {
     } catch (const std::exception& e) {
       entry.problem = e.what();
       journal = TJournalContents{};
+      // What can still be told of it: the name at its head, and when it was last written (the file system's
+      // word, not the damaged bytes').
+      std::string bytes;
+      if (ReadWholeFile(journalDir.Get(), name, bytes)) entry.fileName = PeekJournalFileName(bytes);
+      struct stat st {};
+      if (fstatat(journalDir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        entry.lastChangeMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     }
     entries_.push_back(std::move(entry));
     journals_.push_back(std::move(journal));

@@ -119,6 +119,12 @@ TEST_F(RecoveryTest, KilledEditsComeBackSampleForSampleWithTheirHistory) {
   // The recovered document has its own journal in this run's folder.
   EXPECT_TRUE(fs::exists(recovered.JournalPath())) << recovered.JournalPath();
   EXPECT_EQ(recovered.JournalPath().rfind(own.Path(), 0), 0u);
+  // It keeps the time of its last change: the recovery is not one.
+  {
+    std::ifstream in(recovered.JournalPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(DecodeJournal(bytes).header.lastChangeMs, first.lastChangeMs);
+  }
 
   // Redo, then undo all the way back, step by step as in the original.
   recovered.Redo();
@@ -159,6 +165,7 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
     // damages the first of the two documents
     std::function<void(const std::string& folder, const std::vector<fs::path>& journals)> damage;
     const char* problem;
+    bool emptied = false;  // nothing of the journal is left
   };
   const Case cases[] = {
       {"journal cut in half",
@@ -173,8 +180,9 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
          f.put('\x7f');
        },
        "damaged"},
-      {"empty journal", [](const std::string&, const std::vector<fs::path>& journals) { fs::resize_file(journals[0], 0); },
-       "cut short"},
+      {"empty journal",
+       [](const std::string&, const std::vector<fs::path>& journals) { fs::resize_file(journals[0], 0); },
+       "cut short", true},
       {"missing audio file",
        [](const std::string& folder, const std::vector<fs::path>& journals) {
          fs::remove(folder + OwnSource(journals));
@@ -199,6 +207,9 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
     ASSERT_EQ(dead.size(), 1u);
     ASSERT_EQ(dead[0]->Entries().size(), 2u);
     EXPECT_NE(dead[0]->Entries()[0].problem.find(c.problem), std::string::npos) << dead[0]->Entries()[0].problem;
+    // What can still be read of it names it: the document's name at the journal's head, and the time.
+    EXPECT_EQ(dead[0]->Entries()[0].fileName, c.emptied ? "" : "/music/take one.flac");
+    EXPECT_GT(dead[0]->Entries()[0].lastChangeMs, 0);
     Twavefile broken(host_, encoders_);
     broken.Recover(*dead[0], 0);
     EXPECT_TRUE(broken.LoadFailed);
