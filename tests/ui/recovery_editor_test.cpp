@@ -1,7 +1,6 @@
 // The editor's start-up offer of unsaved audio from a run that was killed: Recover opens the checked
 // documents as modified windows with their undo history and discards the rest, Discard removes everything,
 // Later keeps everything; the dialog's own rules.
-#include <QApplication>
 #include <QDir>
 #include <QTreeWidget>
 #include <algorithm>
@@ -170,16 +169,6 @@ TEST(RecoveryDialog, OnlyRecoverableRowsCanBeCheckedAndDiscardAsksFirst) {
   ASSERT_EQ(list.topLevelItemCount(), 2);
   EXPECT_EQ(list.topLevelItem(1)->text(3), "Can not be recovered: the audio file ~svabc is missing");
   EXPECT_FALSE(list.topLevelItem(1)->flags() & Qt::ItemIsEnabled);
-  EXPECT_EQ(dialog.Checked(), std::vector<int>{0});
-  // A reason longer than its column wraps onto more lines instead of being cut off.
-  dialog.SetRows({{"a.wav", "/x/a.wav", "00:00:01.000", "today", "With 1 undo step", ""},
-                  {"b.wav", "/x/b.wav", "", "", "",
-                   "can not take over ~svabcdef: the audio file of this document lies in a folder that this "
-                   "program can not write to, so nothing of it can be opened until that changes"}});
-  dialog.show();
-  QApplication::processEvents();
-  EXPECT_GT(list.visualItemRect(list.topLevelItem(1)).height(),
-            list.visualItemRect(list.topLevelItem(0)).height() * 3 / 2);
   EXPECT_EQ(dialog.Checked(), std::vector<int>{0});
   EXPECT_TRUE(dialog.RecoverButton()->isEnabled());
   list.topLevelItem(0)->setCheckState(0, Qt::Unchecked);

@@ -47,10 +47,7 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   list_ = new QTreeWidget(this);
   list_->setObjectName("RecoveryList");
   list_->setRootIsDecorated(false);
-  // A reason why a file can not be recovered wraps within its column, so all of it can be read.
-  list_->setUniformRowHeights(false);
-  list_->setWordWrap(true);
-  list_->setTextElideMode(Qt::ElideNone);
+  list_->setUniformRowHeights(true);
   list_->setAlternatingRowColors(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setHeaderLabels({"File", "Length", "Last change", "State"});
