@@ -2,6 +2,7 @@
 // documents as modified windows with their undo history and discards the rest, Discard removes everything,
 // Later keeps everything; the dialog's own rules.
 #include <QDir>
+#include <QLabel>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -170,6 +171,10 @@ TEST(RecoveryDialog, OnlyRecoverableRowsCanBeCheckedAndDiscardAsksFirst) {
   EXPECT_EQ(list.topLevelItem(1)->text(3), "Can not be recovered: the audio file ~svabc is missing");
   EXPECT_FALSE(list.topLevelItem(1)->flags() & Qt::ItemIsEnabled);
   EXPECT_EQ(dialog.Checked(), std::vector<int>{0});
+  // The reason is there whole, in a label that wraps, not only as the cut-off cell's tooltip.
+  EXPECT_TRUE(dialog.Problems()->wordWrap());
+  EXPECT_FALSE(dialog.Problems()->isHidden());
+  EXPECT_EQ(dialog.Problems()->text(), "b.wav can not be recovered: the audio file ~svabc is missing");
   EXPECT_TRUE(dialog.RecoverButton()->isEnabled());
   list.topLevelItem(0)->setCheckState(0, Qt::Unchecked);
   EXPECT_FALSE(dialog.RecoverButton()->isEnabled());
