@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <stdexcept>
 #include <system_error>
 
@@ -104,7 +103,8 @@ TJournalVersion TDocumentJournal::VersionOf(const TJournalVersionRef& ref, TJour
         if (source->Kind() == TSourceKind::File) entry.name = InFolder(source->FileName());
         contents.sources.push_back(std::move(entry));
       }
-      version.segments[ch].push_back({it->second, segment.column, segment.start, segment.length});
+      version.segments[ch].push_back(
+          {it->second, JournalColumn(source->Kind(), segment.column), segment.start, segment.length});
     }
   }
   return version;
@@ -113,9 +113,6 @@ TJournalVersion TDocumentJournal::VersionOf(const TJournalVersionRef& ref, TJour
 void TDocumentJournal::Write(const TJournalDocument& document) {
   TJournalContents contents;
   contents.header = document.header;
-  contents.header.lastChangeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
   std::map<const TSampleSource*, uint32_t> sourceIndex;
   std::map<const TMetadata*, TMetadataFile> used;
   contents.current = VersionOf(document.current, contents, sourceIndex, used);
@@ -124,6 +121,7 @@ void TDocumentJournal::Write(const TJournalDocument& document) {
   for (const TJournalVersionRef& ref : document.redo)
     contents.redo.push_back(VersionOf(ref, contents, sourceIndex, used));
   ReplaceFile(id_ + ".svj", EncodeJournal(contents));
+  onDisk_ = true;
   // Metadata files the new journal no longer names go only now: the old journal named them until the rename.
   for (const auto& [pointer, file] : metadataFiles_) {
     if (used.count(pointer) == 0) unlink((folder_ + file.name).c_str());
@@ -133,6 +131,7 @@ void TDocumentJournal::Write(const TJournalDocument& document) {
 
 void TDocumentJournal::Remove() {
   unlink(path_.c_str());
+  onDisk_ = false;
   for (const auto& [pointer, file] : metadataFiles_) unlink((folder_ + file.name).c_str());
   metadataFiles_.clear();
 }

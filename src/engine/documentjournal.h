@@ -25,7 +25,7 @@ struct TJournalVersionRef {
 
 // Everything about a document that a journal records.
 struct TJournalDocument {
-  TJournalHeader header;  // the time of the change is the journal's to fill in
+  TJournalHeader header;
   TJournalVersionRef current;
   std::vector<TJournalVersionRef> undo;  // newest first
   std::vector<TJournalVersionRef> redo;  // newest first
@@ -48,6 +48,8 @@ class TDocumentJournal {
   void Remove();
   // The journal file's path.
   const std::string& Path() const { return path_; }
+  // Whether a journal of the document is on disk: Write has succeeded since the last Remove.
+  bool OnDisk() const { return onDisk_; }
 
  private:
   struct TMetadataFile {
@@ -68,6 +70,7 @@ class TDocumentJournal {
   std::string id_;
   std::string path_;
   int metadataCounter_ = 0;
+  bool onDisk_ = false;
   std::map<const TMetadata*, TMetadataFile> metadataFiles_;
 };
 

@@ -187,7 +187,51 @@ std::vector<TJournalVersion> ReadVersions(TByteReader& r, size_t sourceCount) {
   return versions;
 }
 
+// Whether `text` is UTF-8 without control characters.
+bool IsPrintableUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7f) return false;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string PeekJournalFileName(const std::string& bytes) {
+  constexpr size_t kHead = sizeof kJournalMagic + sizeof(uint32_t);
+  if (bytes.size() < kHead || std::memcmp(bytes.data(), kJournalMagic, sizeof kJournalMagic) != 0) return {};
+  uint32_t length = 0;
+  std::memcpy(&length, bytes.data() + sizeof kJournalMagic, sizeof length);
+  if (length == 0 || length > 4096 || length > bytes.size() - kHead) return {};
+  std::string name = bytes.substr(kHead, length);
+  return IsPrintableUtf8(name) ? name : std::string();
+}
+
+int32_t JournalColumn(TSourceKind kind, int32_t column) {
+  return kind == TSourceKind::Silence ? 0 : column;
+}
+
+bool SegmentFits(const TJournalSource& source, const TJournalSegment& segment) {
+  if (source.kind == TSourceKind::File && segment.column >= source.stride) return false;
+  return segment.start <= source.length - segment.length;
+}
 
 std::string EncodeJournal(const TJournalContents& j) {
   TByteWriter w(kJournalMagic);

@@ -66,7 +66,19 @@ struct TJournalContents {
   std::vector<TJournalVersion> redo;  // newest first
 };
 
+// The column a journal gives a segment of a source of `kind`: a silence has no columns, so each of its
+// segments names column 0, whichever channel's column the store gave it.
+int32_t JournalColumn(TSourceKind kind, int32_t column);
+// Whether `segment` lies inside `source`: its frames within the source's length and, for a file, its column
+// within the file's stride. Journals of earlier runs may give a silence any column; it reads as zeros all
+// the same.
+bool SegmentFits(const TJournalSource& source, const TJournalSegment& segment);
+
 std::string EncodeJournal(const TJournalContents& journal);
+// The document name at the head of a journal that does not decode (cut short or damaged), when it reads as
+// one: the journal's magic is there and the name is UTF-8 text without control characters. Only to tell the
+// user which document is lost; "" when no name can be read.
+std::string PeekJournalFileName(const std::string& bytes);
 // Throws std::runtime_error naming what is wrong (cut short, damaged, of another kind).
 TJournalContents DecodeJournal(const std::string& bytes);
 

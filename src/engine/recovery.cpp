@@ -54,8 +54,7 @@ std::string CheckVersion(int dirFd, const TJournalContents& journal, const TJour
   for (int ch = 0; ch < version.channels; ++ch) {
     for (const TJournalSegment& segment : version.segments[ch]) {
       const TJournalSource& source = journal.sources[segment.source];
-      if (segment.column >= source.stride || segment.start > source.length - segment.length)
-        return "the journal is damaged";
+      if (!SegmentFits(source, segment)) return "the journal is damaged";
       if (source.kind != TSourceKind::File) continue;
       const int64_t size = FileSize(dirFd, source.name);
       if (size < 0) return "the audio file " + source.name + " is missing";
@@ -70,18 +69,19 @@ int64_t SnapshotBytes(const TJournalVersion& version) {
   return blocks * version.channels * static_cast<int64_t>(sizeof(Tindextype));
 }
 
-// Moves the dead folder's file `name` into this run's folder under a fresh name; returns that name.
-std::string MoveIntoThisRun(int dirFd, const std::string& name) {
-  const std::string target = TempFileName();
-  if (renameat(dirFd, name.c_str(), AT_FDCWD, target.c_str()) != 0) {
-    const int err = errno;
-    unlink(target.c_str());
-    throw std::system_error(err, std::generic_category(), "can not take over " + name);
-  }
-  return target;
+// Makes `target` (a name in this run's folder) a second name of the dead folder's file `name`. The dead
+// folder keeps its own, so its journal still finds every file until this run's journal names them. Both
+// folders lie under one per-user folder, on one file system.
+void LinkIntoThisRun(int dirFd, const std::string& name, const std::string& target) {
+  unlink(target.c_str());  // the name was only reserved (TempFileName)
+  if (linkat(dirFd, name.c_str(), AT_FDCWD, target.c_str(), 0) != 0)
+    throw std::system_error(errno, std::generic_category(), "can not take over " + name);
+  RecoveryStep();
 }
 
 }  // namespace
+
+void (*RecoveryStepHook)() = nullptr;
 
 TDeadInstance::TDeadInstance(int userFd, std::string name, std::string path, int dirFd, int lockFd)
     : userFd_(userFd), name_(std::move(name)), path_(std::move(path)), dirFd_(dirFd), lockFd_(lockFd) {}
@@ -156,6 +156,13 @@ void TDeadInstance::ReadJournals() {
     } catch (const std::exception& e) {
       entry.problem = e.what();
       journal = TJournalContents{};
+      // What can still be told of it: the name at its head, and when it was last written (the file system's
+      // word, not the damaged bytes').
+      std::string bytes;
+      if (ReadWholeFile(journalDir.Get(), name, bytes)) entry.fileName = PeekJournalFileName(bytes);
+      struct stat st {};
+      if (fstatat(journalDir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        entry.lastChangeMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     }
     entries_.push_back(std::move(entry));
     journals_.push_back(std::move(journal));
@@ -179,7 +186,14 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
     } else if (auto taken = taken_.find(s.name); taken != taken_.end()) {
       ref = taken->second;
     } else {
-      ref = TSampleSource::AdoptFile(MoveIntoThisRun(dirFd_, s.name), s.stride);
+      const std::string target = TempFileName();
+      try {
+        LinkIntoThisRun(dirFd_, s.name, target);
+        ref = TSampleSource::AdoptFile(target, s.stride);
+      } catch (const std::exception&) {
+        unlink(target.c_str());
+        throw;
+      }
       taken_.emplace(s.name, ref);
     }
     return sources.emplace(i, std::move(ref)).first->second;
@@ -205,7 +219,9 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
     auto store = std::make_unique<TLargeFile>(v.channels, v.sampleRate);
     for (int ch = 0; ch < v.channels; ++ch) {
       for (const TJournalSegment& seg : v.segments[ch]) {
-        store->AppendSegment(ch, TSegment{seg.length, seg.start, seg.column, sourceRef(seg.source)});
+        const TSourceRef& source = sourceRef(seg.source);
+        store->AppendSegment(
+            ch, TSegment{seg.length, seg.start, JournalColumn(source->Kind(), seg.column), source});
       }
     }
     store->UpdateLength();
@@ -214,8 +230,7 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
     store->SavedState.AudioAltered = v.audioAltered;
     const bool snapshotUsable = FileSize(dirFd_, v.snapshot) == SnapshotBytes(v);
     if (snapshotUsable) {
-      if (renameat(dirFd_, v.snapshot.c_str(), AT_FDCWD, store->SnapshotFileName().c_str()) != 0)
-        throw std::system_error(errno, std::generic_category(), "can not take over " + v.snapshot);
+      LinkIntoThisRun(dirFd_, v.snapshot, store->SnapshotFileName());
       store->MarkSnapshotWritten();
     }
     if (overview != nullptr) {
@@ -235,8 +250,15 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
   doc.current = build(journal.current, false, &doc.overview);
   for (int i = 0; i < entry.undoLevels; ++i) doc.undo.push_back(build(journal.undo[i], true, nullptr));
   for (int i = 0; i < entry.redoLevels; ++i) doc.redo.push_back(build(journal.redo[i], true, nullptr));
-  if (journalDir.Get() >= 0) unlinkat(journalDir.Get(), entry.journal.c_str(), 0);
   return doc;
+}
+
+void TDeadInstance::Release(size_t index) {
+  RecoveryStep();
+  const TFd journalDir(openat(dirFd_, TInstanceFolder::kJournalName, kDirFlags));
+  if (journalDir.Get() >= 0) unlinkat(journalDir.Get(), entries_.at(index).journal.c_str(), 0);
+  RecoveryStep();
+  if (!HoldsJournals(dirFd_)) Remove();
 }
 
 void TDeadInstance::Remove() {

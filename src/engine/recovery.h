@@ -3,8 +3,10 @@
 // A dead program's instance folder still holds its sample files, overview snapshots and one journal per
 // modified document. A later run claims such a folder (it takes the folder's lock, so no other run sweeps or
 // offers it at the same time), reads each journal and checks that every file it names is there and long
-// enough. Taking a document moves its files into the running program's own folder and rebuilds its versions;
-// removing the folder discards whatever is left.
+// enough. Taking a document links its files into the running program's own folder and rebuilds its versions;
+// the dead folder keeps its journal and files until the running program's own journal names the document
+// (Release), so a recovery cut short at any step is offered again, whole. Removing the folder discards
+// whatever is left.
 #pragma once
 
 #include <cstdint>
@@ -55,11 +57,14 @@ class TDeadInstance {
   const std::string& Path() const { return path_; }
   const std::vector<TRecoveryEntry>& Entries() const { return entries_; }
 
-  // Rebuilds entry `index`, moving its files into TempFolder() (the running program's folder). The versions
-  // of the undo and redo stacks whose files are missing or damaged are left out, with everything beyond
-  // them. Throws std::runtime_error saying what is wrong when the document can not be rebuilt. Any thread,
-  // one call at a time.
+  // Rebuilds entry `index`, linking its files into TempFolder() (the running program's folder); the entry
+  // stays as it was, and can be taken again. The versions of the undo and redo stacks whose files are
+  // missing or damaged are left out, with everything beyond them. Throws std::runtime_error saying what is
+  // wrong when the document can not be rebuilt. Any thread, one call at a time.
   TRecoveredDocument Take(size_t index);
+  // Entry `index` is taken care of elsewhere (the running program's journal names it, or the user discarded
+  // it): removes its journal, and the folder with the last one.
+  void Release(size_t index);
   // Deletes the folder with everything still in it.
   void Remove();
 
@@ -78,5 +83,13 @@ class TDeadInstance {
   // into another) share it again.
   std::map<std::string, TSourceRef> taken_;
 };
+
+// Called after each step of a recovery that changes what is on disk (a file linked into the running program's
+// folder, the dead program's journal removed, the running program's journal written); null except in tests,
+// which end the program there to prove that a recovery cut short at any step can be started again.
+extern void (*RecoveryStepHook)();
+inline void RecoveryStep() {
+  if (RecoveryStepHook != nullptr) RecoveryStepHook();
+}
 
 }  // namespace sonvale

@@ -251,6 +251,7 @@ void Twavefile::OperationDone(CThread& thread) {
   const bool ok = thread.ReturnValue == 1;
   // A document whose file did not load has no content to show or edit.
   Ready = ok || (op_.code != kOpLoad && op_.code != kOpRecover);
+  bool edited = false;  // a new version became current
   switch (op_.code) {
     case kOpLoad:
       if (ok) {
@@ -298,6 +299,7 @@ void Twavefile::OperationDone(CThread& thread) {
       // A failed or cancelled operation changed nothing: what it built is dropped with the outcome.
       if (ok) {
         if (outcome_.clipboard) ClipboardStore = std::move(outcome_.clipboard);
+        edited = outcome_.store != nullptr;
         if (outcome_.store) InstallOutcome();
         View().SetSelection(outcome_.restoreSelection, outcome_.selStart, outcome_.selEnd);
       }
@@ -307,7 +309,7 @@ void Twavefile::OperationDone(CThread& thread) {
   effect_.reset();
   if (FOnReady) FOnReady(*this, true);
   PostProgress(0);
-  if (ok) JournalChanged();
+  if (ok) JournalChanged(edited);
 }
 
 void Twavefile::InstallOutcome() {

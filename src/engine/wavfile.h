@@ -184,7 +184,9 @@ class Twavefile : private TWriterCallbacks {
   std::string JournalPath() const { return journal_ ? journal_->Path() : std::string(); }
   // Rebuilds entry `index` of a dead program's folder into this new document (operation 19), behind the
   // progress display; the overview is rebuilt from the samples when its snapshot is not usable. Fires
-  // FOnLoaded like a load; a document that could not be rebuilt is LoadFailed, and a message says why.
+  // FOnLoaded like a load; a document that could not be rebuilt is LoadFailed, and a message says why and
+  // that it stays for the next start. The dead program's entry is released once this document's own
+  // journal names everything (never without a journal).
   void Recover(TDeadInstance& dead, size_t index);
 
   // ---- operations ----
@@ -359,7 +361,9 @@ class Twavefile : private TWriterCallbacks {
   // Brings the journal up to date after a change of version (removes it when nothing is unsaved). A journal
   // the disk does not take is not an error of the edit: the previous one stays, and a warning says once that
   // unsaved changes are no longer protected; the first journal written after that says they are again.
-  void JournalChanged();
+  // `edited`: the document changed now (not only its journal's state, as after a recovery or a copy), so its
+  // last change is now.
+  void JournalChanged(bool edited = true);
   // Writes the overview into the store's snapshot file unless it holds it already.
   void EnsureSnapshot(TLargeFile& store, const TFilter& overview);
   // A journal names the current version's snapshot file; its overview goes there on a thread of its own
@@ -425,6 +429,8 @@ class Twavefile : private TWriterCallbacks {
   std::future<void> snapshotWrite_;
   TDeadInstance* recoverFrom_ = nullptr;
   size_t recoverIndex_ = 0;
+  // wall-clock time of the last change, milliseconds since 1970; a recovered document keeps its journal's
+  int64_t lastChangeMs_ = 0;
 
   // split
   int64_t splitPartLength_ = 0;

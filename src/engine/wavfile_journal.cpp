@@ -2,6 +2,7 @@
 // journal.
 #include "wavfile.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "peaks.h"
@@ -41,7 +42,12 @@ void Twavefile::AwaitSnapshotWrite() {
   }
 }
 
-void Twavefile::JournalChanged() {
+void Twavefile::JournalChanged(bool edited) {
+  if (edited) {
+    lastChangeMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  }
   if (!journal_ || !store_) return;
   // Nothing to lose: saved, or a new document that never held audio.
   if (!Modified || (Length == 0 && undo_.IsEmpty() && redo_.IsEmpty())) {
@@ -53,7 +59,7 @@ void Twavefile::JournalChanged() {
   // The view's state of the current version is taken now; the stacks' versions carry their own.
   SaveStateToStore(CaptureView());
   TJournalDocument document;
-  document.header = {FileName, Bits, Tags, Modified, Saved, 0, FChannelMask};
+  document.header = {FileName, Bits, Tags, Modified, Saved, lastChangeMs_, FChannelMask};
   document.current = {store_.get(), store_->SavedState};
   for (int64_t i = 0; i < undo_.Count(); ++i)
     document.undo.push_back({undo_.Peek(i), undo_.Peek(i)->SavedState});
@@ -92,6 +98,9 @@ void Twavefile::Recover(TDeadInstance& dead, size_t index) {
   op_.restoreSelection = false;
   RunOperation();
   recoverFrom_ = nullptr;
+  // Until this document's own journal names its files, the dead program's journal is what a crash would
+  // leave to recover it from.
+  if (!LoadFailed && journal_ && journal_->OnDisk()) dead.Release(index);
 }
 
 void Twavefile::RecoverWorker(CThread& thread) {
@@ -105,7 +114,8 @@ void Twavefile::RecoverWorker(CThread& thread) {
     PeaksOf(*recovered->current, *recovered->overview, outcome_.channelPeaks);
     outcome_.recovered = std::move(recovered);
   } catch (const std::exception& e) {
-    const std::string message = FileName + " can not be recovered: " + e.what();
+    const std::string message = FileName + " can not be recovered: " + e.what() +
+                                ". Its unsaved audio is kept and offered again at the next start.";
     host_.PostToUi([this, message] { host_.ShowMessage(TMessageKind::Error, "Error", message); });
     thread.ReturnValue = 0;
   }
@@ -119,6 +129,7 @@ void Twavefile::InstallRecovered(TRecoveredDocument& recovered) {
   for (auto it = recovered.redo.rbegin(); it != recovered.redo.rend(); ++it) redo_.Push(std::move(*it));
   const TJournalHeader& header = recovered.header;
   FileName = header.fileName;
+  lastChangeMs_ = header.lastChangeMs;
   store_ = std::move(recovered.current);
   overview_ = std::move(recovered.overview);
   playReader_.reset();

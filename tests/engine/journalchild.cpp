@@ -3,18 +3,34 @@
 //   edits:  two documents edited (see journalscenario.h; the second gets a paste of audio cut from the
 //           first), then "READY" on standard output and a wait;
 //   effect: the same, then a slow effect on the first document; "RUNNING" once the effect has started;
-//   hour:   one document an hour long in 200 segments per channel (HourStore), then "READY".
+//   hour:   one document an hour long in 200 segments per channel (HourStore), then "READY";
+//   recover:N  recovers every document of the dead programs' folders under BASE into journaled documents, and
+//           kills itself at the Nth step of the recovery that changes the disk; "DONE" when it got through.
+#include <signal.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "instancefolder.h"
 #include "journalscenario.h"
+#include "recovery.h"
 #include "tempfiles.h"
 
 using namespace sonvale;
 using namespace sonvale::testing;
+
+namespace {
+
+long stepsLeft = 0;
+
+void KillAtStep() {
+  if (--stepsLeft == 0) raise(SIGKILL);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
@@ -23,6 +39,24 @@ int main(int argc, char** argv) {
   TInstanceFolder folder(argv[1]);
   TTestHost host;
   TEncManager encoders;
+  if (mode.rfind("recover:", 0) == 0) {
+    stepsLeft = std::stol(mode.substr(8));
+    RecoveryStepHook = KillAtStep;
+    auto dead = TDeadInstance::ClaimWithJournals(argv[1], folder.Name());
+    std::vector<std::unique_ptr<Twavefile>> documents;
+    for (const auto& instance : dead) {
+      for (size_t i = 0; i < instance->Entries().size(); ++i) {
+        documents.push_back(std::make_unique<Twavefile>(host, encoders));
+        documents.back()->SetUndoLimit(20);
+        documents.back()->EnableJournal();
+        documents.back()->Recover(*instance, i);
+      }
+    }
+    dead.clear();
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
   if (mode == "hour") {
     Twavefile hour(host, encoders);
     hour.EnableJournal();

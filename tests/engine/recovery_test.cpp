@@ -12,6 +12,7 @@
 #include "journalformat.h"
 #include "journalscenario.h"
 #include "killedchild.h"
+#include "openfilelimit.h"
 #include "recovery.h"
 #include "storefixture.h"
 #include "tempfiles.h"
@@ -118,6 +119,12 @@ TEST_F(RecoveryTest, KilledEditsComeBackSampleForSampleWithTheirHistory) {
   // The recovered document has its own journal in this run's folder.
   EXPECT_TRUE(fs::exists(recovered.JournalPath())) << recovered.JournalPath();
   EXPECT_EQ(recovered.JournalPath().rfind(own.Path(), 0), 0u);
+  // It keeps the time of its last change: the recovery is not one.
+  {
+    std::ifstream in(recovered.JournalPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(DecodeJournal(bytes).header.lastChangeMs, first.lastChangeMs);
+  }
 
   // Redo, then undo all the way back, step by step as in the original.
   recovered.Redo();
@@ -158,6 +165,7 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
     // damages the first of the two documents
     std::function<void(const std::string& folder, const std::vector<fs::path>& journals)> damage;
     const char* problem;
+    bool emptied = false;  // nothing of the journal is left
   };
   const Case cases[] = {
       {"journal cut in half",
@@ -172,8 +180,9 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
          f.put('\x7f');
        },
        "damaged"},
-      {"empty journal", [](const std::string&, const std::vector<fs::path>& journals) { fs::resize_file(journals[0], 0); },
-       "cut short"},
+      {"empty journal",
+       [](const std::string&, const std::vector<fs::path>& journals) { fs::resize_file(journals[0], 0); },
+       "cut short", true},
       {"missing audio file",
        [](const std::string& folder, const std::vector<fs::path>& journals) {
          fs::remove(folder + OwnSource(journals));
@@ -198,6 +207,9 @@ TEST_F(RecoveryTest, ADamagedJournalOrMissingAudioCostsOnlyThatDocument) {
     ASSERT_EQ(dead.size(), 1u);
     ASSERT_EQ(dead[0]->Entries().size(), 2u);
     EXPECT_NE(dead[0]->Entries()[0].problem.find(c.problem), std::string::npos) << dead[0]->Entries()[0].problem;
+    // What can still be read of it names it: the document's name at the journal's head, and the time.
+    EXPECT_EQ(dead[0]->Entries()[0].fileName, c.emptied ? "" : "/music/take one.flac");
+    EXPECT_GT(dead[0]->Entries()[0].lastChangeMs, 0);
     Twavefile broken(host_, encoders_);
     broken.Recover(*dead[0], 0);
     EXPECT_TRUE(broken.LoadFailed);
@@ -267,6 +279,78 @@ TEST_F(RecoveryTest, DiscardRemovesEveryFile) {
   dead.clear();
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(TDeadInstance::ClaimWithJournals(base_).empty());
+}
+
+// A recovery cut short at any step that changes the disk (the program killed there) leaves both documents
+// offered again, and every document offered comes back whole with its history.
+TEST_F(RecoveryTest, ARecoveryKilledAtAnyStepIsOfferedAgainWhole) {
+  auto expected = testing::MakeScenarioDocument(host_, encoders_, 200000, false);
+  testing::RunScenarioEdits(*expected);
+  bool finished = false;
+  for (int step = 1; !finished; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    ASSERT_LT(step, 100) << "the recovery never got through";
+    fs::remove_all(base_ + UserFolderName());
+    RunAndKill("edits", "READY");
+    finished =
+        testing::RunUntilLineOrEnd(SONVALE_JOURNAL_CHILD, base_, "recover:" + std::to_string(step), "DONE");
+
+    const TInstanceFolder own(base_);
+    auto dead = TDeadInstance::ClaimWithJournals(base_, own.Name());
+    bool firstOffered = false;
+    bool secondOffered = false;
+    for (const auto& instance : dead) {
+      for (size_t i = 0; i < instance->Entries().size(); ++i) {
+        const TRecoveryEntry& entry = instance->Entries()[i];
+        ASSERT_EQ(entry.problem, "") << entry.journal;
+        Twavefile recovered(host_, encoders_);
+        recovered.SetUndoLimit(20);
+        recovered.Recover(*instance, i);
+        ASSERT_FALSE(recovered.LoadFailed);
+        if (recovered.Length == kSecondLength) {
+          secondOffered = true;
+          continue;
+        }
+        firstOffered = true;
+        ExpectSameDocument(recovered, *expected);
+        EXPECT_EQ(recovered.UndoStack().Count(), expected->UndoStack().Count());
+        EXPECT_EQ(recovered.RedoStack().Count(), 1);
+      }
+    }
+    EXPECT_TRUE(firstOffered);
+    EXPECT_TRUE(secondOffered);
+    for (const auto& instance : dead) instance->Remove();
+  }
+}
+
+// A recovery that fails (here: no file can be opened) leaves the document where it was, offered again whole.
+TEST_F(RecoveryTest, ARecoveryThatFailsKeepsTheDocumentForTheNextStart) {
+  RunAndKill("edits", "READY");
+  const TInstanceFolder own(base_);
+  {
+    auto dead = TDeadInstance::ClaimWithJournals(base_, own.Name());
+    ASSERT_EQ(dead.size(), 1u);
+    Twavefile failed(host_, encoders_);
+    failed.EnableJournal();
+    {
+      const testing::TOpenFileLimit limit(2);
+      failed.Recover(*dead[0], 0);
+    }
+    EXPECT_TRUE(failed.LoadFailed);
+    ASSERT_FALSE(host_.messages.empty());
+    EXPECT_NE(host_.messages.back().text.find("can not be recovered"), std::string::npos);
+    EXPECT_NE(host_.messages.back().text.find("offered again at the next start"), std::string::npos);
+  }
+  auto dead = TDeadInstance::ClaimWithJournals(base_, own.Name());
+  ASSERT_EQ(dead.size(), 1u);
+  ASSERT_EQ(dead[0]->Entries().size(), 2u);
+  EXPECT_EQ(dead[0]->Entries()[0].problem, "");
+  auto expected = testing::MakeScenarioDocument(host_, encoders_, 200000, false);
+  testing::RunScenarioEdits(*expected);
+  Twavefile recovered(host_, encoders_);
+  recovered.Recover(*dead[0], 0);
+  ASSERT_FALSE(recovered.LoadFailed);
+  ExpectSameDocument(recovered, *expected);
 }
 
 // An hour of stereo in 200 segments per channel (pieces of one short source and silences, so the test needs

@@ -10,13 +10,14 @@
 
 namespace sonvale::testing {
 
-// Runs `program BASE MODE`, waits for the line `signal` on its standard output and kills it.
-inline void RunAndKill(const char* program, const std::string& base, const std::string& mode,
-                       const std::string& signal) {
+// Runs `program BASE MODE` until it prints the line `signal` or ends by itself, then kills it. Returns
+// whether the line came.
+inline bool RunUntilLineOrEnd(const char* program, const std::string& base, const std::string& mode,
+                              const std::string& signal) {
   int out[2];
-  ASSERT_EQ(pipe(out), 0);
+  if (pipe(out) != 0) return false;
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return false;
   if (pid == 0) {
     dup2(out[1], 1);
     close(out[0]);
@@ -31,8 +32,13 @@ inline void RunAndKill(const char* program, const std::string& base, const std::
   int status = 0;
   waitpid(pid, &status, 0);
   close(out[0]);
-  ASSERT_NE(seen.find(signal), std::string::npos) << "the child ended early: " << seen;
-  ASSERT_TRUE(WIFSIGNALED(status));
+  return seen.find(signal + "\n") != std::string::npos;
+}
+
+// Runs `program BASE MODE`, waits for the line `signal` on its standard output and kills it.
+inline void RunAndKill(const char* program, const std::string& base, const std::string& mode,
+                       const std::string& signal) {
+  ASSERT_TRUE(RunUntilLineOrEnd(program, base, mode, signal)) << "the child ended before " << signal;
 }
 
 }  // namespace sonvale::testing

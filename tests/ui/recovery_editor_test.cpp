@@ -2,9 +2,14 @@
 // documents as modified windows with their undo history and discards the rest, Discard removes everything,
 // Later keeps everything; the dialog's own rules.
 #include <QDir>
+#include <QLabel>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
+#include "journalformat.h"
 #include "killedchild.h"
 #include "mainwindowfixture.h"
 #include "recovery.h"
@@ -22,12 +27,15 @@ class RecoveryEditorTest : public MainWindowTest {
     return base;
   }
 
-  // The next window finds the killed run's folder and answers the dialog with `answer` and `chosen`.
-  void StartWith(const std::string& base, TRecoveryAnswer answer, std::vector<int> chosen) {
-    beforeShow_ = [this, base, answer, chosen](TMainWindow& window) {
+  // The next window finds the killed run's folder and answers the dialog with `answer` and `chosen`;
+  // `afterClaim` runs once the folder is claimed and its journals read.
+  void StartWith(const std::string& base, TRecoveryAnswer answer, std::vector<int> chosen,
+                 std::function<void(const TDeadInstance&)> afterClaim = nullptr) {
+    beforeShow_ = [this, base, answer, chosen, afterClaim](TMainWindow& window) {
       auto dead = TDeadInstance::ClaimWithJournals(base);
       ASSERT_EQ(dead.size(), 1u);
       deadFolder_ = dead[0]->Path();
+      if (afterClaim) afterClaim(*dead[0]);
       for (const TRecoveryEntry& entry : dead[0]->Entries()) lengths_.push_back(entry.length);
       window.SetRecoverable(std::move(dead));
       window.askRecovery = [this, answer, chosen](const std::vector<TRecoveryRow>& rows, std::vector<int>& out) {
@@ -86,6 +94,74 @@ TEST_F(RecoveryEditorTest, LaterKeepsTheFolderAndDiscardRemovesIt) {
   EXPECT_TRUE(TDeadInstance::ClaimWithJournals(base).empty());
 }
 
+// The sample files the current version of entry `index` names.
+std::vector<std::string> CurrentFiles(const TDeadInstance& dead, size_t index) {
+  std::ifstream in(dead.Path() + "journal/" + dead.Entries().at(index).journal, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const TJournalContents journal = DecodeJournal(bytes);
+  std::vector<std::string> names;
+  for (const TJournalSegment& segment : journal.current.segments[0]) {
+    if (journal.sources[segment.source].kind == TSourceKind::File)
+      names.push_back(journal.sources[segment.source].name);
+  }
+  return names;
+}
+
+TEST_F(RecoveryEditorTest, ADocumentThatFailsToComeBackStaysForTheNextStart) {
+  const std::string base = KilledRun();
+  // A file of the first document is out of reach while the editor recovers (as with too many open files).
+  std::string hidden;
+  StartWith(base, TRecoveryAnswer::Recover, {0, 1}, [&hidden](const TDeadInstance& dead) {
+    const std::vector<std::string> second = CurrentFiles(dead, 1);
+    for (const std::string& name : CurrentFiles(dead, 0)) {
+      if (std::find(second.begin(), second.end(), name) == second.end()) hidden = dead.Path() + name;
+    }
+    ASSERT_FALSE(hidden.empty());
+    std::filesystem::rename(hidden, hidden + ".away");
+  });
+  ASSERT_TRUE(RunUntil([this] { return !messages_.isEmpty(); }));
+  Settle();
+  EXPECT_TRUE(messages_.back().contains("can not be recovered")) << messages_.back().toStdString();
+  EXPECT_TRUE(messages_.back().contains("offered again at the next start")) << messages_.back().toStdString();
+  ASSERT_TRUE(std::filesystem::exists(deadFolder_));
+  std::filesystem::rename(hidden + ".away", hidden);
+  // Only the document that failed is offered again (the other one's journal is this run's now), and it comes
+  // back whole.
+  auto dead = TDeadInstance::ClaimWithJournals(base);
+  ASSERT_EQ(dead.size(), 1u);
+  ASSERT_EQ(dead[0]->Entries().size(), 1u);
+  EXPECT_EQ(dead[0]->Entries()[0].problem, "");
+  EXPECT_EQ(dead[0]->Entries()[0].length, lengths_[0]);
+}
+
+TEST_F(RecoveryEditorTest, ADamagedJournalIsListedByWhatCanStillBeRead) {
+  struct Case {
+    const char* name;
+    double keep;           // the part of the journal that is left
+    bool nameFromJournal;  // the document's name can still be read, else the journal's file name is shown
+  };
+  for (const Case c : {Case{"cut in half", 0.5, true}, Case{"emptied", 0.0, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string base = KilledRun();
+    std::string journal;
+    {
+      auto dead = TDeadInstance::ClaimWithJournals(base);
+      ASSERT_EQ(dead.size(), 1u);
+      journal = dead[0]->Entries()[0].journal;
+      const std::string path = dead[0]->Path() + "journal/" + journal;
+      std::filesystem::resize_file(path, static_cast<uintmax_t>(std::filesystem::file_size(path) * c.keep));
+    }
+    offered_.clear();
+    StartWith(base, TRecoveryAnswer::Discard, {});
+    Settle();
+    ASSERT_EQ(offered_.size(), 2u);
+    EXPECT_NE(offered_[0].problem, "");
+    EXPECT_EQ(offered_[0].name,
+              c.nameFromJournal ? QString("take one.flac") : QString::fromStdString(journal));
+    EXPECT_FALSE(offered_[0].changed.isEmpty());
+  }
+}
+
 TEST(RecoveryDialog, OnlyRecoverableRowsCanBeCheckedAndDiscardAsksFirst) {
   TRecoveryDialog dialog;
   dialog.SetRows({{"a.wav", "/x/a.wav", "00:00:01.000", "today", "With 1 undo step", ""},
@@ -95,6 +171,10 @@ TEST(RecoveryDialog, OnlyRecoverableRowsCanBeCheckedAndDiscardAsksFirst) {
   EXPECT_EQ(list.topLevelItem(1)->text(3), "Can not be recovered: the audio file ~svabc is missing");
   EXPECT_FALSE(list.topLevelItem(1)->flags() & Qt::ItemIsEnabled);
   EXPECT_EQ(dialog.Checked(), std::vector<int>{0});
+  // The reason is there whole, in a label that wraps, not only as the cut-off cell's tooltip.
+  EXPECT_TRUE(dialog.Problems()->wordWrap());
+  EXPECT_FALSE(dialog.Problems()->isHidden());
+  EXPECT_EQ(dialog.Problems()->text(), "b.wav can not be recovered: the audio file ~svabc is missing");
   EXPECT_TRUE(dialog.RecoverButton()->isEnabled());
   list.topLevelItem(0)->setCheckState(0, Qt::Unchecked);
   EXPECT_FALSE(dialog.RecoverButton()->isEnabled());

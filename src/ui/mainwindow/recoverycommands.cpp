@@ -2,7 +2,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
+#include "instancefolder.h"
 #include "mainwindow.h"
 #include "utime.h"
 #include "wavfile.h"
@@ -19,12 +21,22 @@ void TMainWindow::OfferRecovery() {
       TRecoveryRow row;
       row.path = QString::fromStdString(entry.fileName);
       row.name = QFileInfo(row.path).fileName();
-      if (row.name.isEmpty()) row.name = entry.fileName.empty() ? QString("(unnamed)") : row.path;
-      if (entry.problem.empty()) {
-        const int64_t ms = entry.sampleRate > 0 ? entry.length * 1000 / entry.sampleRate : 0;
+      if (row.name.isEmpty() && !entry.fileName.empty()) row.name = row.path;
+      if (row.name.isEmpty() && !entry.problem.empty()) {
+        // A journal too damaged to name its document is shown by its own file name.
+        row.name = QString::fromStdString(entry.journal);
+        row.path = QString::fromStdString(dead->Path() + TInstanceFolder::kJournalName + "/" + entry.journal);
+      }
+      if (row.name.isEmpty()) row.name = "(unnamed)";
+      if (entry.sampleRate > 0) {
+        const int64_t ms = entry.length * 1000 / entry.sampleRate;
         row.length = QString::fromStdString(MsToTimeText(ms));
+      }
+      if (entry.lastChangeMs > 0) {
         row.changed =
             QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry.lastChangeMs), QLocale::ShortFormat);
+      }
+      if (entry.problem.empty()) {
         row.state = entry.undoLevels == 0   ? QString("Can be recovered")
                     : entry.undoLevels == 1 ? QString("With 1 undo step")
                                             : QString("With %1 undo steps").arg(entry.undoLevels);
@@ -47,14 +59,18 @@ void TMainWindow::OfferRecovery() {
     chosen = dialog.Checked();
   }
   if (answer == TRecoveryAnswer::Recover) {
+    // A document that comes back releases its entry once its own journal names it; one that fails stays for
+    // the next start. What was left unchecked is discarded.
     for (const int row : chosen) {
       const auto [dead, index] = where.at(static_cast<size_t>(row));
       AddChild(rows[static_cast<size_t>(row)].path,
                [dead = dead, index = index](Twavefile& doc) { doc.Recover(*dead, index); });
     }
-  }
-  // Later keeps the folders for the next start; otherwise what was not recovered is discarded.
-  if (answer != TRecoveryAnswer::Later) {
+    for (size_t row = 0; row < where.size(); ++row) {
+      if (std::find(chosen.begin(), chosen.end(), static_cast<int>(row)) == chosen.end())
+        where[row].first->Release(where[row].second);
+    }
+  } else if (answer == TRecoveryAnswer::Discard) {
     for (const auto& dead : recoverable_) dead->Remove();
   }
   recoverable_.clear();

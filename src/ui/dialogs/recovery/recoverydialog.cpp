@@ -54,6 +54,13 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   list_->header()->setStretchLastSection(true);
   list_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
   rows->addWidget(list_, 1);
+  // The list cuts a long reason off at its column; here it is whole, wrapped.
+  problems_ = new QLabel(this);
+  problems_->setObjectName("RecoveryProblems");
+  problems_->setTextFormat(Qt::PlainText);
+  problems_->setWordWrap(true);
+  problems_->hide();
+  rows->addWidget(problems_);
   connect(list_, &QTreeWidget::itemChanged, this, [this] { UpdateButtons(); });
 
   recover_ = new QPushButton("&Recover", this);
@@ -94,7 +101,9 @@ void TRecoveryDialog::SetRows(const std::vector<TRecoveryRow>& rows) {
   answer_ = TRecoveryAnswer::Later;
   const QSignalBlocker quiet(list_);
   list_->clear();
+  QStringList problems;
   for (const TRecoveryRow& row : rows) {
+    if (!row.problem.isEmpty()) problems << row.name + " can not be recovered: " + row.problem;
     auto* item = new QTreeWidgetItem(list_, {row.name, row.length, row.changed,
                                              row.problem.isEmpty() ? row.state
                                                                    : "Can not be recovered: " + row.problem});
@@ -109,6 +118,8 @@ void TRecoveryDialog::SetRows(const std::vector<TRecoveryRow>& rows) {
       item->setToolTip(3, item->text(3));
     }
   }
+  problems_->setText(problems.join('\n'));
+  problems_->setVisible(!problems.isEmpty());
   for (int column = 0; column < 3; ++column) list_->resizeColumnToContents(column);
   list_->setColumnWidth(0, std::max(list_->columnWidth(0) + 24, 240));
   UpdateButtons();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
 class QTreeWidget;
 class QPushButton;
 
@@ -46,6 +47,8 @@ class TRecoveryDialog : public QDialog {
   std::function<bool(const QString& question)> confirmDiscard;
 
   QTreeWidget* List() const { return list_; }
+  // Under the list: why each file that can not be recovered can not, wrapped to the dialog's width.
+  QLabel* Problems() const { return problems_; }
   QPushButton* RecoverButton() const { return recover_; }
   QPushButton* DiscardButton() const { return discard_; }
   QPushButton* LaterButton() const { return later_; }
@@ -54,6 +57,7 @@ class TRecoveryDialog : public QDialog {
   void UpdateButtons();
 
   QTreeWidget* list_;
+  QLabel* problems_;
   QPushButton* recover_;
   QPushButton* discard_;
   QPushButton* later_;
