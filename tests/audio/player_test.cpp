@@ -190,23 +190,40 @@ TEST_F(PlayerTest, LateRefillsDelayTheSoundAndNeverRepeatIt) {
       }));
     }
     const int64_t underruns = player->Underruns();
+    // An underflow of the sound system itself (its thread was not scheduled in time on a busy machine) drops
+    // what it was handed for that period; the ring cannot see it, so only then may sound be missing.
+    const int64_t deviceUnderflows = player->Buffer()->Underflows();
     player.reset();
 
     const TReceived received = Split(Played(), 2);
-    EXPECT_EQ(received.gaps, underruns);
     // A wait longer than the 800 ms of sound in hand always runs the device dry; without one, a machine
     // stalled that long may too, so only the gaps' count is checked then.
     if (c.holdSeconds > 0) {
       EXPECT_GE(underruns, 1);
     }
     const size_t range = 2u * count;
-    if (!c.loop) {
-      ASSERT_EQ(received.sound.size(), range);
+    if (deviceUnderflows == 0) {
+      EXPECT_EQ(received.gaps, underruns);
+      if (!c.loop) {
+        ASSERT_EQ(received.sound.size(), range);
+      } else {
+        ASSERT_GE(received.sound.size(), 2 * range);  // the wait fell inside the laps, not after them
+      }
+      for (size_t i = 0; i < received.sound.size(); ++i) {
+        ASSERT_EQ(received.sound[i], samples[2 * 4800 + i % range]) << i;
+      }
     } else {
-      ASSERT_GE(received.sound.size(), 2 * range);  // the wait fell inside the laps, not after them
-    }
-    for (size_t i = 0; i < received.sound.size(); ++i) {
-      ASSERT_EQ(received.sound[i], samples[2 * 4800 + i % range]) << i;
+      // Dropped periods aside, still never a sample twice nor out of order: each received frame lies
+      // further on in the range (laps unrolled) than the one before it.
+      ASSERT_FALSE(received.sound.empty());
+      const size_t limit = c.loop ? 64 * range : range;  // a single pass, or (at most) that many laps
+      size_t place = 0;
+      for (size_t i = 0; i < received.sound.size(); i += 2) {
+        while (place < limit && received.sound[i] != samples[2 * 4800 + place % range]) place += 2;
+        ASSERT_LT(place, limit) << "frame " << i / 2 << " is not the range's next sound";
+        ASSERT_EQ(received.sound[i + 1], samples[2 * 4800 + place % range + 1]) << i;
+        place += 2;
+      }
     }
     if (!c.loop) {
       // Forward only, inside the range, until the end puts the cursor back to the start.

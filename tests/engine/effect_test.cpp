@@ -2,22 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
+#include "negateeffect.h"
 
 namespace sonvale {
 namespace {
 
 using testing::DocumentTest;
+using testing::TNegate;
 using testing::ReadAll;
-
-// Negates its input.
-class TNegate : public TEffect {
- public:
-  using TEffect::TEffect;
-  int64_t Process(const float* in, float* out, int64_t frames) override {
-    for (int64_t i = 0; i < frames * Context.channels; ++i) out[i] = -in[i];
-    return frames;
-  }
-};
 
 // Reverses the frame order of each block, as the reverse effect does.
 class TReverseBlock : public TEffect {

@@ -245,21 +245,30 @@ TEST_F(DiskFullEditorTest, CommandsOnAFullScratchDiskChangeNothingAndUndoStillWo
   // With room again: the history is intact and the document saves elsewhere.
   messages_.clear();
   child.View().SetSelectionNotify(false, 0, 0);
-  Act("InvertAction").trigger();
-  Settle();
-  ASSERT_EQ(doc.UndoStack().Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    Act("InvertAction").trigger();
+    Settle();
+  }
+  ASSERT_EQ(doc.UndoStack().Count(), 3);
   // Undo needs no room at all, whether or not the newest version's overview has reached its snapshot file;
-  // only the journal cannot follow, which is said once.
+  // only the journal cannot follow, which is said once. Back at the saved version nothing is left to
+  // protect, so nothing more is said.
   disk_.Fill(0);
   Act("UndoAction").trigger();
   Settle();
-  EXPECT_TRUE(kept.samples == Samples(doc));
-  Act("UndoAction").trigger();
-  Settle();
-  disk_.Free();
-  EXPECT_EQ(doc.Length, kFrames);
+  EXPECT_TRUE(doc.Modified);
+  EXPECT_FALSE(kept.samples == Samples(doc));
   ASSERT_EQ(messages_.size(), 1) << messages_.join('\n').toStdString();
   EXPECT_TRUE(IsProtectionLost(messages_[0])) << messages_[0].toStdString();
+  Act("UndoAction").trigger();
+  Settle();
+  EXPECT_TRUE(kept.samples == Samples(doc));
+  EXPECT_FALSE(doc.Modified);
+  disk_.Free();
+  Act("UndoAction").trigger();
+  Settle();
+  EXPECT_EQ(doc.Length, kFrames);
+  EXPECT_EQ(messages_.size(), 1) << messages_.join('\n').toStdString();
 }
 
 TEST_F(DiskFullEditorTest, SavingOntoAFullDiskKeepsTheFileTheDocumentAndTheWindow) {
