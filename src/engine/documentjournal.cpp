@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "folderops.h"
+
 namespace sonvale {
 namespace {
 
@@ -24,17 +26,10 @@ void ReplaceFileContents(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".new";
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "can not write " + temporary);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      close(fd);
-      unlink(temporary.c_str());
-      throw std::system_error(err, std::generic_category(), "can not write " + temporary);
-    }
-    done += static_cast<size_t>(n);
+  if (const int err = WriteAll(fd, bytes); err != 0) {
+    close(fd);
+    unlink(temporary.c_str());
+    throw std::system_error(err, std::generic_category(), "can not write " + temporary);
   }
   if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
     const int err = errno;

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,5 +40,11 @@ int OpenUserFolder(const std::string& base, const std::string& userFolder, bool 
 std::vector<std::string> EntriesOf(int dirFd);
 // Removes everything inside the folder open as `dirFd`, without following links.
 void RemoveContentsAt(int dirFd);
+// Reads the whole regular file `name` of the folder open as `dirFd` (never through a link) into `bytes`;
+// false when it cannot be read, is no regular file or is larger than `maxBytes`.
+bool ReadWholeFile(int dirFd, const std::string& name, std::string& bytes, size_t maxBytes = SIZE_MAX);
+// Writes all of `bytes` to `fd` from its current position; the error number on failure (ENOSPC when the
+// system writes nothing), 0 when all went.
+int WriteAll(int fd, const std::string& bytes);
 
 }  // namespace sonvale

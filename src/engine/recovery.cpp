@@ -19,21 +19,6 @@
 namespace sonvale {
 namespace {
 
-bool ReadWholeFile(int dirFd, const std::string& name, std::string& bytes) {
-  const TFd fd(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st {};
-  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  bytes.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = read(fd.Get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Size of a regular file in the folder, or -1.
 int64_t FileSize(int dirFd, const std::string& name) {
   struct stat st {};

@@ -15,37 +15,14 @@ namespace sonvale {
 namespace {
 
 constexpr const char* kMagic = "sonvale save temporary 1";
+// A record names one path; anything larger is not a record of ours.
+constexpr size_t kMaxRecordBytes = 65536;
 
 // Whether `path` ends in a save's temporary name, "NAME.~svXXXXXX".
 bool HasSaveTempName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return name.size() > 10 && name.compare(name.size() - 10, 4, ".~sv") == 0;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int dirFd, const std::string& name, std::string& bytes) {
-  const TFd fd(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.Get() < 0) return false;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > 65536) return false;  // not a record of ours
-  }
 }
 
 // Removes the file one record names, when it is still the file recorded.
@@ -78,7 +55,7 @@ TSaveTempRecord::TSaveTempRecord(const std::string& path) {
   if (fd < 0) return;
   const std::string bytes = std::string(kMagic) + "\n" + std::to_string(st.st_dev) + " " +
                             std::to_string(st.st_ino) + "\n" + path + "\n";
-  const bool written = WriteAll(fd, bytes);
+  const bool written = WriteAll(fd, bytes) == 0;
   if (close(fd) != 0 || !written) {
     unlink(record.c_str());
     return;
@@ -95,7 +72,7 @@ void RemoveRecordedSaveTemps(int dirFd) {
   for (const std::string& name : EntriesOf(dirFd)) {
     if (name.compare(0, prefix, TSaveTempRecord::kPrefix) != 0) continue;
     std::string bytes;
-    if (ReadAll(dirFd, name, bytes)) RemoveRecorded(bytes);
+    if (ReadWholeFile(dirFd, name, bytes, kMaxRecordBytes)) RemoveRecorded(bytes);
     unlinkat(dirFd, name.c_str(), 0);
   }
 }
