@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "queuedhost.h"
+#include "engine/queuedhost.h"
 
 namespace sonvale::bench {
 

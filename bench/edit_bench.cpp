@@ -10,9 +10,9 @@
 
 #include "benchhost.h"
 #include "benchtable.h"
-#include "queuedhost.h"
-#include "tempfiles.h"
-#include "wavfile.h"
+#include "engine/queuedhost.h"
+#include "engine/tempfiles.h"
+#include "engine/wavfile.h"
 
 using namespace sonvale;
 using namespace sonvale::bench;

@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "benchtable.h"
-#include "mainwindow.h"
-#include "mdichild.h"
-#include "qthost.h"
-#include "settings.h"
-#include "tempfiles.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/document/mdichild.h"
+#include "ui/host/qthost.h"
+#include "ui/settings/settings.h"
+#include "engine/tempfiles.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 #include "xserver.h"
 
 using namespace sonvale;

@@ -15,10 +15,10 @@
 #include "benchhost.h"
 #include "benchtable.h"
 #include "halveeffect.h"
-#include "instancefolder.h"
-#include "recovery.h"
-#include "tempfiles.h"
-#include "wavfile.h"
+#include "engine/instancefolder.h"
+#include "engine/recovery.h"
+#include "engine/tempfiles.h"
+#include "engine/wavfile.h"
 
 using namespace sonvale;
 using namespace sonvale::bench;

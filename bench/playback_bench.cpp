@@ -10,11 +10,11 @@
 
 #include "benchhost.h"
 #include "benchtable.h"
-#include "player.h"
-#include "queuedhost.h"
+#include "audio/player.h"
+#include "engine/queuedhost.h"
 #include "soundserver.h"
-#include "tempfiles.h"
-#include "wavfile.h"
+#include "engine/tempfiles.h"
+#include "engine/wavfile.h"
 
 using namespace sonvale;
 using namespace sonvale::bench;

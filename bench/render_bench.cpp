@@ -13,10 +13,10 @@
 
 #include "benchhost.h"
 #include "benchtable.h"
-#include "scrollbar64.h"
-#include "tempfiles.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "ui/waveform/scrollbar64.h"
+#include "engine/tempfiles.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 using namespace sonvale;
 using namespace sonvale::bench;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "benchtable.h"
-#include "cache.h"
-#include "largefile.h"
-#include "storereader.h"
-#include "tempfiles.h"
+#include "engine/cache.h"
+#include "engine/largefile.h"
+#include "engine/storereader.h"
+#include "engine/tempfiles.h"
 
 using namespace sonvale;
 using namespace sonvale::bench;

@@ -11,9 +11,9 @@
 
 #include "benchhost.h"
 #include "benchtable.h"
-#include "tagwriter.h"
-#include "tempfiles.h"
-#include "wavfile.h"
+#include "tags/tagwriter.h"
+#include "engine/tempfiles.h"
+#include "engine/wavfile.h"
 
 using namespace sonvale;
 using namespace sonvale::bench;

@@ -2,7 +2,7 @@
 // back unchanged, so a profile the editor showed is never lost by saving it.
 #include <QString>
 
-#include "colorprofiles.h"
+#include "ui/settings/colorprofiles.h"
 #include "fuzzsupport.h"
 #include "qtfuzz.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "decoder.h"
+#include "engine/decoder.h"
 #include "fuzzsupport.h"
 
 using namespace sonvale;

@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QString>
 
-#include "colorprofiles.h"
+#include "ui/settings/colorprofiles.h"
 #include "fuzzsupport.h"
 #include "qtfuzz.h"
-#include "recentfiles.h"
-#include "settings.h"
+#include "ui/settings/recentfiles.h"
+#include "ui/settings/settings.h"
 
 using namespace sonvale;
 

@@ -5,7 +5,7 @@
 
 #include "fuzzsupport.h"
 #include "qtfuzz.h"
-#include "shortcuts.h"
+#include "ui/commands/shortcuts.h"
 
 using namespace sonvale;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzzsupport.h"
-#include "textformat.h"
-#include "utime.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
 
 using namespace sonvale;
 

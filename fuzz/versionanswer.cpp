@@ -7,8 +7,8 @@
 
 #include "fuzzsupport.h"
 #include "qtfuzz.h"
-#include "versiondownload.h"
-#include "versionnumber.h"
+#include "ui/update/versiondownload.h"
+#include "ui/update/versionnumber.h"
 
 using namespace sonvale;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the source tree's structure: every include points down the library layers, no unit (a header and
-its .cpp) reaches itself through the units it includes, and no Qt outside the user interface. Exits 1 and
-lists every breach."""
+"""Checks the source tree's structure: every header is included by its path from src ("engine/wavfile.h"),
+every include points down the library layers and, inside the user interface, down its sub-folders; no unit (a
+header and its .cpp) reaches itself through the units it includes, and no Qt outside the user interface. Exits
+1 and lists every breach."""
 import os
 import re
 import sys
@@ -19,6 +20,25 @@ ALLOWED = {
     "app": {"ui", "audio", "effects", "engine", "encoders", "dsp", "tags"},
 }
 QT_ALLOWED = {"ui", "app"}
+# The user interface's sub-folders, lowest first: each may include from itself and the ones before it. The
+# dialogs' own sub-folders have an order of their own (the frequency window builds on the effect dialogs).
+UI_ORDER = ["common", "icons", "settings", "commands", "update", "waveform",
+            "dialogs/edit", "dialogs/encoders", "dialogs/effects", "dialogs/frequency", "dialogs/recovery",
+            "dialogs/settings", "dialogs/shell", "host", "document", "mainwindow"]
+# Headers made by the build at these paths under the build folder.
+GENERATED = {"cli/version.h", "ui/update/buildversion.h", "ui/update/updatedefaults.h"}
+
+
+def ui_layer(rel):
+    """The position of a file under src/ui in UI_ORDER, or None outside the user interface."""
+    parts = rel.split("/")
+    if parts[0] != "ui":
+        return None
+    folder = "/".join(parts[1:-1])
+    for i, name in enumerate(UI_ORDER):
+        if folder == name or folder.startswith(name + "/"):
+            return i
+    return len(UI_ORDER)  # a folder the order does not know: reported below
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
@@ -29,8 +49,8 @@ def main(root):
     for folder, _, names in os.walk(src):
         for name in names:
             if name.endswith((".h", ".cpp")):
-                rel = os.path.relpath(os.path.join(folder, name), src)
-                files[rel] = rel.split(os.sep)[0]
+                rel = os.path.relpath(os.path.join(folder, name), src).replace(os.sep, "/")
+                files[rel] = rel.split("/")[0]
                 by_name.setdefault(name, []).append(rel)
     problems = []
     graph = {}
@@ -39,24 +59,31 @@ def main(root):
             text = f.read()
         unit = os.path.splitext(rel)[0]
         graph.setdefault(unit, [])
+        layer = ui_layer(rel)
+        if layer == len(UI_ORDER):
+            problems.append(f"{rel}: its folder is not in the user interface's order (UI_ORDER)")
         for kind, target in INCLUDE.findall(text):
-            base = os.path.basename(target)
             if kind == "<" and (target.startswith("Q") or target.startswith("qt")) and library not in QT_ALLOWED:
                 problems.append(f"{rel}: Qt header <{target}> outside the user interface")
             if kind != '"':
                 continue
-            candidates = by_name.get(base, [])
-            same = [c for c in candidates if files[c] == library]
-            if not candidates:
-                continue  # a generated header, such as the version
-            included = same[0] if same else candidates[0]
-            if len(candidates) > 1 and not same:
-                problems.append(f"{rel}: \"{target}\" is ambiguous: {', '.join(candidates)}")
-            if os.path.splitext(included)[0] != unit:
-                graph[unit].append(os.path.splitext(included)[0])
-            other = files[included]
+            if target in GENERATED:
+                continue
+            if target not in files:
+                named = by_name.get(os.path.basename(target), [])
+                hint = f" (include it as \"{named[0]}\")" if named else ""
+                problems.append(f"{rel}: \"{target}\" is not a path from src{hint}")
+                continue
+            if os.path.splitext(target)[0] != unit:
+                graph[unit].append(os.path.splitext(target)[0])
+            other = files[target]
             if other != library and other not in ALLOWED.get(library, set()):
-                problems.append(f"{rel}: includes {included}, against the layers ({library} may not use {other})")
+                problems.append(f"{rel}: includes {target}, against the layers ({library} may not use {other})")
+            other_layer = ui_layer(target)
+            if layer is not None and other_layer is not None and other_layer > layer:
+                problems.append(f"{rel}: includes {target}, which sits above it in the user interface "
+                                f"({UI_ORDER[min(other_layer, len(UI_ORDER) - 1)]} is above "
+                                f"{UI_ORDER[min(layer, len(UI_ORDER) - 1)]})")
     # Loops among units: a unit that reaches itself through what it includes.
     state = {}
     stack = []

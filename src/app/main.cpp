@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "instancefolder.h"
-#include "mainwindow.h"
-#include "recovery.h"
-#include "settings.h"
-#include "tempfiles.h"
+#include "engine/instancefolder.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "engine/recovery.h"
+#include "ui/settings/settings.h"
+#include "engine/tempfiles.h"
 
 using namespace sonvale;
 

@@ -1,11 +1,11 @@
 // TPlayer: plays a range of a document through a looping sound buffer refilled block by block.
-#include "player.h"
+#include "audio/player.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "decibels.h"
-#include "wavfile.h"
+#include "engine/decibels.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "soundoutput.h"
-#include "waveformat.h"
+#include "audio/soundoutput.h"
+#include "dsp/waveformat.h"
 
 namespace sonvale {
 

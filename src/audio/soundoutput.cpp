@@ -1,5 +1,5 @@
 // The sound output layer over PortAudio: device enumeration, streams, and the emulated looping ring buffer.
-#include "soundoutput.h"
+#include "audio/soundoutput.h"
 
 #include <fcntl.h>
 #include <portaudio.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <future>
 
-#include "documenthost.h"
+#include "engine/documenthost.h"
 
 namespace sonvale {
 namespace {

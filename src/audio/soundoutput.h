@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "waveformat.h"
+#include "dsp/waveformat.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // Running the files of a batch, several at once.
-#include "batchrun.h"
+#include "cli/batchrun.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // Shared pieces of the command line: arguments, positions, typed numbers and numbered names.
-#include "cliargs.h"
+#include "cli/cliargs.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,12 +9,12 @@
 #include <optional>
 #include <regex>
 
-#include "channelmask.h"
-#include "documentlimits.h"
-#include "names.h"
-#include "outputnames.h"
-#include "textformat.h"
-#include "writeroptions.h"
+#include "engine/channelmask.h"
+#include "engine/documentlimits.h"
+#include "cli/names.h"
+#include "cli/outputnames.h"
+#include "engine/textformat.h"
+#include "cli/writeroptions.h"
 
 namespace sonvale::cli {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "channelmask.h"
-#include "clihost.h"
-#include "usage.h"
+#include "engine/channelmask.h"
+#include "cli/clihost.h"
+#include "cli/usage.h"
 
 namespace sonvale::cli {
 

@@ -1,13 +1,13 @@
 // TCliHost: the command line's messages on stderr, its progress bar, its dialog answers and Ctrl+C.
-#include "clihost.h"
+#include "cli/clihost.h"
 
 #include <unistd.h>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 
-#include "utime.h"
-#include "writeroptions.h"
+#include "engine/utime.h"
+#include "cli/writeroptions.h"
 
 namespace sonvale {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "queuedhost.h"
+#include "engine/queuedhost.h"
 
 namespace sonvale {
 

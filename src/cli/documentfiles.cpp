@@ -1,5 +1,5 @@
 // Opening and saving the documents of the command line.
-#include "documentfiles.h"
+#include "cli/documentfiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "usage.h"
-#include "wavfile.h"
+#include "cli/usage.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::cli {
 namespace {

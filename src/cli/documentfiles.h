@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "clihost.h"
+#include "cli/clihost.h"
 
 namespace sonvale {
 class Twavefile;

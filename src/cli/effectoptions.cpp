@@ -1,5 +1,5 @@
 // The effect operations of the command line: the answer of each effect kind, and the table of operations.
-#include "effectoptions.h"
+#include "cli/effectoptions.h"
 
 #include <algorithm>
 #include <array>
@@ -8,17 +8,17 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "cliargs.h"
-#include "dynamicseffects.h"
-#include "effectcommands.h"
-#include "fade.h"
-#include "fadeeffect.h"
-#include "filtereffects.h"
-#include "freqanalyzer.h"
-#include "names.h"
-#include "repaireffects.h"
-#include "volumeeffects.h"
-#include "wavfile.h"
+#include "cli/cliargs.h"
+#include "effects/dynamicseffects.h"
+#include "effects/effectcommands.h"
+#include "dsp/fade.h"
+#include "effects/fadeeffect.h"
+#include "effects/filtereffects.h"
+#include "effects/freqanalyzer.h"
+#include "cli/names.h"
+#include "effects/repaireffects.h"
+#include "effects/volumeeffects.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::cli {
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "effect.h"
-#include "effectcommands.h"
-#include "framerange.h"
-#include "kindregistry.h"
+#include "engine/effect.h"
+#include "effects/effectcommands.h"
+#include "engine/framerange.h"
+#include "engine/kindregistry.h"
 
 namespace sonvale::cli {
 

@@ -2,13 +2,13 @@
 // per bin: frequency in Hz and level in dB.
 #include <cstdio>
 
-#include "cliargs.h"
-#include "documentfiles.h"
-#include "documentlimits.h"
-#include "effectcommands.h"
-#include "effectoptions.h"
-#include "freqanalyzer.h"
-#include "wavfile.h"
+#include "cli/cliargs.h"
+#include "cli/documentfiles.h"
+#include "engine/documentlimits.h"
+#include "effects/effectcommands.h"
+#include "cli/effectoptions.h"
+#include "effects/freqanalyzer.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::cli {
 

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <cstdio>
 
-#include "cliargs.h"
-#include "documentfiles.h"
-#include "fileproperties.h"
-#include "jsontext.h"
-#include "tagoptions.h"
-#include "wavfile.h"
+#include "cli/cliargs.h"
+#include "cli/documentfiles.h"
+#include "engine/fileproperties.h"
+#include "cli/jsontext.h"
+#include "cli/tagoptions.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::cli {
 namespace {

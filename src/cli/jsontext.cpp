@@ -1,5 +1,5 @@
 // Writing JSON text for scripts.
-#include "jsontext.h"
+#include "cli/jsontext.h"
 
 #include <cmath>
 #include <cstdio>

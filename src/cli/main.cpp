@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cliargs.h"
-#include "instancefolder.h"
-#include "tempfiles.h"
-#include "utime.h"
-#include "version.h"
+#include "cli/cliargs.h"
+#include "engine/instancefolder.h"
+#include "engine/tempfiles.h"
+#include "engine/utime.h"
+#include "cli/version.h"
 
 using namespace sonvale;
 using namespace sonvale::cli;

@@ -1,9 +1,9 @@
 // Names typed on the command line, matched without regard to letter case.
-#include "names.h"
+#include "cli/names.h"
 
 #include <strings.h>
 
-#include "usage.h"
+#include "cli/usage.h"
 
 namespace sonvale::cli {
 

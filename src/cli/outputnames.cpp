@@ -1,5 +1,5 @@
 // The output names of a run over several inputs, and their checks.
-#include "outputnames.h"
+#include "cli/outputnames.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,9 +7,9 @@
 #include <regex>
 #include <system_error>
 
-#include "encmanager.h"
-#include "names.h"
-#include "usage.h"
+#include "encoders/encmanager.h"
+#include "cli/names.h"
+#include "cli/usage.h"
 
 namespace sonvale::cli {
 namespace fs = std::filesystem;

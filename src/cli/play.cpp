@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "cliargs.h"
-#include "documentfiles.h"
-#include "documentlimits.h"
-#include "player.h"
-#include "utime.h"
-#include "wavfile.h"
+#include "cli/cliargs.h"
+#include "cli/documentfiles.h"
+#include "engine/documentlimits.h"
+#include "audio/player.h"
+#include "engine/utime.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::cli {
 

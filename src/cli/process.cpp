@@ -7,18 +7,18 @@
 #include <mutex>
 #include <thread>
 
-#include "batchrun.h"
-#include "cliargs.h"
-#include "documentfiles.h"
-#include "documentlimits.h"
-#include "effectoptions.h"
-#include "names.h"
-#include "outputnames.h"
-#include "tagoptions.h"
-#include "textformat.h"
-#include "utime.h"
-#include "wavfile.h"
-#include "writeroptions.h"
+#include "cli/batchrun.h"
+#include "cli/cliargs.h"
+#include "cli/documentfiles.h"
+#include "engine/documentlimits.h"
+#include "cli/effectoptions.h"
+#include "cli/names.h"
+#include "cli/outputnames.h"
+#include "cli/tagoptions.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
+#include "engine/wavfile.h"
+#include "cli/writeroptions.h"
 
 namespace sonvale::cli {
 namespace {

@@ -2,15 +2,15 @@
 // them.
 #include <cstdio>
 
-#include "cliargs.h"
-#include "documentfiles.h"
-#include "documentlimits.h"
-#include "outputnames.h"
-#include "textformat.h"
-#include "utime.h"
-#include "tagoptions.h"
-#include "wavfile.h"
-#include "writeroptions.h"
+#include "cli/cliargs.h"
+#include "cli/documentfiles.h"
+#include "engine/documentlimits.h"
+#include "cli/outputnames.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
+#include "cli/tagoptions.h"
+#include "engine/wavfile.h"
+#include "cli/writeroptions.h"
 
 namespace sonvale::cli {
 

@@ -1,11 +1,11 @@
 // Tags on the command line.
-#include "tagoptions.h"
+#include "cli/tagoptions.h"
 
 #include <cstdio>
 
-#include "metadata.h"
-#include "tagrows.h"
-#include "wavfile.h"
+#include "tags/metadata.h"
+#include "tags/tagrows.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::cli {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "cliargs.h"
-#include "metadata.h"
+#include "cli/cliargs.h"
+#include "tags/metadata.h"
 
 namespace sonvale {
 class Twavefile;

@@ -1,5 +1,5 @@
 // The writer options of the command line: what each writer kind takes, and how its dialog is answered.
-#include "writeroptions.h"
+#include "cli/writeroptions.h"
 
 #include <algorithm>
 #include <functional>
@@ -7,14 +7,14 @@
 #include <typeinfo>
 #include <vector>
 
-#include "aacformat.h"
-#include "flacformat.h"
-#include "mp3format.h"
-#include "names.h"
-#include "oggformat.h"
-#include "opusformat.h"
-#include "pcmformat.h"
-#include "wmaformat.h"
+#include "encoders/aacformat.h"
+#include "encoders/flacformat.h"
+#include "encoders/mp3format.h"
+#include "cli/names.h"
+#include "encoders/oggformat.h"
+#include "encoders/opusformat.h"
+#include "encoders/pcmformat.h"
+#include "encoders/wmaformat.h"
 
 namespace sonvale::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audiowriter.h"
-#include "kindregistry.h"
+#include "encoders/audiowriter.h"
+#include "engine/kindregistry.h"
 
 namespace sonvale::cli {
 

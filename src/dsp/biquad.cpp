@@ -1,5 +1,5 @@
 // Biquad coefficients of the seven filter types, their magnitude response, and the stereo filter loop.
-#include "biquad.h"
+#include "dsp/biquad.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,5 +1,5 @@
 // TDeclicker: clicks found where the second difference stands out, replaced by prediction from both sides.
-#include "declicker.h"
+#include "dsp/declicker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The noise gate, the limiter and the look-ahead compressor, sample by sample.
-#include "dynamics.h"
+#include "dsp/dynamics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // TEqualizer: the 31 peaking bands and their cascade.
-#include "equalizer.h"
+#include "dsp/equalizer.h"
 
 #include <algorithm>
 #include <cmath>

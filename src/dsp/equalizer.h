@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "biquad.h"
+#include "dsp/biquad.h"
 
 namespace sonvale {
 

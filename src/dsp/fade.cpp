@@ -1,5 +1,5 @@
 // The sixteen fade curves and the fade applied over a block.
-#include "fade.h"
+#include "dsp/fade.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // TFFT: FFTW3f plans for the forward real transform.
-#include "fft.h"
+#include "dsp/fft.h"
 
 #include <fftw3.h>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The loudness meter: libebur128's state, fed in blocks.
-#include "loudnessmeter.h"
+#include "dsp/loudnessmeter.h"
 
 #include <ebur128.h>
 #include <cmath>

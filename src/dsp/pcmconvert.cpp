@@ -1,5 +1,5 @@
 // Float to 16- and 24-bit integer PCM, clamped to full scale.
-#include "pcmconvert.h"
+#include "dsp/pcmconvert.h"
 
 #include <algorithm>
 #include <cmath>

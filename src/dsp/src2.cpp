@@ -1,5 +1,5 @@
 // TSRC2: libsoxr set up for the rate and the channel mapping, and its block and flush calls.
-#include "src2.h"
+#include "dsp/src2.h"
 
 #include <soxr.h>
 #include <algorithm>

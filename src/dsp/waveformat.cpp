@@ -1,5 +1,5 @@
 // FloatWaveFormat: fills the wave format record for interleaved float samples.
-#include "waveformat.h"
+#include "dsp/waveformat.h"
 
 namespace sonvale {
 

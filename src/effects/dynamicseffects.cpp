@@ -1,5 +1,5 @@
 // The dynamics effects: noise gate, limiter and look-ahead compressor over the DSP kernels.
-#include "dynamicseffects.h"
+#include "effects/dynamicseffects.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "dynamics.h"
-#include "effect.h"
+#include "dsp/dynamics.h"
+#include "engine/effect.h"
 
 namespace sonvale {
 

@@ -1,15 +1,15 @@
 // The effect commands: the effect each makes, its caption and pass, and the run over the document.
-#include "effectcommands.h"
+#include "effects/effectcommands.h"
 
 #include <stdexcept>
 
-#include "dynamicseffects.h"
-#include "fadeeffect.h"
-#include "filtereffects.h"
-#include "freqanalyzer.h"
-#include "repaireffects.h"
-#include "volumeeffects.h"
-#include "wavfile.h"
+#include "effects/dynamicseffects.h"
+#include "effects/fadeeffect.h"
+#include "effects/filtereffects.h"
+#include "effects/freqanalyzer.h"
+#include "effects/repaireffects.h"
+#include "effects/volumeeffects.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

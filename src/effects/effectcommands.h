@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect.h"
-#include "framerange.h"
+#include "engine/effect.h"
+#include "engine/framerange.h"
 
 namespace sonvale {
 

@@ -1,7 +1,7 @@
 // TFade: the fade curve applied across the range, block by block.
-#include "fadeeffect.h"
+#include "effects/fadeeffect.h"
 
-#include "fade.h"
+#include "dsp/fade.h"
 
 namespace sonvale {
 

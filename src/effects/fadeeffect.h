@@ -1,7 +1,7 @@
 // TFade: fade in or out across the range with one of sixteen curves.
 #pragma once
 
-#include "effect.h"
+#include "engine/effect.h"
 
 namespace sonvale {
 

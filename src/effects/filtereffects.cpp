@@ -1,5 +1,5 @@
 // The filters: the biquad of seven types and the 31-band graphic equalizer.
-#include "filtereffects.h"
+#include "effects/filtereffects.h"
 
 #include <algorithm>
 #include <cstring>

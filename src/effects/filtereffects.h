@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "biquad.h"
-#include "effect.h"
-#include "equalizer.h"
+#include "dsp/biquad.h"
+#include "engine/effect.h"
+#include "dsp/equalizer.h"
 
 namespace sonvale {
 

@@ -1,11 +1,11 @@
 // TSpectrum (windows, averaging, scaling) and TFrequencyAnalyzer, the effect that feeds it.
-#include "freqanalyzer.h"
+#include "effects/freqanalyzer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "documenthost.h"
+#include "engine/documenthost.h"
 
 namespace sonvale {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "effect.h"
-#include "fft.h"
+#include "engine/effect.h"
+#include "dsp/fft.h"
 
 namespace sonvale {
 

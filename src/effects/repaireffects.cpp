@@ -1,5 +1,5 @@
 // Declicker, smoothing, reverse and invert.
-#include "repaireffects.h"
+#include "effects/repaireffects.h"
 
 #include <algorithm>
 #include <cstring>

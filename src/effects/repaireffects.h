@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "declicker.h"
-#include "effect.h"
+#include "dsp/declicker.h"
+#include "engine/effect.h"
 
 namespace sonvale {
 

@@ -1,11 +1,11 @@
 // The level effects: peak normalization, volume change and loudness normalization.
-#include "volumeeffects.h"
+#include "effects/volumeeffects.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cthread.h"
-#include "documenthost.h"
+#include "engine/cthread.h"
+#include "engine/documenthost.h"
 
 namespace sonvale {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "effect.h"
-#include "loudnessmeter.h"
+#include "engine/effect.h"
+#include "dsp/loudnessmeter.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TAACwriter: the bitrate list, the options and the frames handed to the AAC encoder.
-#include "aacformat.h"
+#include "encoders/aacformat.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "framedwriter.h"
-#include "writerclass.h"
+#include "encoders/framedwriter.h"
+#include "encoders/writerclass.h"
 
 namespace sonvale {
 

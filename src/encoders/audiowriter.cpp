@@ -1,12 +1,12 @@
 // TAudioWriter: opening with the stored or asked options, and the checks around every write and the finish.
-#include "audiowriter.h"
+#include "encoders/audiowriter.h"
 
 #include <strings.h>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "fileextension.h"
+#include "encoders/fileextension.h"
 
 namespace sonvale {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "waveformat.h"
+#include "dsp/waveformat.h"
 
 namespace sonvale {
 

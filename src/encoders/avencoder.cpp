@@ -1,10 +1,10 @@
 // TAvEncoder: one FFmpeg encoder and muxer, writing through the writer's own output file.
-#include "avencoder.h"
+#include "encoders/avencoder.h"
 
 #include <stdexcept>
 
-#include "ffmpegsupport.h"
-#include "outputfile.h"
+#include "encoders/ffmpegsupport.h"
+#include "encoders/outputfile.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

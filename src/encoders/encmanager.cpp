@@ -1,17 +1,17 @@
 // TEncManager: the writer classes in the save dialog's order, found by a file name's extension.
-#include "encmanager.h"
+#include "encoders/encmanager.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "aacformat.h"
-#include "fileextension.h"
-#include "flacformat.h"
-#include "mp3format.h"
-#include "oggformat.h"
-#include "opusformat.h"
-#include "pcmformat.h"
-#include "wmaformat.h"
+#include "encoders/aacformat.h"
+#include "encoders/fileextension.h"
+#include "encoders/flacformat.h"
+#include "encoders/mp3format.h"
+#include "encoders/oggformat.h"
+#include "encoders/opusformat.h"
+#include "encoders/pcmformat.h"
+#include "encoders/wmaformat.h"
 
 namespace sonvale {
 

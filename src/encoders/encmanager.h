@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "audiowriter.h"
-#include "writerclass.h"
+#include "encoders/audiowriter.h"
+#include "encoders/writerclass.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // FFmpeg's error texts.
-#include "ffmpegsupport.h"
+#include "encoders/ffmpegsupport.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // FileExtension: the extension of a file name.
-#include "fileextension.h"
+#include "encoders/fileextension.h"
 
 namespace sonvale {
 

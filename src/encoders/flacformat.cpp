@@ -1,5 +1,5 @@
 // TFLACWriter: FLAC files through libFLAC's stream encoder, written through the writer's output file.
-#include "flacformat.h"
+#include "encoders/flacformat.h"
 
 #include <FLAC/stream_encoder.h>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // TFramedWriter: whole encoder frames out of blocks of any length, for the FFmpeg-backed writers.
-#include "framedwriter.h"
+#include "encoders/framedwriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "audiowriter.h"
-#include "avencoder.h"
+#include "encoders/audiowriter.h"
+#include "encoders/avencoder.h"
 
 namespace sonvale {
 

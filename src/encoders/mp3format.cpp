@@ -1,12 +1,12 @@
 // TMP3Writer: the configuration record and the LAME encoder behind MP3 files.
-#include "mp3format.h"
+#include "encoders/mp3format.h"
 
 #include <lame/lame.h>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "pcmconvert.h"
+#include "dsp/pcmconvert.h"
 
 namespace sonvale {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "audiowriter.h"
-#include "outputfile.h"
-#include "writerclass.h"
+#include "encoders/audiowriter.h"
+#include "encoders/outputfile.h"
+#include "encoders/writerclass.h"
 
 struct lame_global_struct;
 

@@ -1,5 +1,5 @@
 // TOGGWriter: Ogg Vorbis files through libvorbis and libogg.
-#include "oggformat.h"
+#include "encoders/oggformat.h"
 
 #include <vorbis/vorbisenc.h>
 #include <algorithm>

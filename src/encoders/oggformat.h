@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "audiowriter.h"
-#include "outputfile.h"
-#include "writerclass.h"
+#include "encoders/audiowriter.h"
+#include "encoders/outputfile.h"
+#include "encoders/writerclass.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TOPUSWriter: Ogg Opus files through libopusenc, written through the writer's output file.
-#include "opusformat.h"
+#include "encoders/opusformat.h"
 
 #include <opusenc.h>
 #include <algorithm>

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "audiowriter.h"
-#include "outputfile.h"
-#include "writerclass.h"
+#include "encoders/audiowriter.h"
+#include "encoders/outputfile.h"
+#include "encoders/writerclass.h"
 
 struct OggOpusEnc;
 struct OggOpusComments;

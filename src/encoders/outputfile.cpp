@@ -1,5 +1,5 @@
 // TOutputFile: a writer's output file over a descriptor, with every failure kept.
-#include "outputfile.h"
+#include "encoders/outputfile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

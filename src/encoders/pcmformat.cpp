@@ -1,5 +1,5 @@
 // TWAVWriter and TAIFFWriter: the codec table and the libsndfile writer behind both.
-#include "pcmformat.h"
+#include "encoders/pcmformat.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audiowriter.h"
-#include "outputfile.h"
-#include "writerclass.h"
+#include "encoders/audiowriter.h"
+#include "encoders/outputfile.h"
+#include "encoders/writerclass.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TWMAwriter: the codec and format lists and the frames handed to the WMA encoder.
-#include "wmaformat.h"
+#include "encoders/wmaformat.h"
 
 #include <stdexcept>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "framedwriter.h"
-#include "writerclass.h"
+#include "encoders/framedwriter.h"
+#include "encoders/writerclass.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TFilter: building the peak overview, its snapshot files, and the block edits that keep it in step.
-#include "cache.h"
+#include "engine/cache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <memory>
 
-#include "decibels.h"
-#include "engineerrors.h"
+#include "engine/decibels.h"
+#include "engine/engineerrors.h"
 
 namespace sonvale {
 namespace {

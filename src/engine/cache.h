@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "channelmask.h"
-#include "framerange.h"
+#include "engine/channelmask.h"
+#include "engine/framerange.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // Walks the top-level chunks of a RIFF or IFF file to find a metadata chunk larger than the file.
-#include "chunkbounds.h"
+#include "engine/chunkbounds.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
 // CThread: starting the worker, reporting what escapes it, and the hand-over to the user-interface thread.
-#include "cthread.h"
+#include "engine/cthread.h"
 
 #include <future>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
-#include "documenthost.h"
+#include "engine/documenthost.h"
 
 namespace sonvale {
 

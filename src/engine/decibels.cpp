@@ -1,5 +1,5 @@
 // Level conversions between linear amplitude, dB and power.
-#include "decibels.h"
+#include "engine/decibels.h"
 
 #include <cmath>
 

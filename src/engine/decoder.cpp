@@ -1,5 +1,5 @@
 // TDecoder: FFmpeg's demuxers and decoders behind one block-by-block reader of interleaved floats.
-#include "decoder.h"
+#include "engine/decoder.h"
 
 #include <sys/stat.h>
 
@@ -13,9 +13,9 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-#include "chunkbounds.h"
-#include "downmix.h"
-#include "ffmpegsupport.h"
+#include "engine/chunkbounds.h"
+#include "engine/downmix.h"
+#include "encoders/ffmpegsupport.h"
 
 namespace sonvale {
 namespace {

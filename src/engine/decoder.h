@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "documentlimits.h"
-#include "metadata.h"
+#include "engine/documentlimits.h"
+#include "tags/metadata.h"
 
 namespace sonvale {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "silencerequests.h"
+#include "engine/silencerequests.h"
 
 namespace sonvale {
 

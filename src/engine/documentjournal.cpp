@@ -1,5 +1,5 @@
 // TDocumentJournal: writing a document's journal and its metadata files, and removing them.
-#include "documentjournal.h"
+#include "engine/documentjournal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "folderops.h"
+#include "engine/folderops.h"
 
 namespace sonvale {
 namespace {

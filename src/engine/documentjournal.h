@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "journalformat.h"
-#include "largefile.h"
+#include "engine/journalformat.h"
+#include "engine/largefile.h"
 
 namespace sonvale {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "framerange.h"
+#include "engine/framerange.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // The downmix coefficients per channel layout and the mixing loop.
-#include "downmix.h"
+#include "engine/downmix.h"
 
 namespace sonvale {
 namespace {

@@ -1,7 +1,7 @@
 // TEffect: the base's Setup (the host's dialog, refusing silence) and its pass-through Process.
-#include "effect.h"
+#include "engine/effect.h"
 
-#include "documenthost.h"
+#include "engine/documenthost.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // The rows of the file properties, worked out from a document's format, tags and file.
-#include "fileproperties.h"
+#include "engine/fileproperties.h"
 
 #include <sys/stat.h>
 #include <algorithm>
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "fileextension.h"
-#include "textformat.h"
-#include "utime.h"
-#include "wavfile.h"
+#include "encoders/fileextension.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

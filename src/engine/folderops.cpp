@@ -1,5 +1,5 @@
 // Folder operations below the temporary base folder, all relative to open descriptors.
-#include "folderops.h"
+#include "engine/folderops.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

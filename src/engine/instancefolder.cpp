@@ -1,6 +1,6 @@
 // TInstanceFolder: a running program's own folder of temporary files, and the sweep of dead programs'
 // folders.
-#include "instancefolder.h"
+#include "engine/instancefolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "folderops.h"
-#include "savetemps.h"
-#include "tempfiles.h"
+#include "engine/folderops.h"
+#include "engine/savetemps.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 namespace {

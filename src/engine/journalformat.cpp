@@ -1,5 +1,5 @@
 // The document journal's binary encoding, and the checks that keep a damaged journal from being trusted.
-#include "journalformat.h"
+#include "engine/journalformat.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "decoder.h"
-#include "largefile.h"
-#include "metadata.h"
-#include "samplesource.h"
+#include "engine/decoder.h"
+#include "engine/largefile.h"
+#include "tags/metadata.h"
+#include "engine/samplesource.h"
 
 namespace sonvale {
 

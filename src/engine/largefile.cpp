@@ -1,13 +1,13 @@
 // TLargeFile: segment bookkeeping, the builders of new versions, stateless reads and the drawing window.
-#include "largefile.h"
+#include "engine/largefile.h"
 
 #include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "engineerrors.h"
-#include "tempfiles.h"
+#include "engine/engineerrors.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "cache.h"
-#include "channelmask.h"
-#include "framerange.h"
-#include "metadata.h"
-#include "samplesource.h"
+#include "engine/cache.h"
+#include "engine/channelmask.h"
+#include "engine/framerange.h"
+#include "tags/metadata.h"
+#include "engine/samplesource.h"
 
 namespace sonvale {
 

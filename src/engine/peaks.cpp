@@ -1,5 +1,5 @@
 // Peak levels from an overview or from the samples, and an overview built by reading a store.
-#include "peaks.h"
+#include "engine/peaks.h"
 
 #include <algorithm>
 #include <cmath>

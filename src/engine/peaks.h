@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "cache.h"
-#include "largefile.h"
+#include "engine/cache.h"
+#include "engine/largefile.h"
 
 namespace sonvale {
 

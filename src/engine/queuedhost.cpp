@@ -1,9 +1,9 @@
 // TQueuedHost: the queue of work for the user-interface thread and the modal loop that runs it.
-#include "queuedhost.h"
+#include "engine/queuedhost.h"
 
 #include <chrono>
 
-#include "cthread.h"
+#include "engine/cthread.h"
 
 namespace sonvale {
 

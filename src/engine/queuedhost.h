@@ -11,7 +11,7 @@
 #include <functional>
 #include <mutex>
 
-#include "documenthost.h"
+#include "engine/documenthost.h"
 
 namespace sonvale {
 

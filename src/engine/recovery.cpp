@@ -1,6 +1,6 @@
 // Recovery: claiming dead programs' folders that hold journals, checking the journals against the files, and
 // rebuilding a document's versions from one.
-#include "recovery.h"
+#include "engine/recovery.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "folderops.h"
-#include "instancefolder.h"
-#include "peaks.h"
-#include "tempfiles.h"
+#include "engine/folderops.h"
+#include "engine/instancefolder.h"
+#include "engine/peaks.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 namespace {

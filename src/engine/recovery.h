@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "cache.h"
-#include "journalformat.h"
-#include "largefile.h"
+#include "engine/cache.h"
+#include "engine/journalformat.h"
+#include "engine/largefile.h"
 
 namespace sonvale {
 

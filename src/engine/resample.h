@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "effect.h"
-#include "src2.h"
+#include "engine/effect.h"
+#include "dsp/src2.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // Sample sources: file and silence sources, appends, pread reads and the reference count.
-#include "samplesource.h"
+#include "engine/samplesource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <system_error>
 #include <type_traits>
 
-#include "engineerrors.h"
-#include "sourcefiles.h"
-#include "tempfiles.h"
+#include "engine/engineerrors.h"
+#include "engine/sourcefiles.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 

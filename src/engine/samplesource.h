@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sourcefiles.h"
+#include "engine/sourcefiles.h"
 
 namespace sonvale {
 

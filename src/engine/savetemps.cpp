@@ -1,5 +1,5 @@
 // Save temporaries: writing, removing and sweeping the records of running saves.
-#include "savetemps.h"
+#include "engine/savetemps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "folderops.h"
-#include "tempfiles.h"
+#include "engine/folderops.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 namespace {

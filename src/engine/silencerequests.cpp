@@ -1,7 +1,7 @@
 // The checks of the insert-silence, split and trim-silence dialogs.
-#include "silencerequests.h"
+#include "engine/silencerequests.h"
 
-#include "utime.h"
+#include "engine/utime.h"
 
 namespace sonvale {
 

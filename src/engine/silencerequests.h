@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "textformat.h"  // TextToInt, EConvertError
+#include "engine/textformat.h"  // TextToInt, EConvertError
 
 namespace sonvale {
 

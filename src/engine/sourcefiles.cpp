@@ -1,5 +1,5 @@
 // TSourceFiles: a least-recently-used set of open sample-file descriptors, reopened by path on demand.
-#include "sourcefiles.h"
+#include "engine/sourcefiles.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

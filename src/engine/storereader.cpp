@@ -1,5 +1,5 @@
 // TStoreReader: windowed sequential reading, forwards and backwards, over a complete store.
-#include "storereader.h"
+#include "engine/storereader.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "channelmask.h"
-#include "largefile.h"
+#include "engine/channelmask.h"
+#include "engine/largefile.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // Temporary file names and the folders they go into.
-#include "tempfiles.h"
+#include "engine/tempfiles.h"
 
 #include <unistd.h>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Number text: sizes, counts and typed integers.
-#include "textformat.h"
+#include "engine/textformat.h"
 
 #include <cmath>
 #include <cstdio>

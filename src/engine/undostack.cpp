@@ -1,5 +1,5 @@
 // TUndoStack: push, pop, peek and the limit that drops the oldest versions.
-#include "undostack.h"
+#include "engine/undostack.h"
 
 namespace sonvale {
 

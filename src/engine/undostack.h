@@ -8,7 +8,7 @@
 #include <deque>
 #include <memory>
 
-#include "largefile.h"
+#include "engine/largefile.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // Time text and the stopwatch.
-#include "utime.h"
+#include "engine/utime.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "textformat.h"  // EConvertError
+#include "engine/textformat.h"  // EConvertError
 
 namespace sonvale {
 

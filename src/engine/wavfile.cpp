@@ -1,13 +1,13 @@
 // Twavefile: creation, the operation protocol, format bookkeeping and the playback feed.
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "decibels.h"
-#include "peaks.h"
-#include "utime.h"
+#include "engine/decibels.h"
+#include "engine/peaks.h"
+#include "engine/utime.h"
 
 namespace sonvale {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "documentlimits.h"
-#include "resample.h"
-#include "utime.h"
-#include "wavfile.h"
+#include "engine/documentlimits.h"
+#include "engine/resample.h"
+#include "engine/utime.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

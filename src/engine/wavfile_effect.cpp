@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "decibels.h"
-#include "resample.h"
-#include "utime.h"
-#include "wavfile.h"
+#include "engine/decibels.h"
+#include "engine/resample.h"
+#include "engine/utime.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

@@ -1,12 +1,12 @@
 // Twavefile: the crash journal (written after every change of version) and recovery from a dead program's
 // journal.
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 #include <chrono>
 #include <system_error>
 
-#include "peaks.h"
-#include "tempfiles.h"
+#include "engine/peaks.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 

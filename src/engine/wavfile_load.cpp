@@ -2,9 +2,9 @@
 #include <cstring>
 #include <optional>
 
-#include "engineerrors.h"
-#include "tagreader.h"
-#include "wavfile.h"
+#include "engine/engineerrors.h"
+#include "tags/tagreader.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

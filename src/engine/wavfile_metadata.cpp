@@ -1,6 +1,6 @@
 // Twavefile: the metadata as part of each version, and which operations change what the loudness fields
 // measured.
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

@@ -17,12 +17,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "documentlimits.h"
-#include "fileextension.h"
-#include "outputfile.h"
-#include "savetemps.h"
-#include "tagwriter.h"
-#include "wavfile.h"
+#include "engine/documentlimits.h"
+#include "encoders/fileextension.h"
+#include "encoders/outputfile.h"
+#include "engine/savetemps.h"
+#include "tags/tagwriter.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

@@ -1,7 +1,7 @@
 // Twavefile: undo and redo. A version is a whole store; the overview of each version travels in the store's
 // own snapshot file (or, when the disk had no room for it, in memory with the store), so undo never rescans
 // audio.
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // Reads FLAC metadata block headers and the comments of the Vorbis comment blocks after the first.
-#include "flaccomments.h"
+#include "tags/flaccomments.h"
 
 #include <cstdint>
 #include <cstring>

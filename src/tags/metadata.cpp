@@ -1,5 +1,5 @@
 // TMetadata: field names, the fields a save leaves out, picture type names.
-#include "metadata.h"
+#include "tags/metadata.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Conversions between TMetadata and TagLib's property maps and picture types.
-#include "taglibconvert.h"
+#include "tags/taglibconvert.h"
 
 #include <taglib/asfpicture.h>
 #include <taglib/asftag.h>

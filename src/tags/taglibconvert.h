@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "metadata.h"
+#include "tags/metadata.h"
 
 namespace TagLib {
 class File;

@@ -1,6 +1,6 @@
 // Reading a file's metadata: the property map TagLib offers for every format, and the pictures each
 // container keeps in its own way.
-#include "tagreader.h"
+#include "tags/tagreader.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/asffile.h>
@@ -15,8 +15,8 @@
 
 #include <algorithm>
 
-#include "flaccomments.h"
-#include "taglibconvert.h"
+#include "tags/flaccomments.h"
+#include "tags/taglibconvert.h"
 
 namespace sonvale {
 namespace tags {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "metadata.h"
+#include "tags/metadata.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // The metadata as lines of text.
-#include "tagrows.h"
+#include "tags/tagrows.h"
 
 namespace sonvale {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "metadata.h"
+#include "tags/metadata.h"
 
 namespace sonvale {
 

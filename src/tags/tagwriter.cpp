@@ -1,6 +1,6 @@
 // Writing metadata: each container's tag takes the property map and the pictures in its own form, then
 // the file is saved and read back.
-#include "tagwriter.h"
+#include "tags/tagwriter.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/asffile.h>
@@ -19,7 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "taglibconvert.h"
+#include "tags/taglibconvert.h"
 
 namespace sonvale {
 namespace {

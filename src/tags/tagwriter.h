@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "metadata.h"
+#include "tags/metadata.h"
 
 namespace sonvale {
 

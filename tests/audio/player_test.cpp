@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "docfixture.h"
-#include "player.h"
+#include "audio/player.h"
 #include "soundserver.h"
 
 namespace sonvale {

@@ -11,8 +11,8 @@
 #include "audiofiles.h"
 #include "clifixture.h"
 #include "smalldisk.h"
-#include "tagreader.h"
-#include "tagwriter.h"
+#include "tags/tagreader.h"
+#include "tags/tagwriter.h"
 
 namespace sonvale {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "jsontext.h"
+#include "cli/jsontext.h"
 
 namespace sonvale::cli {
 namespace {

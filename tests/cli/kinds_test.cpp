@@ -4,18 +4,18 @@
 
 #include <typeindex>
 
-#include "cliargs.h"
-#include "dynamicseffects.h"
-#include "effectoptions.h"
-#include "encmanager.h"
-#include "fadeeffect.h"
-#include "filtereffects.h"
-#include "flacformat.h"
-#include "freqanalyzer.h"
-#include "mp3format.h"
+#include "cli/cliargs.h"
+#include "effects/dynamicseffects.h"
+#include "cli/effectoptions.h"
+#include "encoders/encmanager.h"
+#include "effects/fadeeffect.h"
+#include "effects/filtereffects.h"
+#include "encoders/flacformat.h"
+#include "effects/freqanalyzer.h"
+#include "encoders/mp3format.h"
 #include "testhost.h"
-#include "volumeeffects.h"
-#include "writeroptions.h"
+#include "effects/volumeeffects.h"
+#include "cli/writeroptions.h"
 
 namespace sonvale::cli {
 namespace {

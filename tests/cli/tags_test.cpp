@@ -12,8 +12,8 @@
 #include <random>
 
 #include "audiofiles.h"
-#include "tagreader.h"
-#include "tagwriter.h"
+#include "tags/tagreader.h"
+#include "tags/tagwriter.h"
 
 namespace sonvale {
 namespace {

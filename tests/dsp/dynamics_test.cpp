@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
-#include "declicker.h"
-#include "dynamics.h"
+#include "dsp/declicker.h"
+#include "dsp/dynamics.h"
 
 namespace sonvale {
 namespace {

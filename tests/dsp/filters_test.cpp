@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "biquad.h"
-#include "equalizer.h"
+#include "dsp/biquad.h"
+#include "dsp/equalizer.h"
 
 namespace sonvale {
 namespace {

@@ -5,10 +5,10 @@
 #include <numbers>
 #include <vector>
 
-#include "fade.h"
-#include "fft.h"
-#include "loudnessmeter.h"
-#include "pcmconvert.h"
+#include "dsp/fade.h"
+#include "dsp/fft.h"
+#include "dsp/loudnessmeter.h"
+#include "dsp/pcmconvert.h"
 
 namespace sonvale {
 namespace {

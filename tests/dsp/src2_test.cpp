@@ -1,4 +1,4 @@
-#include "src2.h"
+#include "dsp/src2.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

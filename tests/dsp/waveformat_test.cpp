@@ -1,5 +1,5 @@
 // FloatWaveFormat: the fields of the float record, for the rates and channel counts the program uses.
-#include "waveformat.h"
+#include "dsp/waveformat.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -5,12 +5,12 @@
 
 #include "audiofiles.h"
 #include "docfixture.h"
-#include "dynamicseffects.h"
-#include "effectcommands.h"
-#include "fadeeffect.h"
-#include "filtereffects.h"
-#include "repaireffects.h"
-#include "volumeeffects.h"
+#include "effects/dynamicseffects.h"
+#include "effects/effectcommands.h"
+#include "effects/fadeeffect.h"
+#include "effects/filtereffects.h"
+#include "effects/repaireffects.h"
+#include "effects/volumeeffects.h"
 
 namespace sonvale {
 namespace {

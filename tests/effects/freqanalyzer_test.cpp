@@ -1,11 +1,11 @@
-#include "freqanalyzer.h"
+#include "effects/freqanalyzer.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <numbers>
 
 #include "docfixture.h"
-#include "effectcommands.h"
+#include "effects/effectcommands.h"
 
 namespace sonvale {
 namespace {

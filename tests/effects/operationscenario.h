@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "effectcommands.h"
+#include "effects/effectcommands.h"
 #include "testhost.h"
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::testing {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "instancefolder.h"
+#include "engine/instancefolder.h"
 #include "killedchild.h"
 #include "operationscenario.h"
-#include "recovery.h"
+#include "engine/recovery.h"
 #include "storefixture.h"
-#include "tempfiles.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 namespace {

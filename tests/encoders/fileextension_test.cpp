@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fileextension.h"
+#include "encoders/fileextension.h"
 
 namespace sonvale {
 namespace {

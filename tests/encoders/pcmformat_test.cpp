@@ -1,4 +1,4 @@
-#include "pcmformat.h"
+#include "encoders/pcmformat.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "encmanager.h"
+#include "encoders/encmanager.h"
 
 namespace sonvale {
 namespace {

@@ -8,13 +8,13 @@
 #include <functional>
 #include <numbers>
 
-#include "aacformat.h"
+#include "encoders/aacformat.h"
 #include "audiofiles.h"
-#include "flacformat.h"
-#include "mp3format.h"
-#include "oggformat.h"
-#include "opusformat.h"
-#include "wmaformat.h"
+#include "encoders/flacformat.h"
+#include "encoders/mp3format.h"
+#include "encoders/oggformat.h"
+#include "encoders/opusformat.h"
+#include "encoders/wmaformat.h"
 
 namespace sonvale {
 namespace {

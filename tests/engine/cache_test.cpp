@@ -1,4 +1,4 @@
-#include "cache.h"
+#include "engine/cache.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engineerrors.h"
+#include "engine/engineerrors.h"
 #include "storefixture.h"
 
 namespace sonvale {

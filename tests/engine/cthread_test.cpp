@@ -1,11 +1,11 @@
-#include "cthread.h"
+#include "engine/cthread.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
 #include <stdexcept>
 
 #include "testhost.h"
-#include "utime.h"
+#include "engine/utime.h"
 
 namespace sonvale {
 namespace {

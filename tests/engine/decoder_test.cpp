@@ -6,7 +6,7 @@
 
 #include "audiofiles.h"
 #include "craftedfiles.h"
-#include "decoder.h"
+#include "engine/decoder.h"
 
 namespace sonvale {
 namespace {

@@ -13,9 +13,9 @@
 #include <iterator>
 
 #include "docfixture.h"
-#include "engineerrors.h"
+#include "engine/engineerrors.h"
 #include "negateeffect.h"
-#include "peaks.h"
+#include "engine/peaks.h"
 #include "smalldisk.h"
 
 namespace sonvale {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "docfixture.h"
-#include "documentlimits.h"
+#include "engine/documentlimits.h"
 
 namespace sonvale {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "instancefolder.h"
-#include "tempfiles.h"
+#include "engine/instancefolder.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 namespace {

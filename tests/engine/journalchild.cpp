@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "instancefolder.h"
+#include "engine/instancefolder.h"
 #include "journalscenario.h"
-#include "recovery.h"
-#include "tempfiles.h"
+#include "engine/recovery.h"
+#include "engine/tempfiles.h"
 
 using namespace sonvale;
 using namespace sonvale::testing;

@@ -10,7 +10,7 @@
 
 #include "halveeffect.h"
 #include "testhost.h"
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::testing {
 

@@ -1,5 +1,5 @@
 // TKindRegistry: entries found by an object's exact class, and AsKind refusing an object of another class.
-#include "kindregistry.h"
+#include "engine/kindregistry.h"
 
 #include <gtest/gtest.h>
 

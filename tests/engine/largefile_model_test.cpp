@@ -7,10 +7,10 @@
 #include <memory>
 #include <random>
 
-#include "cache.h"
-#include "largefile.h"
+#include "engine/cache.h"
+#include "engine/largefile.h"
 #include "storefixture.h"
-#include "storereader.h"
+#include "engine/storereader.h"
 
 namespace sonvale {
 namespace {

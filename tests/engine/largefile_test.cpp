@@ -1,5 +1,5 @@
-#include "largefile.h"
-#include "storereader.h"
+#include "engine/largefile.h"
+#include "engine/storereader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "engineerrors.h"
+#include "engine/engineerrors.h"
 #include "storefixture.h"
 
 namespace sonvale {

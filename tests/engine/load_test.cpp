@@ -11,11 +11,11 @@
 
 #include "audiofiles.h"
 #include "craftedfiles.h"
-#include "downmix.h"
-#include "fileproperties.h"
+#include "engine/downmix.h"
+#include "engine/fileproperties.h"
 #include "storefixture.h"
 #include "testhost.h"
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

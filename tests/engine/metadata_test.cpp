@@ -4,8 +4,8 @@
 
 #include "docfixture.h"
 #include "halveeffect.h"
-#include "metadata.h"
-#include "tagrows.h"
+#include "tags/metadata.h"
+#include "tags/tagrows.h"
 
 namespace sonvale {
 namespace {

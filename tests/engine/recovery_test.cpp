@@ -8,14 +8,14 @@
 #include <fstream>
 #include <string>
 
-#include "instancefolder.h"
-#include "journalformat.h"
+#include "engine/instancefolder.h"
+#include "engine/journalformat.h"
 #include "journalscenario.h"
 #include "killedchild.h"
 #include "openfilelimit.h"
-#include "recovery.h"
+#include "engine/recovery.h"
 #include "storefixture.h"
-#include "tempfiles.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "instancefolder.h"
+#include "engine/instancefolder.h"
 #include "journalscenario.h"
-#include "tempfiles.h"
+#include "engine/tempfiles.h"
 
 using namespace sonvale;
 using namespace sonvale::testing;

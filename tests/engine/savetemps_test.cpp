@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "docfixture.h"
-#include "instancefolder.h"
+#include "engine/instancefolder.h"
 #include "killedchild.h"
-#include "savetemps.h"
+#include "engine/savetemps.h"
 
 namespace sonvale {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "docfixture.h"
 #include "negateeffect.h"
-#include "sourcefiles.h"
+#include "engine/sourcefiles.h"
 
 namespace sonvale {
 namespace {

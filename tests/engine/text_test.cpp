@@ -3,9 +3,9 @@
 #include <locale>
 #include <thread>
 
-#include "decibels.h"
-#include "textformat.h"
-#include "utime.h"
+#include "engine/decibels.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
 
 namespace sonvale {
 namespace {

@@ -1,4 +1,4 @@
-#include "undostack.h"
+#include "engine/undostack.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>

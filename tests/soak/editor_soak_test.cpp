@@ -18,11 +18,11 @@
 #include <set>
 #include <utility>
 
-#include "effectform.h"
+#include "ui/dialogs/effects/effectform.h"
 #include "mainwindowfixture.h"
 #include "processusage.h"
 #include "soundserver.h"
-#include "waveview.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

@@ -20,13 +20,13 @@
 
 #include "docfixture.h"
 #include "documentmodel.h"
-#include "effectcommands.h"
-#include "fadeeffect.h"
-#include "filtereffects.h"
-#include "instancefolder.h"
+#include "effects/effectcommands.h"
+#include "effects/fadeeffect.h"
+#include "effects/filtereffects.h"
+#include "engine/instancefolder.h"
 #include "piecechannel.h"
 #include "processusage.h"
-#include "volumeeffects.h"
+#include "effects/volumeeffects.h"
 
 namespace sonvale {
 namespace {

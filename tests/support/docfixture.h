@@ -9,7 +9,7 @@
 
 #include "storefixture.h"
 #include "testhost.h"
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::testing {
 

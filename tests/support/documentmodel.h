@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cache.h"
-#include "channelmask.h"
-#include "wavfile.h"
+#include "engine/cache.h"
+#include "engine/channelmask.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::testing {
 

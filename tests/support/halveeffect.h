@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "effect.h"
+#include "engine/effect.h"
 
 namespace sonvale::testing {
 

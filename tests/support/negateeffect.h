@@ -2,7 +2,7 @@
 // input back).
 #pragma once
 
-#include "effect.h"
+#include "engine/effect.h"
 
 namespace sonvale::testing {
 

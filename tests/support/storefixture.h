@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "largefile.h"
-#include "samplesource.h"
-#include "tempfiles.h"
+#include "engine/largefile.h"
+#include "engine/samplesource.h"
+#include "engine/tempfiles.h"
 
 namespace sonvale::testing {
 

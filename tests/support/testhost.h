@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cthread.h"
-#include "pcmformat.h"
-#include "queuedhost.h"
+#include "engine/cthread.h"
+#include "encoders/pcmformat.h"
+#include "engine/queuedhost.h"
 
 namespace sonvale::testing {
 

@@ -16,8 +16,8 @@
 #include "audiofiles.h"
 #include "craftedfiles.h"
 #include "mainwindowfixture.h"
-#include "player.h"
-#include "waveview.h"
+#include "audio/player.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

@@ -10,13 +10,13 @@
 #include <QSlider>
 #include <QTest>
 
-#include "colorprofiles.h"
+#include "ui/settings/colorprofiles.h"
 #include "colorprofilexml.h"
 #include "craftedfiles.h"
 #include "mainwindowfixture.h"
-#include "player.h"
-#include "settings.h"
-#include "shortcuts.h"
+#include "audio/player.h"
+#include "ui/settings/settings.h"
+#include "ui/commands/shortcuts.h"
 
 namespace sonvale {
 namespace {

@@ -1,6 +1,6 @@
 // "colorprofiles.xml": reading profiles (an index out of range, a bad index, text that is not XML, a file
 // without the root), writing them with two-space indentation, and four profiles through a save and a load.
-#include "colorprofiles.h"
+#include "ui/settings/colorprofiles.h"
 #include "colorprofilexml.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include <QTextStream>
 #include <cmath>
 
-#include "colorprofiles.h"
-#include "mainwindow.h"
+#include "ui/settings/colorprofiles.h"
+#include "ui/mainwindow/mainwindow.h"
 
 namespace sonvale {
 namespace {

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "instancefolder.h"
+#include "engine/instancefolder.h"
 #include "mainwindowfixture.h"
-#include "player.h"
+#include "audio/player.h"
 #include "smalldisk.h"
-#include "waveview.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

@@ -14,14 +14,14 @@
 #include <QTimer>
 #include <optional>
 
-#include "formatdialog.h"
-#include "insertsilencedialog.h"
-#include "plainmessagebox.h"
-#include "qthost.h"
-#include "splitdialog.h"
-#include "timefield.h"
-#include "trimsilencedialog.h"
-#include "utime.h"
+#include "ui/dialogs/edit/formatdialog.h"
+#include "ui/dialogs/edit/insertsilencedialog.h"
+#include "ui/common/plainmessagebox.h"
+#include "ui/host/qthost.h"
+#include "ui/dialogs/edit/splitdialog.h"
+#include "ui/dialogs/edit/timefield.h"
+#include "ui/dialogs/edit/trimsilencedialog.h"
+#include "engine/utime.h"
 
 namespace sonvale {
 namespace {

@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "audiofiles.h"
-#include "effectcommands.h"
-#include "qthost.h"
+#include "effects/effectcommands.h"
+#include "ui/host/qthost.h"
 #include "storefixture.h"
-#include "volumedialogs.h"
-#include "wavfile.h"
+#include "ui/dialogs/effects/volumedialogs.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

@@ -18,21 +18,21 @@
 #include <memory>
 #include <vector>
 
-#include "barsform.h"
+#include "ui/dialogs/effects/barsform.h"
 #include "docfixture.h"
-#include "dynamicseffects.h"
-#include "effectcommands.h"
-#include "effectdialogs.h"
-#include "fadedialog.h"
-#include "fadeeffect.h"
-#include "filterdialogs.h"
-#include "filtereffects.h"
-#include "player.h"
-#include "plotframe.h"
-#include "repaireffects.h"
+#include "effects/dynamicseffects.h"
+#include "effects/effectcommands.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "ui/dialogs/effects/fadedialog.h"
+#include "effects/fadeeffect.h"
+#include "ui/dialogs/effects/filterdialogs.h"
+#include "effects/filtereffects.h"
+#include "audio/player.h"
+#include "ui/dialogs/effects/plotframe.h"
+#include "effects/repaireffects.h"
 #include "soundserver.h"
-#include "volumeeffects.h"
-#include "waveview.h"
+#include "effects/volumeeffects.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

@@ -8,9 +8,9 @@
 #include <complex>
 #include <numbers>
 
-#include "biquadviz.h"
-#include "fadeviz.h"
-#include "plotframe.h"
+#include "ui/dialogs/effects/biquadviz.h"
+#include "ui/dialogs/effects/fadeviz.h"
+#include "ui/dialogs/effects/plotframe.h"
 
 namespace sonvale {
 namespace {

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "freqanalyzer.h"
-#include "frequencydrawing.h"
+#include "effects/freqanalyzer.h"
+#include "ui/dialogs/frequency/frequencydrawing.h"
 
 namespace sonvale {
 namespace {

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <numbers>
 
-#include "autocuedialog.h"
+#include "ui/dialogs/edit/autocuedialog.h"
 #include "docfixture.h"
-#include "frequencyform.h"
-#include "frequencydrawing.h"
-#include "frequencypicture.h"
+#include "ui/dialogs/frequency/frequencyform.h"
+#include "ui/dialogs/frequency/frequencydrawing.h"
+#include "ui/dialogs/frequency/frequencypicture.h"
 
 namespace sonvale {
 namespace {

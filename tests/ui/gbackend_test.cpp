@@ -1,6 +1,6 @@
 // The backend's direct drawing of a zoomed-out waveform lights the same pixels as a one-pixel line through
 // the same points would.
-#include "gbackend.h"
+#include "ui/waveform/gbackend.h"
 
 #include <gtest/gtest.h>
 

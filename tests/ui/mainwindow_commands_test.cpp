@@ -20,16 +20,16 @@
 
 #include <QElapsedTimer>
 
-#include "commandlist.h"
-#include "player.h"
-#include "settings.h"
+#include "ui/commands/commandlist.h"
+#include "audio/player.h"
+#include "ui/settings/settings.h"
 #include "soundserver.h"
 #include "mainwindowfixture.h"
-#include "shortcutsdialog.h"
-#include "splitdialog.h"
-#include "timefield.h"
-#include "utime.h"
-#include "waveview.h"
+#include "ui/dialogs/shell/shortcutsdialog.h"
+#include "ui/dialogs/edit/splitdialog.h"
+#include "ui/dialogs/edit/timefield.h"
+#include "engine/utime.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

@@ -7,11 +7,11 @@
 #include <QPointer>
 #include <QTest>
 
-#include "commandlist.h"
+#include "ui/commands/commandlist.h"
 #include "mainwindowfixture.h"
 #include "modalanswerer.h"
-#include "versioncheck.h"
-#include "waveview.h"
+#include "ui/update/versioncheck.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

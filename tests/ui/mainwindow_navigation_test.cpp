@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "mainwindowfixture.h"
-#include "waveview.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

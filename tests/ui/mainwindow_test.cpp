@@ -18,18 +18,18 @@
 
 #include <sndfile.h>
 
-#include "mainwindow.h"
+#include "ui/mainwindow/mainwindow.h"
 #include "mainwindowfixture.h"
-#include "mdichild.h"
+#include "ui/document/mdichild.h"
 #include "modalanswerer.h"
-#include "pcmsettingsdialog.h"
-#include "player.h"
-#include "qthost.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
+#include "audio/player.h"
+#include "ui/host/qthost.h"
 #include "settingsfixture.h"
-#include "tempfiles.h"
-#include "utime.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "engine/tempfiles.h"
+#include "engine/utime.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

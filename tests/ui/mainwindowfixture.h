@@ -17,14 +17,14 @@
 
 #include <sndfile.h>
 
-#include "mainwindow.h"
-#include "mdichild.h"
-#include "pcmsettingsdialog.h"
-#include "player.h"
-#include "qthost.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/document/mdichild.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
+#include "audio/player.h"
+#include "ui/host/qthost.h"
 #include "settingsfixture.h"
-#include "tempfiles.h"
-#include "wavfile.h"
+#include "engine/tempfiles.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

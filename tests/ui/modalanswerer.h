@@ -8,7 +8,7 @@
 #include <QEvent>
 #include <QStringList>
 
-#include "progressform.h"
+#include "ui/common/progressform.h"
 
 namespace sonvale {
 

@@ -1,6 +1,6 @@
 // Where the editor finds its manual and default colour profiles: from a real install of the data into a
 // temporary prefix, and from the build tree the editor is built in.
-#include "programfiles.h"
+#include "ui/settings/programfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -18,12 +18,12 @@
 #include <QListWidget>
 
 #include "audiofiles.h"
-#include "documentsignals.h"
-#include "pcmsettingsdialog.h"
-#include "progressform.h"
-#include "qthost.h"
+#include "ui/common/documentsignals.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
+#include "ui/common/progressform.h"
+#include "ui/host/qthost.h"
 #include "storefixture.h"
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

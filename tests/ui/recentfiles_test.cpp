@@ -1,6 +1,6 @@
 // The recent-files list: pushing, the limit of five, a file pushed again, a stale entry, and the menus that
 // show the list.
-#include "recentfiles.h"
+#include "ui/settings/recentfiles.h"
 
 #include <gtest/gtest.h>
 

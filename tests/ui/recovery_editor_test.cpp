@@ -9,11 +9,11 @@
 #include <fstream>
 #include <functional>
 
-#include "journalformat.h"
+#include "engine/journalformat.h"
 #include "killedchild.h"
 #include "mainwindowfixture.h"
-#include "recovery.h"
-#include "recoverydialog.h"
+#include "engine/recovery.h"
+#include "ui/dialogs/recovery/recoverydialog.h"
 
 namespace sonvale {
 namespace {

@@ -1,5 +1,5 @@
 // Tick spacing of the rulers and the amplitude scale.
-#include "rulersteps.h"
+#include "ui/waveform/rulersteps.h"
 
 #include <gtest/gtest.h>
 

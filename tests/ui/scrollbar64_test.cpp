@@ -1,6 +1,6 @@
 // The 64-bit scroll bar: positions read back exactly over any range, the thumb's end is the last frame, and
 // the signal fires once per real change.
-#include "scrollbar64.h"
+#include "ui/waveform/scrollbar64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The settings record: defaults on a clean account, every value through a save and a load, stored values
 // that are wrong or out of range, a vanished temporary folder, and the recent list as stored.
-#include "settings.h"
+#include "ui/settings/settings.h"
 
 #include <gtest/gtest.h>
 

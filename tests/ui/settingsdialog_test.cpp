@@ -1,6 +1,6 @@
 // The settings dialog: what it shows, the order in which OK applies, Cancel, the undo limit that is not a
 // number, Browse, the colour profiles (which outlive Cancel) and the colour pickers.
-#include "settingsdialog.h"
+#include "ui/dialogs/settings/settingsdialog.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "colorpicker.h"
-#include "colorpreview.h"
+#include "ui/dialogs/settings/colorpicker.h"
+#include "ui/dialogs/settings/colorpreview.h"
 #include "settingsfixture.h"
 
 namespace sonvale {

@@ -17,14 +17,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "aboutdialog.h"
+#include "ui/dialogs/shell/aboutdialog.h"
 #include "audiofiles.h"
-#include "commandlist.h"
+#include "ui/commands/commandlist.h"
 #include "docfixture.h"
-#include "filepropertiesdialog.h"
-#include "shortcutsdialog.h"
-#include "tagwriter.h"
-#include "textformat.h"
+#include "ui/dialogs/shell/filepropertiesdialog.h"
+#include "ui/dialogs/shell/shortcutsdialog.h"
+#include "tags/tagwriter.h"
+#include "engine/textformat.h"
 
 namespace sonvale {
 namespace {

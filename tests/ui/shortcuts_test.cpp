@@ -1,5 +1,5 @@
 // Shortcuts: the text forms both ways, key sequences both ways, and "shortcuts.txt" read and written.
-#include "shortcuts.h"
+#include "ui/commands/shortcuts.h"
 
 #include <gtest/gtest.h>
 

@@ -18,13 +18,13 @@
 #include <QTimer>
 
 #include "audiofiles.h"
-#include "commandlist.h"
-#include "coverbox.h"
+#include "ui/commands/commandlist.h"
+#include "ui/dialogs/shell/coverbox.h"
 #include "mainwindowfixture.h"
-#include "tagreader.h"
-#include "tagsdialog.h"
-#include "tagwriter.h"
-#include "writerdialog.h"
+#include "tags/tagreader.h"
+#include "ui/dialogs/shell/tagsdialog.h"
+#include "tags/tagwriter.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 namespace sonvale {
 namespace {

@@ -1,7 +1,7 @@
 // The update check against a real HTTPS server on the loopback address: what each answer of the server
 // makes the checker say, refused certificates, a server that never answers, two checks in a row, a checker
 // freed during a check, no server configured; the weighing of version numbers; the update settings.
-#include "versioncheck.h"
+#include "ui/update/versioncheck.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "craftedfiles.h"
 #include "localhttpsserver.h"
-#include "settings.h"
+#include "ui/settings/settings.h"
 #include "settingsfixture.h"
-#include "versionnumber.h"
+#include "ui/update/versionnumber.h"
 
 namespace sonvale {
 namespace {

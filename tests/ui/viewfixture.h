@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "docfixture.h"
-#include "scrollbar64.h"
-#include "waveview.h"
+#include "ui/waveform/scrollbar64.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale::testing {
 

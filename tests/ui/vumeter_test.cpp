@@ -1,6 +1,6 @@
 // The level meter: how bars and peak marks move over sequences of updates, where the rows lie at several
 // sizes, what Clear and a resize leave, and the painted pixels of a two-channel meter (written as a PNG).
-#include "vumeter.h"
+#include "ui/waveform/vumeter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // picture into the build folder.
 #include <QColor>
 
-#include "cache.h"
-#include "largefile.h"
+#include "engine/cache.h"
+#include "engine/largefile.h"
 #include "viewfixture.h"
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::testing {
 namespace {

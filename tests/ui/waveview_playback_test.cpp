@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "docfixture.h"
-#include "player.h"
-#include "scrollbar64.h"
+#include "audio/player.h"
+#include "ui/waveform/scrollbar64.h"
 #include "soundserver.h"
-#include "waveview.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 namespace {

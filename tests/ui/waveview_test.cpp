@@ -2,11 +2,11 @@
 // following playback.
 #include <QTest>
 
-#include "effectcommands.h"
-#include "rulersteps.h"
+#include "effects/effectcommands.h"
+#include "ui/waveform/rulersteps.h"
 #include "storefixture.h"
 #include "viewfixture.h"
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale::testing {
 namespace {

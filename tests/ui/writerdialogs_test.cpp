@@ -18,21 +18,21 @@
 #include <functional>
 #include <memory>
 
-#include "aacencoderform.h"
+#include "ui/dialogs/encoders/aacencoderform.h"
 #include "audiofiles.h"
-#include "encmanager.h"
-#include "flacsettings.h"
-#include "mp3format.h"
-#include "mpegsettings.h"
-#include "oggsettings.h"
-#include "opussettings.h"
-#include "qthost.h"
+#include "encoders/encmanager.h"
+#include "ui/dialogs/encoders/flacsettings.h"
+#include "encoders/mp3format.h"
+#include "ui/dialogs/encoders/mpegsettings.h"
+#include "ui/dialogs/encoders/oggsettings.h"
+#include "ui/dialogs/encoders/opussettings.h"
+#include "ui/host/qthost.h"
 #include "storefixture.h"
-#include "wavfile.h"
-#include "wmaencoderform.h"
-#include "wmaformat.h"
-#include "writerdialog.h"
-#include "writerdialogs.h"
+#include "engine/wavfile.h"
+#include "ui/dialogs/encoders/wmaencoderform.h"
+#include "encoders/wmaformat.h"
+#include "ui/dialogs/encoders/writerdialog.h"
+#include "ui/dialogs/encoders/writerdialogs.h"
 
 namespace sonvale {
 namespace {

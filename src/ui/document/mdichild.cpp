@@ -1,5 +1,5 @@
 // TMDIChild: the document window — document, view, channel boxes, scroll bar, status panels, close question.
-#include "mdichild.h"
+#include "ui/document/mdichild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,17 +17,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channelmask.h"
-#include "commandicons.h"
-#include "documentsignals.h"
-#include "player.h"
-#include "scrollbar64.h"
-#include "settings.h"
-#include "textformat.h"
-#include "utime.h"
-#include "vumeter.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "engine/channelmask.h"
+#include "ui/icons/commandicons.h"
+#include "ui/common/documentsignals.h"
+#include "audio/player.h"
+#include "ui/waveform/scrollbar64.h"
+#include "ui/settings/settings.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
+#include "ui/waveform/vumeter.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

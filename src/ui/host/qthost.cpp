@@ -1,19 +1,19 @@
 // TQtHost: message boxes, the progress dialog, the editing dialogs and the queue onto Qt's event loop.
-#include "qthost.h"
+#include "ui/host/qthost.h"
 
 #include <QDialog>
 #include <QMessageBox>
 
-#include "effectdialogs.h"
-#include "formatdialog.h"
-#include "insertsilencedialog.h"
-#include "pcmformat.h"
-#include "pcmsettingsdialog.h"
-#include "progressform.h"
-#include "splitdialog.h"
-#include "trimsilencedialog.h"
-#include "uicallqueue.h"
-#include "writerdialogs.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "ui/dialogs/edit/formatdialog.h"
+#include "ui/dialogs/edit/insertsilencedialog.h"
+#include "encoders/pcmformat.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
+#include "ui/common/progressform.h"
+#include "ui/dialogs/edit/splitdialog.h"
+#include "ui/dialogs/edit/trimsilencedialog.h"
+#include "ui/common/uicallqueue.h"
+#include "ui/dialogs/encoders/writerdialogs.h"
 
 namespace sonvale {
 namespace {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "documenthost.h"
-#include "editdialog.h"  // TShowMessage
+#include "engine/documenthost.h"
+#include "ui/dialogs/edit/editdialog.h"  // TShowMessage
 
 class QMessageBox;
 class QWidget;

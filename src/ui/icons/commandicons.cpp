@@ -1,5 +1,5 @@
 // The command icons: the bundled SVG drawing and, where one fits, the freedesktop theme name of each command.
-#include "commandicons.h"
+#include "ui/icons/commandicons.h"
 
 #include <QHash>
 

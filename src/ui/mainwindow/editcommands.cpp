@@ -8,17 +8,17 @@
 #include <QMessageBox>
 #include <QToolButton>
 
-#include "effectcommands.h"
-#include "frequencyform.h"
-#include "mainwindow.h"
-#include "qthost.h"
-#include "settings.h"
-#include "textformat.h"
-#include "timefield.h"
-#include "utime.h"
-#include "vumeter.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "effects/effectcommands.h"
+#include "ui/dialogs/frequency/frequencyform.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/host/qthost.h"
+#include "ui/settings/settings.h"
+#include "engine/textformat.h"
+#include "ui/dialogs/edit/timefield.h"
+#include "engine/utime.h"
+#include "ui/waveform/vumeter.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

@@ -5,15 +5,15 @@
 #include <QMdiArea>
 #include <QMenu>
 
-#include "mainwindow.h"
-#include "filepropertiesdialog.h"
-#include "tagsdialog.h"
-#include "programfiles.h"
-#include "qthost.h"
-#include "versioncheck.h"
-#include "settings.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/dialogs/shell/filepropertiesdialog.h"
+#include "ui/dialogs/shell/tagsdialog.h"
+#include "ui/settings/programfiles.h"
+#include "ui/host/qthost.h"
+#include "ui/update/versioncheck.h"
+#include "ui/settings/settings.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

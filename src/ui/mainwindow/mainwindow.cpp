@@ -1,6 +1,6 @@
 // TMainWindow: the frame — its construction, layout, document windows, command states, start-up and
 // shut-down.
-#include "mainwindow.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,23 +29,23 @@
 #include <exception>
 #include <stdexcept>
 
-#include "commandicons.h"
-#include "commandlist.h"
-#include "plainmessagebox.h"
-#include "aboutdialog.h"
-#include "filepropertiesdialog.h"
-#include "tagsdialog.h"
-#include "programfiles.h"
-#include "settingsdialog.h"
-#include "shortcutsdialog.h"
-#include "versioncheck.h"
-#include "player.h"
-#include "qthost.h"
-#include "settings.h"
-#include "utime.h"
-#include "vumeter.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "ui/icons/commandicons.h"
+#include "ui/commands/commandlist.h"
+#include "ui/common/plainmessagebox.h"
+#include "ui/dialogs/shell/aboutdialog.h"
+#include "ui/dialogs/shell/filepropertiesdialog.h"
+#include "ui/dialogs/shell/tagsdialog.h"
+#include "ui/settings/programfiles.h"
+#include "ui/dialogs/settings/settingsdialog.h"
+#include "ui/dialogs/shell/shortcutsdialog.h"
+#include "ui/update/versioncheck.h"
+#include "audio/player.h"
+#include "ui/host/qthost.h"
+#include "ui/settings/settings.h"
+#include "engine/utime.h"
+#include "ui/waveform/vumeter.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

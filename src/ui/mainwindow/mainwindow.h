@@ -18,15 +18,15 @@
 #include <functional>
 #include <memory>
 
-#include "colorprofiles.h"
-#include "encmanager.h"
-#include "floatmask.h"
-#include "mdichild.h"
-#include "recovery.h"
-#include "recoverydialog.h"
-#include "recentfiles.h"
-#include "shortcuts.h"
-#include "soundoutput.h"
+#include "ui/settings/colorprofiles.h"
+#include "encoders/encmanager.h"
+#include "ui/common/floatmask.h"
+#include "ui/document/mdichild.h"
+#include "engine/recovery.h"
+#include "ui/dialogs/recovery/recoverydialog.h"
+#include "ui/settings/recentfiles.h"
+#include "ui/commands/shortcuts.h"
+#include "audio/soundoutput.h"
 
 class QAction;
 class QActionGroup;

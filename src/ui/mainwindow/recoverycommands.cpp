@@ -4,10 +4,10 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "instancefolder.h"
-#include "mainwindow.h"
-#include "utime.h"
-#include "wavfile.h"
+#include "engine/instancefolder.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "engine/utime.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

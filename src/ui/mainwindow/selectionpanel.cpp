@@ -4,13 +4,13 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 
-#include "mainwindow.h"
-#include "settings.h"
-#include "textformat.h"
-#include "timefield.h"
-#include "utime.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/settings/settings.h"
+#include "engine/textformat.h"
+#include "ui/dialogs/edit/timefield.h"
+#include "engine/utime.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

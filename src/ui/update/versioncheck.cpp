@@ -1,11 +1,11 @@
 // The update checker: starting the download, waiting for it, and reporting its answer.
-#include "versioncheck.h"
+#include "ui/update/versioncheck.h"
 
 #include <QDesktopServices>
 #include <QWidget>
 
-#include "plainmessagebox.h"
-#include "versionnumber.h"
+#include "ui/common/plainmessagebox.h"
+#include "ui/update/versionnumber.h"
 
 namespace sonvale {
 

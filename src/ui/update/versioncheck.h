@@ -11,7 +11,7 @@
 //     version ... of this program".
 //
 // How the main window uses it (one checker for the whole run, made and used on the user-interface thread;
-// #include "versioncheck.h", which sonvale_ui's include folders reach):
+// #include "ui/update/versioncheck.h"):
 //
 //   // member: std::unique_ptr<TVersionCheck> versionCheck_;
 //   // in the constructor, after LoadSettings:
@@ -35,9 +35,9 @@
 #include <functional>
 #include <memory>
 
-#include "buildversion.h"
-#include "uicallqueue.h"
-#include "versiondownload.h"
+#include "ui/update/buildversion.h"
+#include "ui/common/uicallqueue.h"
+#include "ui/update/versiondownload.h"
 
 class QWidget;
 

@@ -1,5 +1,5 @@
 // The update check's download: one HTTPS request on a thread of its own.
-#include "versiondownload.h"
+#include "ui/update/versiondownload.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -11,7 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "threadhandover.h"
+#include "ui/common/threadhandover.h"
 
 namespace sonvale {
 

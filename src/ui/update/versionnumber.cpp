@@ -1,5 +1,5 @@
 // Weighing and comparing dotted version numbers.
-#include "versionnumber.h"
+#include "ui/update/versionnumber.h"
 
 #include <QStringList>
 #include <array>

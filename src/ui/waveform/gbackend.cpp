@@ -1,5 +1,5 @@
 // TGBackend: the three QImage layers of the waveform view and the drawing primitives on them.
-#include "gbackend.h"
+#include "ui/waveform/gbackend.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "rulersteps.h"
+#include "ui/waveform/rulersteps.h"
 
 namespace sonvale {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "channelmask.h"
+#include "engine/channelmask.h"
 
 namespace sonvale {
 

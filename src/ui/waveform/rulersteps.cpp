@@ -1,5 +1,5 @@
 // Tick spacing of the time ruler, the sample ruler and the amplitude scale.
-#include "rulersteps.h"
+#include "ui/waveform/rulersteps.h"
 
 #include <algorithm>
 #include <cmath>

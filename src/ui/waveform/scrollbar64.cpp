@@ -1,5 +1,5 @@
 // TScrollBar64: the mapping between 64-bit frame positions and QScrollBar's int range.
-#include "scrollbar64.h"
+#include "ui/waveform/scrollbar64.h"
 
 #include <algorithm>
 #include <limits>

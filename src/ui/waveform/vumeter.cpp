@@ -1,5 +1,5 @@
 // TVUMeter: the level meter's bar and peak-mark motion and its drawing into a high-DPI image.
-#include "vumeter.h"
+#include "ui/waveform/vumeter.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -1,13 +1,13 @@
 // The waveform's point lists: per-column extremes from the overview or the samples, frames when zoomed in,
 // and the reuse of columns across a scroll.
-#include "wavepoints.h"
+#include "ui/waveform/wavepoints.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cache.h"
-#include "largefile.h"
-#include "rulersteps.h"
+#include "engine/cache.h"
+#include "engine/largefile.h"
+#include "ui/waveform/rulersteps.h"
 
 namespace sonvale {
 

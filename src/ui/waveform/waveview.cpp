@@ -1,6 +1,6 @@
 // TWaveView: view state, zooms, scrolling, selection gestures, keyboard, playback following, and the order in
 // which a frame is drawn onto the backend's layers.
-#include "waveview.h"
+#include "ui/waveform/waveview.h"
 
 #include <QCursor>
 #include <QFontDatabase>
@@ -14,13 +14,13 @@
 #include <exception>
 #include <vector>
 
-#include "player.h"
-#include "rulersteps.h"
-#include "scrollbar64.h"
-#include "textformat.h"
-#include "utime.h"
-#include "waveformat.h"
-#include "wavfile.h"
+#include "audio/player.h"
+#include "ui/waveform/rulersteps.h"
+#include "ui/waveform/scrollbar64.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
+#include "dsp/waveformat.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

@@ -14,10 +14,10 @@
 #include <functional>
 #include <memory>
 
-#include "documentview.h"
-#include "gbackend.h"
-#include "viewcolors.h"
-#include "wavepoints.h"
+#include "engine/documentview.h"
+#include "ui/waveform/gbackend.h"
+#include "ui/settings/viewcolors.h"
+#include "ui/waveform/wavepoints.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TAutoCueDialog: the threshold bar and the edit that shows its position.
-#include "autocuedialog.h"
+#include "ui/dialogs/edit/autocuedialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

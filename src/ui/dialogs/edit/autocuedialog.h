@@ -2,7 +2,7 @@
 // keeps it for a cue search; no command opens it yet and nothing reads its value.
 #pragma once
 
-#include "editdialog.h"
+#include "ui/dialogs/edit/editdialog.h"
 
 class QLineEdit;
 class QSlider;

@@ -1,12 +1,12 @@
 // TEditDialog: the settings group, the Apply and Cancel buttons, and the check that Apply makes.
-#include "editdialog.h"
+#include "ui/dialogs/edit/editdialog.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogbuttons.h"
-#include "textformat.h"
+#include "ui/common/dialogbuttons.h"
+#include "engine/textformat.h"
 
 namespace sonvale {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "documenthost.h"  // TMessageKind
+#include "engine/documenthost.h"  // TMessageKind
 
 class QGroupBox;
 class QPushButton;

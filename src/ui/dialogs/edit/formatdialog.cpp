@@ -1,5 +1,5 @@
 // TFormatDialog: the sample-rate and channel lists.
-#include "formatdialog.h"
+#include "ui/dialogs/edit/formatdialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

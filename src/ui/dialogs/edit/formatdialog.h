@@ -2,7 +2,7 @@
 // its last choice and is not preset from the document.
 #pragma once
 
-#include "editdialog.h"
+#include "ui/dialogs/edit/editdialog.h"
 
 class QComboBox;
 

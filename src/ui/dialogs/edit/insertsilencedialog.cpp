@@ -1,12 +1,12 @@
 // TInsertSilenceDialog: the time and sample-count choices and their check.
-#include "insertsilencedialog.h"
+#include "ui/dialogs/edit/insertsilencedialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "timefield.h"
+#include "ui/dialogs/edit/timefield.h"
 
 namespace sonvale {
 

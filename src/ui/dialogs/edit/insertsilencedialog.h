@@ -1,8 +1,8 @@
 // TInsertSilenceDialog ("Insert Silence"): how much silence to insert, as a time or as a count of samples.
 #pragma once
 
-#include "editdialog.h"
-#include "silencerequests.h"
+#include "ui/dialogs/edit/editdialog.h"
+#include "engine/silencerequests.h"
 
 class QLineEdit;
 class QRadioButton;

@@ -1,12 +1,12 @@
 // TSplitDialog: the three ways to size the parts and their check.
-#include "splitdialog.h"
+#include "ui/dialogs/edit/splitdialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "timefield.h"
+#include "ui/dialogs/edit/timefield.h"
 
 namespace sonvale {
 

@@ -2,8 +2,8 @@
 // equal parts.
 #pragma once
 
-#include "editdialog.h"
-#include "silencerequests.h"
+#include "ui/dialogs/edit/editdialog.h"
+#include "engine/silencerequests.h"
 
 class QLineEdit;
 class QRadioButton;

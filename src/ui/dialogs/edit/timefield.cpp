@@ -1,5 +1,5 @@
 // Entry fields: the time mask, the reading of blank digit positions as zeros, and digit-only fields.
-#include "timefield.h"
+#include "ui/dialogs/edit/timefield.h"
 
 #include <QFontDatabase>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // TTrimSilenceDialog: the threshold bar and its read-out, the time to keep, the trim mode and their check.
-#include "trimsilencedialog.h"
+#include "ui/dialogs/edit/trimsilencedialog.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QSlider>
 
-#include "timefield.h"
+#include "ui/dialogs/edit/timefield.h"
 
 namespace sonvale {
 

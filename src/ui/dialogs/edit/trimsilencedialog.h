@@ -2,8 +2,8 @@
 // trim.
 #pragma once
 
-#include "editdialog.h"
-#include "silencerequests.h"
+#include "ui/dialogs/edit/editdialog.h"
+#include "engine/silencerequests.h"
 
 class QButtonGroup;
 class QLineEdit;

@@ -1,5 +1,5 @@
 // TBarsForm, the noise gate, limiter, compressor and declicker dialogs, and their handlers.
-#include "barsform.h"
+#include "ui/dialogs/effects/barsform.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "dynamicseffects.h"
-#include "effectdialogs.h"
-#include "repaireffects.h"
-#include "smoothdialog.h"
+#include "effects/dynamicseffects.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "effects/repaireffects.h"
+#include "ui/dialogs/effects/smoothdialog.h"
 
 namespace sonvale {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "effectform.h"
+#include "ui/dialogs/effects/effectform.h"
 
 namespace sonvale {
 

@@ -1,12 +1,12 @@
 // TBiquadViz: the biquad's magnitude response over the shared plot frame.
-#include "biquadviz.h"
+#include "ui/dialogs/effects/biquadviz.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "plotframe.h"
+#include "ui/dialogs/effects/plotframe.h"
 
 namespace sonvale {
 

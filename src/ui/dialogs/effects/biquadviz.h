@@ -5,7 +5,7 @@
 #include <QRect>
 #include <vector>
 
-#include "biquad.h"
+#include "dsp/biquad.h"
 
 class QPainter;
 

@@ -1,9 +1,9 @@
 // TEffectDialogs: the registry of effect dialogs by effect class, and the dialogs made on first use.
-#include "effectdialogs.h"
+#include "ui/dialogs/effects/effectdialogs.h"
 
-#include "effect.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "engine/effect.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

@@ -14,8 +14,8 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "effectform.h"  // TEffectPreview
-#include "kindregistry.h"
+#include "ui/dialogs/effects/effectform.h"  // TEffectPreview
+#include "engine/kindregistry.h"
 
 namespace sonvale {
 

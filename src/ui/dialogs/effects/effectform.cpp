@@ -1,5 +1,5 @@
 // TEffectForm, the parameter rows of the effect dialogs, and the preview session.
-#include "effectform.h"
+#include "ui/dialogs/effects/effectform.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,9 +12,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "effect.h"
-#include "waveview.h"
-#include "wavfile.h"
+#include "engine/effect.h"
+#include "ui/waveform/waveview.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 namespace {

@@ -1,5 +1,5 @@
 // The "Fade" dialog and its handler: the effect takes the chosen curve after Apply.
-#include "fadedialog.h"
+#include "ui/dialogs/effects/fadedialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "effectdialogs.h"
-#include "fade.h"
-#include "fadeeffect.h"
-#include "plotframe.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "dsp/fade.h"
+#include "effects/fadeeffect.h"
+#include "ui/dialogs/effects/plotframe.h"
 
 namespace sonvale {
 

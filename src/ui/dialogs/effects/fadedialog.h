@@ -1,8 +1,8 @@
 // Tfadesettings: the "Fade" dialog: the chosen curve drawn above the list of the sixteen curves.
 #pragma once
 
-#include "effectform.h"
-#include "fadeviz.h"
+#include "ui/dialogs/effects/effectform.h"
+#include "ui/dialogs/effects/fadeviz.h"
 
 class QComboBox;
 

@@ -1,11 +1,11 @@
 // TFadeViz: the fade curve through the fade routine, drawn over the shared plot frame.
-#include "fadeviz.h"
+#include "ui/dialogs/effects/fadeviz.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "fade.h"
-#include "plotframe.h"
+#include "dsp/fade.h"
+#include "ui/dialogs/effects/plotframe.h"
 
 namespace sonvale {
 

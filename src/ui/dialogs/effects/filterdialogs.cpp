@@ -1,5 +1,5 @@
 // The "Biquad Filter" and graphic equalizer dialogs and their handlers.
-#include "filterdialogs.h"
+#include "ui/dialogs/effects/filterdialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "effectdialogs.h"
-#include "filtereffects.h"
-#include "plotframe.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "effects/filtereffects.h"
+#include "ui/dialogs/effects/plotframe.h"
 
 namespace sonvale {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "biquadviz.h"
-#include "effectform.h"
+#include "ui/dialogs/effects/biquadviz.h"
+#include "ui/dialogs/effects/effectform.h"
 
 class QComboBox;
 

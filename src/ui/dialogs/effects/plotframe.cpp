@@ -1,5 +1,5 @@
 // The shared frame of the fade and filter drawings, and the widget they are drawn in.
-#include "plotframe.h"
+#include "ui/dialogs/effects/plotframe.h"
 
 #include <QFont>
 #include <QFontDatabase>

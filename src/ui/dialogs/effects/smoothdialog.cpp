@@ -1,5 +1,5 @@
 // The "Smooth" dialog; the effect takes the length after Apply.
-#include "smoothdialog.h"
+#include "ui/dialogs/effects/smoothdialog.h"
 
 #include <QLineEdit>
 #include <QSlider>

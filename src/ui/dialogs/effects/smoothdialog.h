@@ -1,7 +1,7 @@
 // Tsmoothsettings: the "Smooth" dialog: the window length of the moving average. No preview.
 #pragma once
 
-#include "volumedialogs.h"
+#include "ui/dialogs/effects/volumedialogs.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // The level effects' dialogs and their handlers: the effect takes the bar (and boxes) after Apply.
-#include "volumedialogs.h"
+#include "ui/dialogs/effects/volumedialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "effectdialogs.h"
-#include "volumeeffects.h"
-#include "waveview.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "effects/volumeeffects.h"
+#include "ui/waveform/waveview.h"
 
 namespace sonvale {
 

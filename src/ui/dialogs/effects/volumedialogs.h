@@ -2,7 +2,7 @@
 // effect reads the controls after the dialog closed with Apply.
 #pragma once
 
-#include "effectform.h"
+#include "ui/dialogs/effects/effectform.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,9 +1,9 @@
 // TAACEncoderForm: the bitrate list and the value it hands to the AAC writer.
-#include "aacencoderform.h"
+#include "ui/dialogs/encoders/aacencoderform.h"
 
 #include <QComboBox>
 
-#include "aacformat.h"
+#include "encoders/aacformat.h"
 
 namespace sonvale {
 

@@ -1,7 +1,7 @@
 // TAACEncoderForm ("AAC Encoder Settings"): the bitrate of the AAC writer.
 #pragma once
 
-#include "writerdialog.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 namespace sonvale {
 

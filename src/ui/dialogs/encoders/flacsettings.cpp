@@ -1,12 +1,12 @@
 // Tflacsettings: the FLAC writer's controls and the values they hand to it.
-#include "flacsettings.h"
+#include "ui/dialogs/encoders/flacsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QSlider>
 
-#include "flacformat.h"
+#include "encoders/flacformat.h"
 
 namespace sonvale {
 

@@ -2,7 +2,7 @@
 // writer.
 #pragma once
 
-#include "writerdialog.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 class QCheckBox;
 

@@ -1,6 +1,6 @@
 // Tmpegsettings: the mode pages, the bitrate lists of the sample-rate groups, and the values handed to the
 // MP3 writer.
-#include "mpegsettings.h"
+#include "ui/dialogs/encoders/mpegsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mp3format.h"
+#include "encoders/mp3format.h"
 
 namespace sonvale {
 namespace {

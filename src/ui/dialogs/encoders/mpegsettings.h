@@ -8,7 +8,7 @@
 // VBR and ABR.
 #pragma once
 
-#include "writerdialog.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 class QCheckBox;
 class QStackedWidget;

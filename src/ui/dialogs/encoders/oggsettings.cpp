@@ -1,10 +1,10 @@
 // Toggsettings: the quality bar and the value it hands to the Ogg Vorbis writer.
-#include "oggsettings.h"
+#include "ui/dialogs/encoders/oggsettings.h"
 
 #include <QFormLayout>
 #include <QSlider>
 
-#include "oggformat.h"
+#include "encoders/oggformat.h"
 
 namespace sonvale {
 

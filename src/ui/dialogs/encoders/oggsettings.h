@@ -1,7 +1,7 @@
 // Toggsettings ("OGG Settings"): the output quality of the Ogg Vorbis writer.
 #pragma once
 
-#include "writerdialog.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 namespace sonvale {
 

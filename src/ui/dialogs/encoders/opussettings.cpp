@@ -1,9 +1,9 @@
 // Topussettings: the mode and bitrate lists and the values they hand to the Opus writer.
-#include "opussettings.h"
+#include "ui/dialogs/encoders/opussettings.h"
 
 #include <QComboBox>
 
-#include "opusformat.h"
+#include "encoders/opusformat.h"
 
 namespace sonvale {
 

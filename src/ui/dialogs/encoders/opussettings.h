@@ -1,7 +1,7 @@
 // Topussettings ("OPUS Settings"): the encoding mode and the bitrate of the Opus writer.
 #pragma once
 
-#include "writerdialog.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 namespace sonvale {
 

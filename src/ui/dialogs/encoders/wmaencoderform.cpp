@@ -1,5 +1,5 @@
 // TWMAEncoderForm: the codec and format lists of the WMA writer and the choice handed to it.
-#include "wmaencoderform.h"
+#include "ui/dialogs/encoders/wmaencoderform.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "wmaformat.h"
-#include "writerdialog.h"
+#include "encoders/wmaformat.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TWriterDialog: the settings group, the OK and Cancel row, and the list and track-bar rows they hold.
-#include "writerdialog.h"
+#include "ui/dialogs/encoders/writerdialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,7 +10,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "dialogbuttons.h"
+#include "ui/common/dialogbuttons.h"
 
 namespace sonvale {
 

@@ -1,21 +1,21 @@
 // TWriterDialogs: which dialog serves which writer, and the ask-then-apply round every one of them makes.
-#include "writerdialogs.h"
+#include "ui/dialogs/encoders/writerdialogs.h"
 
 #include <functional>
 
-#include "aacencoderform.h"
-#include "aacformat.h"
-#include "flacformat.h"
-#include "flacsettings.h"
-#include "kindregistry.h"
-#include "mp3format.h"
-#include "mpegsettings.h"
-#include "oggformat.h"
-#include "oggsettings.h"
-#include "opusformat.h"
-#include "opussettings.h"
-#include "wmaencoderform.h"
-#include "wmaformat.h"
+#include "ui/dialogs/encoders/aacencoderform.h"
+#include "encoders/aacformat.h"
+#include "encoders/flacformat.h"
+#include "ui/dialogs/encoders/flacsettings.h"
+#include "engine/kindregistry.h"
+#include "encoders/mp3format.h"
+#include "ui/dialogs/encoders/mpegsettings.h"
+#include "encoders/oggformat.h"
+#include "ui/dialogs/encoders/oggsettings.h"
+#include "encoders/opusformat.h"
+#include "ui/dialogs/encoders/opussettings.h"
+#include "ui/dialogs/encoders/wmaencoderform.h"
+#include "encoders/wmaformat.h"
 
 namespace sonvale {
 namespace {

@@ -1,5 +1,5 @@
 // The spectrum picture's drawing: grid, labels, the filled and stroked curve, and the mouse read-out.
-#include "frequencydrawing.h"
+#include "ui/dialogs/frequency/frequencydrawing.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -9,7 +9,7 @@
 #include <QPainterPathStroker>
 #include <QPolygonF>
 
-#include "freqanalyzer.h"
+#include "effects/freqanalyzer.h"
 
 namespace sonvale {
 namespace {

@@ -1,7 +1,7 @@
 // TFrequencyForm: the window's controls, its analysis runs and Update, and the command that shows it.
-#include "frequencyform.h"
+#include "ui/dialogs/frequency/frequencyform.h"
 
-#include "effectdialogs.h"
+#include "ui/dialogs/effects/effectdialogs.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "effectcommands.h"
-#include "frequencypicture.h"
+#include "effects/effectcommands.h"
+#include "ui/dialogs/frequency/frequencypicture.h"
 
 namespace sonvale {
 namespace {

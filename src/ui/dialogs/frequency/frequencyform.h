@@ -15,8 +15,8 @@
 
 #include <QDialog>
 
-#include "framerange.h"
-#include "freqanalyzer.h"
+#include "engine/framerange.h"
+#include "effects/freqanalyzer.h"
 
 class QComboBox;
 class QLabel;

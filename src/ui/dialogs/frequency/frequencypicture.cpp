@@ -1,10 +1,10 @@
 // TSpectrumPicture: paints the spectrum at the widget's size and turns mouse moves into read-outs.
-#include "frequencypicture.h"
+#include "ui/dialogs/frequency/frequencypicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "frequencydrawing.h"
+#include "ui/dialogs/frequency/frequencydrawing.h"
 
 namespace sonvale {
 

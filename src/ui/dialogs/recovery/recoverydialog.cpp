@@ -1,6 +1,6 @@
 // TRecoveryDialog: the list of unsaved documents with check boxes, and the Recover, Discard and Later
 // buttons.
-#include "recoverydialog.h"
+#include "ui/dialogs/recovery/recoverydialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "plainmessagebox.h"
+#include "ui/common/plainmessagebox.h"
 
 namespace sonvale {
 

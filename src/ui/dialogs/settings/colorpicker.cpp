@@ -1,5 +1,5 @@
 // TColorPicker: the named colours, their swatches, and the custom colour through the colour chooser.
-#include "colorpicker.h"
+#include "ui/dialogs/settings/colorpicker.h"
 
 #include <QColorDialog>
 #include <QConicalGradient>
@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 #include <array>
 
-#include "viewcolors.h"
+#include "ui/settings/viewcolors.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TColorPreview: painting the miniature view.
-#include "colorpreview.h"
+#include "ui/dialogs/settings/colorpreview.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "viewcolors.h"
+#include "ui/settings/viewcolors.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // TSettingsDialog: the four pages, Browse, the colour profile buttons and the order in which OK applies.
-#include "settingsdialog.h"
+#include "ui/dialogs/settings/settingsdialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,10 +22,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "colorpicker.h"
-#include "colorpreview.h"
-#include "dialogbuttons.h"
-#include "textformat.h"
+#include "ui/dialogs/settings/colorpicker.h"
+#include "ui/dialogs/settings/colorpreview.h"
+#include "ui/common/dialogbuttons.h"
+#include "engine/textformat.h"
 
 namespace sonvale {
 

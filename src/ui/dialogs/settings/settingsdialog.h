@@ -14,8 +14,8 @@
 #include <array>
 #include <functional>
 
-#include "colorprofiles.h"
-#include "settings.h"
+#include "ui/settings/colorprofiles.h"
+#include "ui/settings/settings.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,5 +1,5 @@
 // The About dialog: a sky-blue banner with the program's icon and name, its links and its version.
-#include "aboutdialog.h"
+#include "ui/dialogs/shell/aboutdialog.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -11,8 +11,8 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "buildversion.h"
-#include "commandicons.h"
+#include "ui/update/buildversion.h"
+#include "ui/icons/commandicons.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // The tag editor's cover picture: preview, caption, replace and remove.
-#include "coverbox.h"
+#include "ui/dialogs/shell/coverbox.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "textformat.h"
+#include "engine/textformat.h"
 
 namespace sonvale {
 namespace {

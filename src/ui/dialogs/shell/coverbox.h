@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "metadata.h"
+#include "tags/metadata.h"
 
 class QLabel;
 class QPushButton;

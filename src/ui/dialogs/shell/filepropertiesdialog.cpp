@@ -1,5 +1,5 @@
 // The file properties window: the engine's property rows shown as a grouped, read-only list.
-#include "filepropertiesdialog.h"
+#include "ui/dialogs/shell/filepropertiesdialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "commandicons.h"
-#include "fileproperties.h"
-#include "tagrows.h"
-#include "wavfile.h"
+#include "ui/icons/commandicons.h"
+#include "engine/fileproperties.h"
+#include "tags/tagrows.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

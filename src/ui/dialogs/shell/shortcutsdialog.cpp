@@ -1,5 +1,5 @@
 // The keyboard shortcuts dialog: the command table, key capture and the checks of a new shortcut.
-#include "shortcutsdialog.h"
+#include "ui/dialogs/shell/shortcutsdialog.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "commandlist.h"
+#include "ui/commands/commandlist.h"
 
 namespace sonvale {
 

@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-#include "shortcuts.h"
+#include "ui/commands/shortcuts.h"
 
 class QLabel;
 class QPushButton;

@@ -1,5 +1,5 @@
 // The tag editor: common fields, cover picture and the table of the other fields.
-#include "tagsdialog.h"
+#include "ui/dialogs/shell/tagsdialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coverbox.h"
+#include "ui/dialogs/shell/coverbox.h"
 
 namespace sonvale {
 namespace {

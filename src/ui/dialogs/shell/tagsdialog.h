@@ -18,7 +18,7 @@
 #include <array>
 #include <optional>
 
-#include "metadata.h"
+#include "tags/metadata.h"
 
 class QDialogButtonBox;
 class QLabel;

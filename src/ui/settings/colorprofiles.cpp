@@ -1,5 +1,5 @@
 // Colour profiles and reading and writing "colorprofiles.xml".
-#include "colorprofiles.h"
+#include "ui/settings/colorprofiles.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 // TUiCallQueue: one posted event per call.
-#include "uicallqueue.h"
+#include "ui/common/uicallqueue.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "threadhandover.h"
+#include "ui/common/threadhandover.h"
 
 namespace sonvale {
 namespace {

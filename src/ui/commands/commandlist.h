@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "shortcuts.h"
+#include "ui/commands/shortcuts.h"
 
 class QAction;
 class QObject;

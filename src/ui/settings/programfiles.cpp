@@ -1,5 +1,5 @@
 // Finding the files installed with the editor, relative to its executable.
-#include "programfiles.h"
+#include "ui/settings/programfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

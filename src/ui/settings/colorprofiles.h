@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "viewcolors.h"
+#include "ui/settings/viewcolors.h"
 
 namespace sonvale {
 

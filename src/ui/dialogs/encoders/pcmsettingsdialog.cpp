@@ -1,12 +1,12 @@
 // TPcmSettingsDialog: filling the codec list from the writer and handing back the choice.
-#include "pcmsettingsdialog.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogbuttons.h"
-#include "pcmformat.h"
+#include "ui/common/dialogbuttons.h"
+#include "encoders/pcmformat.h"
 
 namespace sonvale {
 

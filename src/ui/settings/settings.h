@@ -8,9 +8,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "recentfiles.h"
-#include "updatedefaults.h"
-#include "viewcolors.h"
+#include "ui/settings/recentfiles.h"
+#include "ui/update/updatedefaults.h"
+#include "ui/settings/viewcolors.h"
 
 namespace sonvale {
 

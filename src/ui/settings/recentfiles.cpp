@@ -1,5 +1,5 @@
 // The recent-files list and the menu entries that show it.
-#include "recentfiles.h"
+#include "ui/settings/recentfiles.h"
 
 #include <QAction>
 #include <QFileInfo>

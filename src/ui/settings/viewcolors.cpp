@@ -1,5 +1,5 @@
 // Stored colour values to QColor, system colours through the palette.
-#include "viewcolors.h"
+#include "ui/settings/viewcolors.h"
 
 namespace sonvale {
 

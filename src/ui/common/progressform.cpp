@@ -1,5 +1,5 @@
 // TProgressForm: starting the worker, the progress bar, the time labels and Cancel.
-#include "progressform.h"
+#include "ui/common/progressform.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "cthread.h"
-#include "utime.h"
+#include "engine/cthread.h"
+#include "engine/utime.h"
 
 namespace sonvale {
 namespace {

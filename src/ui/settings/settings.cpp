@@ -1,5 +1,5 @@
 // The settings record: its defaults, and loading and saving it through QSettings.
-#include "settings.h"
+#include "ui/settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>

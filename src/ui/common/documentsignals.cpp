@@ -1,7 +1,7 @@
 // TDocumentSignals: the document's event handlers, forwarded as signals.
-#include "documentsignals.h"
+#include "ui/common/documentsignals.h"
 
-#include "wavfile.h"
+#include "engine/wavfile.h"
 
 namespace sonvale {
 

@@ -1,5 +1,5 @@
 // The main window's command table and the actions made from it.
-#include "commandlist.h"
+#include "ui/commands/commandlist.h"
 
 #include <QAction>
 

@@ -1,5 +1,5 @@
 // Shortcut values, their text forms and key sequences, the command list and "shortcuts.txt".
-#include "shortcuts.h"
+#include "ui/commands/shortcuts.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,5 +1,5 @@
 // ExecPlainMessageBox: a modal box that never reads its text as markup.
-#include "plainmessagebox.h"
+#include "ui/common/plainmessagebox.h"
 
 namespace sonvale {
 
