@@ -163,7 +163,8 @@ void TShortcutsDialog::Fill(const std::vector<TCommandShortCut>& table) {
   int row = 0;
   for (const char* name : CommandNames()) {
     const TCommandInfo* info = FindCommand(name);
-    const QString key = info != nullptr ? CommandText(info->category) + " > " + CommandText(info->caption) : name;
+    const QString key =
+        info != nullptr ? CommandText(info->category) + " > " + CommandText(info->caption) : name;
     TShortCut shortcut = 0;
     for (const TCommandShortCut& entry : table) {
       if (entry.name == name) {
