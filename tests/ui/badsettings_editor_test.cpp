@@ -16,6 +16,7 @@
 #include "mainwindowfixture.h"
 #include "audio/player.h"
 #include "ui/settings/settings.h"
+#include "ui/commands/commandlist.h"
 #include "ui/commands/shortcuts.h"
 
 namespace sonvale {

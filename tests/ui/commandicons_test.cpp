@@ -1,6 +1,7 @@
 // The command icons: every toolbar command's drawing loads and paints real pixels at the toolbar sizes, no
 // two commands share a drawing, unknown names get no icon, the theme switch picks the theme's icon only when
 // on, and a contact sheet of the whole set (light and dark background) is written for a person to look at.
+#include "ui/commands/commandlist.h"
 #include "ui/icons/commandicons.h"
 
 #include <gtest/gtest.h>

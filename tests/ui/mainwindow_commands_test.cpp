@@ -19,6 +19,9 @@
 #include <QUrl>
 
 #include <QElapsedTimer>
+#include <QToolBar>
+#include <set>
+#include <string>
 
 #include "ui/commands/commandlist.h"
 #include "audio/player.h"
@@ -106,6 +109,83 @@ TEST_F(MainCommandsTest, EveryCommandIsAnActionWithItsCaptionHintAndPlaceInTheMe
   for (const char* name : {"DuplicateAction", "SaveAsAction", "MuteAction", "SplitAction", "CloseAll",
                            "ReverseAction", "SelectAllAction", "PlayAction", "PropertiesAction"})
     EXPECT_FALSE(Act(name).isEnabled()) << name;
+}
+
+// The commands an edit's state enables, step by step on one stereo document: every command of the table is
+// checked in every state, so a rule that enables one command too many or too few shows.
+TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
+  const auto disabled = [this] {
+    std::set<std::string> names;
+    for (const TCommandInfo& info : MainCommands())
+      if (!Act(info.name).isEnabled()) names.insert(info.name);
+    return names;
+  };
+  const std::set<std::string> alwaysOn = {
+      "NewAction",         "OpenAction",           "SettingsAction",     "KeysboardAction",   "ExitAction",
+      "WindowCascade",     "WindowTileHorizontal", "WindowTileVertical", "WindowMinimizeAll", "WindowArrange",
+      "HelpContentAction", "CheckUpdatesAction",   "AboutAction"};
+  std::set<std::string> withoutDocument;
+  for (const TCommandInfo& info : MainCommands())
+    if (!alwaysOn.contains(info.name)) withoutDocument.insert(info.name);
+  EXPECT_EQ(disabled(), withoutDocument) << "no document";
+
+  TMDIChild& child = Open(tone_);
+  ASSERT_TRUE(child.Document().Ready);
+  const std::set<std::string> noSelection = {"CutAction",
+                                             "CopyAction",
+                                             "DeleteAction",
+                                             "TrimAction",
+                                             "ZoomToSelectionAction",
+                                             "SnapSelectionAction",
+                                             "SaveSelectedAction",
+                                             "PasteAction",
+                                             "PasteBeginningAction",
+                                             "PasteEndAction",
+                                             "PasteMixAction",
+                                             "PasteOverwriteAction",
+                                             "PasteReplaceAction",
+                                             "SaveAction",
+                                             "UndoAction",
+                                             "RedoAction",
+                                             "PauseAction",
+                                             "StopAction"};
+  EXPECT_EQ(disabled(), noSelection) << "a document just opened";
+
+  const struct {
+    const char* command;  // run before the check
+    std::set<std::string> disabled;
+  } steps[] = {
+      {"SelectAllAction",
+       {"PasteAction", "PasteBeginningAction", "PasteEndAction", "PasteMixAction", "PasteOverwriteAction",
+        "PasteReplaceAction", "SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction"}},
+      {"CopyAction", {"SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction"}},
+      // The deletion leaves no selection, a changed document, something to undo and the clipboard.
+      {"DeleteAction",
+       {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",
+        "SnapSelectionAction", "SaveSelectedAction", "PasteReplaceAction", "RedoAction", "PauseAction",
+        "StopAction"}},
+  };
+  for (const auto& step : steps) {
+    Act(step.command).trigger();
+    Settle();
+    EXPECT_EQ(disabled(), step.disabled) << "after " << step.command;
+  }
+}
+
+// The toolbar: its buttons in order, a separator between groups, and a handler behind every command.
+TEST_F(MainCommandsTest, TheToolbarsButtonsAndEveryCommandsHandler) {
+  QStringList buttons;
+  for (QAction* action : window_->ToolBar().actions())
+    buttons << (action->isSeparator() ? QString("|") : action->objectName());
+  EXPECT_EQ(buttons.join(' '),
+            "NewAction OpenAction SaveAction | CutAction CopyAction PasteAction DeleteAction TrimAction | "
+            "UndoAction RedoAction | ZoomInAction ZoomOutAction ZoomFullAction ZoomToSelectionAction | "
+            "GoStartAction PlayAction PlayLoopAction PauseAction StopAction GoEndAction | FadeInAction "
+            "FadeOutAction InsertSilenceAction NormalizeAction ReverseAction InvertAction AplifyAction "
+            "ConvertAction LowPassAction EqualizerAction SmoothAction NoiseGateAction CompressorAction | "
+            "HelpContentAction");
+  for (const TCommandInfo& info : MainCommands()) EXPECT_TRUE(window_->HasHandler(info.name)) << info.name;
+  EXPECT_FALSE(window_->HasHandler("NoSuchAction"));
 }
 
 TEST_F(MainCommandsTest, NewDuplicateAndSplitNameTheirWindowsAsSpecified) {

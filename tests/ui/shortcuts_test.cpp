@@ -1,6 +1,8 @@
 // Shortcuts: the text forms both ways, key sequences both ways, and "shortcuts.txt" read and written.
 #include "ui/commands/shortcuts.h"
 
+#include "ui/commands/commandlist.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>

@@ -2,6 +2,10 @@
 #include "ui/commands/commandlist.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <algorithm>
+#include <stdexcept>
 
 namespace sonvale {
 
@@ -25,140 +29,332 @@ constexpr TShortCut kBracketRight = 0xDD;
 
 constexpr bool kSeparator = true;
 
+// The menu titles and the shortcut dialog's groups.
+constexpr const char* kFileMenu = QT_TRANSLATE_NOOP("Commands", "&File");
+constexpr const char* kViewMenu = QT_TRANSLATE_NOOP("Commands", "&View");
+constexpr const char* kEditMenu = QT_TRANSLATE_NOOP("Commands", "&Edit");
+constexpr const char* kControlMenu = QT_TRANSLATE_NOOP("Commands", "&Control");
+constexpr const char* kOperationsMenu = QT_TRANSLATE_NOOP("Commands", "&Operations");
+constexpr const char* kWindowMenu = QT_TRANSLATE_NOOP("Commands", "&Window");
+constexpr const char* kHelpMenu = QT_TRANSLATE_NOOP("Commands", "&Help");
+constexpr const char* kScaleFormatMenu = QT_TRANSLATE_NOOP("Commands", "&Scale Format");
+constexpr const char* kFileGroup = QT_TRANSLATE_NOOP("Commands", "File");
+constexpr const char* kViewGroup = QT_TRANSLATE_NOOP("Commands", "View");
+constexpr const char* kEditGroup = QT_TRANSLATE_NOOP("Commands", "Edit");
+constexpr const char* kControlGroup = QT_TRANSLATE_NOOP("Commands", "Control");
+constexpr const char* kOperationsGroup = QT_TRANSLATE_NOOP("Commands", "Operations");
+constexpr const char* kWindowGroup = QT_TRANSLATE_NOOP("Commands", "Window");
+constexpr const char* kHelpGroup = QT_TRANSLATE_NOOP("Commands", "Help");
+
+// Commands without a shortcut-file row, an icon or a toolbar button.
+constexpr int kNoKey = kNotInShortcutFile;
+constexpr TIconSource kNoIcon{};
+constexpr TToolbarSlot kNoButton{};
+
 }  // namespace
 
 const std::vector<TCommandInfo>& MainCommands() {
-  // Captions keep their trailing blanks: the shortcut dialog shows them as they are.
+  // A row: menu, category, name, default shortcut, what it needs, its row in the shortcut file, icon,
+  // toolbar slot; caption, menu caption, hint; the menu's separator above it, its submenu. Captions keep
+  // their trailing blanks: the shortcut dialog shows them as they are.
+  // clang-format off
   static const std::vector<TCommandInfo> commands = {
-      {"&File", "File", "NewAction", "New...", "&New...", kCtrl | 'N', "Create a new file"},
-      {"&File", "File", "OpenAction", "&Open...", "&Open...", kCtrl | 'O', "Open a file"},
-      {"&File", "File", "DuplicateAction", "Duplicate", "&Duplicate", 0, "Create a copy of the current audio file"},
-      {"&File", "File", "SaveAction", "Save...", "&Save...", kCtrl | 'S', "Save current file"},
-      {"&File", "File", "SaveAsAction", "Save As...", "S&ave As...", 0, "Save current file with different name"},
-      {"&File", "File", "SaveSelectedAction", "Save Selected As...          ", "Sa&ve Selected As...          ", 0,
-       "Save the selection to a file"},
-      {"&File", "File", "CloseAction", "&Close", "&Close", kCtrl | kF4, "Close current file"},
-      {"&File", "File", "CloseAll", "Close All", "C&lose All", 0, "Close all files"},
-      {"&File", "File", "PropertiesAction", "File Properties...", "&File Properties...", 0, "Show file properties",
+      {kFileMenu, kFileGroup, "NewAction", kCtrl | 'N', kNeedsNothing, 0, {"new", "document-new"}, {1, 1},
+       QT_TRANSLATE_NOOP("Commands", "New..."), QT_TRANSLATE_NOOP("Commands", "&New..."),
+       QT_TRANSLATE_NOOP("Commands", "Create a new file")},
+      {kFileMenu, kFileGroup, "OpenAction", kCtrl | 'O', kNeedsNothing, 1, {"open", "document-open"}, {1, 2},
+       QT_TRANSLATE_NOOP("Commands", "&Open..."), QT_TRANSLATE_NOOP("Commands", "&Open..."),
+       QT_TRANSLATE_NOOP("Commands", "Open a file")},
+      {kFileMenu, kFileGroup, "DuplicateAction", 0, kNeedsReady, 2, {"duplicate", nullptr}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Duplicate"), QT_TRANSLATE_NOOP("Commands", "&Duplicate"),
+       QT_TRANSLATE_NOOP("Commands", "Create a copy of the current audio file")},
+      {kFileMenu, kFileGroup, "SaveAction", kCtrl | 'S', kNeedsReady | kNeedsModified, 3,
+       {"save", "document-save"}, {1, 3},
+       QT_TRANSLATE_NOOP("Commands", "Save..."), QT_TRANSLATE_NOOP("Commands", "&Save..."),
+       QT_TRANSLATE_NOOP("Commands", "Save current file")},
+      {kFileMenu, kFileGroup, "SaveAsAction", 0, kNeedsReady, 4, {"saveas", "document-save-as"}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Save As..."), QT_TRANSLATE_NOOP("Commands", "S&ave As..."),
+       QT_TRANSLATE_NOOP("Commands", "Save current file with different name")},
+      {kFileMenu, kFileGroup, "SaveSelectedAction", 0, kNeedsSelection, 5, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Save Selected As...          "),
+       QT_TRANSLATE_NOOP("Commands", "Sa&ve Selected As...          "),
+       QT_TRANSLATE_NOOP("Commands", "Save the selection to a file")},
+      {kFileMenu, kFileGroup, "CloseAction", kCtrl | kF4, kNeedsReady, 6, {"close", "document-close"},
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "&Close"), QT_TRANSLATE_NOOP("Commands", "&Close"),
+       QT_TRANSLATE_NOOP("Commands", "Close current file")},
+      {kFileMenu, kFileGroup, "CloseAll", 0, kNeedsReady, 7, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Close All"), QT_TRANSLATE_NOOP("Commands", "C&lose All"),
+       QT_TRANSLATE_NOOP("Commands", "Close all files")},
+      {kFileMenu, kFileGroup, "PropertiesAction", 0, kNeedsReady, 8, {"properties", "document-properties"},
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "File Properties..."),
+       QT_TRANSLATE_NOOP("Commands", "&File Properties..."),
+       QT_TRANSLATE_NOOP("Commands", "Show file properties"), kSeparator},
+      {kFileMenu, kFileGroup, "EditTagsAction", 0, kNeedsReady, 9, {"tags", nullptr}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Edit Tags..."), QT_TRANSLATE_NOOP("Commands", "Edit &Tags..."),
+       QT_TRANSLATE_NOOP("Commands", "Edit tags|Edit the title, artist, cover picture and other tags saved "
+                                     "with the current file")},
+      {kFileMenu, kFileGroup, "SettingsAction", 0, kNeedsNothing, 10, {"settings", "preferences-system"},
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Settings..."), QT_TRANSLATE_NOOP("Commands", "S&ettings..."),
+       QT_TRANSLATE_NOOP("Commands", "Open settings window"), kSeparator},
+      {kFileMenu, kFileGroup, "KeysboardAction", 0, kNeedsNothing, 11, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Keyboard Shortcuts..."),
+       QT_TRANSLATE_NOOP("Commands", "&Keyboard Shortcuts..."),
+       QT_TRANSLATE_NOOP("Commands", "Edit keyboard shortcuts")},
+      {kFileMenu, kFileGroup, "ExitAction", kAlt | kF4, kNeedsNothing, 12, {"exit", "application-exit"},
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "E&xit"), QT_TRANSLATE_NOOP("Commands", "E&xit"),
+       QT_TRANSLATE_NOOP("Commands", "Exit application"), kSeparator},
+      {kViewMenu, kViewGroup, "ZoomInAction", kShift | kUp, kNeedsReady, 13, {"zoomin", "zoom-in"}, {4, 1},
+       QT_TRANSLATE_NOOP("Commands", "Zoom In                  "),
+       QT_TRANSLATE_NOOP("Commands", "&Zoom In                  "), QT_TRANSLATE_NOOP("Commands", "Zoom In")},
+      {kViewMenu, kViewGroup, "ZoomOutAction", kShift | kDown, kNeedsReady, 14, {"zoomout", "zoom-out"},
+       {4, 2},
+       QT_TRANSLATE_NOOP("Commands", "Zoom Out"), QT_TRANSLATE_NOOP("Commands", "Z&oom Out"),
+       QT_TRANSLATE_NOOP("Commands", "Zoom Out")},
+      {kViewMenu, kViewGroup, "ZoomFullAction", kShift | 'A', kNeedsReady, 15, {"zoomfull", "zoom-fit-best"},
+       {4, 3},
+       QT_TRANSLATE_NOOP("Commands", "Zoom Full"), QT_TRANSLATE_NOOP("Commands", "Zoo&m Full"),
+       QT_TRANSLATE_NOOP("Commands", "View the entire file")},
+      {kViewMenu, kViewGroup, "ZoomToSelectionAction", kShift | 'S', kNeedsSelection, 17,
+       {"zoomsel", nullptr}, {4, 4},
+       QT_TRANSLATE_NOOP("Commands", "Zoom to selection"),
+       QT_TRANSLATE_NOOP("Commands", "Zoom &to selection"),
+       QT_TRANSLATE_NOOP("Commands", "Zoom to the selection")},
+      {kViewMenu, kViewGroup, "Zoom11Action", kShift | '1', kNeedsReady, 16, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Zoom 1:1"), QT_TRANSLATE_NOOP("Commands", "Zoom &1:1"),
+       QT_TRANSLATE_NOOP("Commands", "Zoom the actual waveform")},
+      {kViewMenu, kViewGroup, "VZoomInAction", kCtrl | kUp, kNeedsReady, 18, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Vertical Zoom In"), QT_TRANSLATE_NOOP("Commands", "&Vertical Zoom In"),
+       QT_TRANSLATE_NOOP("Commands", "Vertical Zoom In"), kSeparator},
+      {kViewMenu, kViewGroup, "VZoomOutAction", kCtrl | kDown, kNeedsReady, 19, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Vertical Zoom Out"),
+       QT_TRANSLATE_NOOP("Commands", "V&ertical Zoom Out"),
+       QT_TRANSLATE_NOOP("Commands", "Vertical Zoom Out")},
+      {kViewMenu, kViewGroup, "VZoomAllAction", kShift | 'V', kNeedsReady, 20, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Vertical Zoom All"),
+       QT_TRANSLATE_NOOP("Commands", "Ve&rtical Zoom All"),
+       QT_TRANSLATE_NOOP("Commands", "Reset vertical zoom")},
+      {kViewMenu, "", "MsScalesAction", 0, kNeedsReady, 21, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Milliseconds"), QT_TRANSLATE_NOOP("Commands", "&Milliseconds"),
+       QT_TRANSLATE_NOOP("Commands", "Show scale in milliseconds"), kSeparator, kScaleFormatMenu},
+      {kViewMenu, "", "SmplScalesAction", 0, kNeedsReady, 22, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Samples"), QT_TRANSLATE_NOOP("Commands", "&Samples"),
+       QT_TRANSLATE_NOOP("Commands", "Show scale in samples"), false, kScaleFormatMenu},
+      {kEditMenu, kEditGroup, "UndoAction", kCtrl | 'Z', kNeedsUndo, 23, {"undo", "edit-undo"}, {3, 1},
+       QT_TRANSLATE_NOOP("Commands", "Undo"), QT_TRANSLATE_NOOP("Commands", "&Undo"),
+       QT_TRANSLATE_NOOP("Commands", "Undo last action")},
+      {kEditMenu, kEditGroup, "RedoAction", kCtrl | 'Y', kNeedsRedo, 24, {"redo", "edit-redo"}, {3, 2},
+       QT_TRANSLATE_NOOP("Commands", "Redo"), QT_TRANSLATE_NOOP("Commands", "&Redo"),
+       QT_TRANSLATE_NOOP("Commands", "Redo last action")},
+      {kEditMenu, kEditGroup, "CutAction", kCtrl | 'X', kNeedsSelection, 25, {"cut", "edit-cut"}, {2, 1},
+       QT_TRANSLATE_NOOP("Commands", "Cut"), QT_TRANSLATE_NOOP("Commands", "&Cut"),
+       QT_TRANSLATE_NOOP("Commands", "Cut the selection"), kSeparator},
+      {kEditMenu, kEditGroup, "CopyAction", kCtrl | 'C', kNeedsSelection, 26, {"copy", "edit-copy"}, {2, 2},
+       QT_TRANSLATE_NOOP("Commands", "Copy"), QT_TRANSLATE_NOOP("Commands", "C&opy"),
+       QT_TRANSLATE_NOOP("Commands", "Copy the selection")},
+      {kEditMenu, kEditGroup, "PasteAction", kCtrl | 'V', kNeedsReady | kNeedsClipboard, 27,
+       {"paste", "edit-paste"}, {2, 3},
+       QT_TRANSLATE_NOOP("Commands", "Paste"), QT_TRANSLATE_NOOP("Commands", "&Paste"),
+       QT_TRANSLATE_NOOP("Commands", "Insert the clipboard audio at the cursor position")},
+      {kEditMenu, kEditGroup, "PasteBeginningAction", kCtrl | 'B', kNeedsReady | kNeedsClipboard, 28, kNoIcon,
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Paste at the beginning"),
+       QT_TRANSLATE_NOOP("Commands", "Paste at t&he beginning"),
+       QT_TRANSLATE_NOOP("Commands", "Insert clipboard audio at the beginning of file")},
+      {kEditMenu, kEditGroup, "PasteEndAction", kCtrl | 'E', kNeedsReady | kNeedsClipboard, 29, kNoIcon,
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Paste at the end"), QT_TRANSLATE_NOOP("Commands", "Paste at the end"),
+       QT_TRANSLATE_NOOP("Commands", "Append clipboard audio to the end of file")},
+      {kEditMenu, kEditGroup, "PasteReplaceAction", kCtrl | 'R', kNeedsSelection | kNeedsClipboard, 30,
+       kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Paste Replace"), QT_TRANSLATE_NOOP("Commands", "P&aste Replace"),
+       QT_TRANSLATE_NOOP("Commands", "Replace the selection with the clipboard audio")},
+      {kEditMenu, kEditGroup, "PasteOverwriteAction", kCtrl | 'K', kNeedsReady | kNeedsClipboard, 31, kNoIcon,
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Paste Overwrite"), QT_TRANSLATE_NOOP("Commands", "Paste O&verwrite"),
+       QT_TRANSLATE_NOOP("Commands", "Overwrite the clipboard audio starting from cursor position")},
+      {kEditMenu, kEditGroup, "PasteMixAction", kCtrl | 'M', kNeedsReady | kNeedsClipboard, 32,
+       {"pastemix", nullptr}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Paste Mix"), QT_TRANSLATE_NOOP("Commands", "Paste M&ix"),
+       QT_TRANSLATE_NOOP("Commands", "Mix clipboard audio with the current file")},
+      {kEditMenu, kEditGroup, "DeleteAction", kDelete, kNeedsSelection, 33, {"delete", "edit-delete"}, {2, 4},
+       QT_TRANSLATE_NOOP("Commands", "Delete"), QT_TRANSLATE_NOOP("Commands", "&Delete"),
+       QT_TRANSLATE_NOOP("Commands", "Delete the selection")},
+      {kEditMenu, kEditGroup, "TrimAction", kCtrl | 'T', kNeedsSelection, 34, {"trim", nullptr}, {2, 5},
+       QT_TRANSLATE_NOOP("Commands", "Trim"), QT_TRANSLATE_NOOP("Commands", "&Trim"),
+       QT_TRANSLATE_NOOP("Commands", "Trim the selection")},
+      {kEditMenu, kEditGroup, "TrimSilenceAction", kCtrl | kBackspace, kNeedsReady, 35,
+       {"trimsilence", nullptr}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Trim Silence..."), QT_TRANSLATE_NOOP("Commands", "Trim Silence..."),
+       QT_TRANSLATE_NOOP("Commands", "Trims leading and/or trailing silence within the selection ")},
+      {kEditMenu, kEditGroup, "MuteAction", kCtrl | '0', kNeedsReady, 36, {"mute", nullptr}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Mute"), QT_TRANSLATE_NOOP("Commands", "&Mute"),
+       QT_TRANSLATE_NOOP("Commands", "Mute the selection")},
+      {kEditMenu, kEditGroup, "InsertSilenceAction", kCtrl | 'I', kNeedsReady, 37, {"silence", nullptr},
+       {6, 3},
+       QT_TRANSLATE_NOOP("Commands", "Insert Silence..."),
+       QT_TRANSLATE_NOOP("Commands", "Insert Si&lence..."),
+       QT_TRANSLATE_NOOP("Commands", "Insert Silence at the cursor position")},
+      {kEditMenu, kEditGroup, "SwapAction", 0, kNeedsReady | kNeedsTwoChannels, 38, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Swap Channels"), QT_TRANSLATE_NOOP("Commands", "S&wap Channels"),
+       QT_TRANSLATE_NOOP("Commands", "Swap stereo channels")},
+      {kEditMenu, kEditGroup, "SplitAction", 0, kNeedsReady, 39, {"split", nullptr}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Split..."), QT_TRANSLATE_NOOP("Commands", "Split..."),
+       QT_TRANSLATE_NOOP("Commands", "Splits an audio file into several parts")},
+      {kEditMenu, kEditGroup, "BeginSelectionAction", kBracketLeft, kNeedsReady, 40, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Begin Selection"), QT_TRANSLATE_NOOP("Commands", "&Begin Selection"),
+       QT_TRANSLATE_NOOP("Commands", "Begin selection at cursor position"), kSeparator},
+      {kEditMenu, kEditGroup, "EndSelectionAction", kBracketRight, kNeedsReady, 41, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "End Selection"), QT_TRANSLATE_NOOP("Commands", "E&nd Selection"),
+       QT_TRANSLATE_NOOP("Commands", "End selection at cursor position")},
+      {kEditMenu, kEditGroup, "SnapSelectionAction", kShift | 'Z', kNeedsSelection, 42, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Snap Selection to Zero Cross"),
+       QT_TRANSLATE_NOOP("Commands", "Snap Selection to &Zero Cross"),
+       QT_TRANSLATE_NOOP("Commands", "Adjust selection start and finish near zero-crossing point of "
+                                     "waveform")},
+      {kEditMenu, kEditGroup, "SelectAllAction", kCtrl | 'A', kNeedsReady, 47,
+       {"selectall", "edit-select-all"}, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Select All"), QT_TRANSLATE_NOOP("Commands", "&Select All"),
+       QT_TRANSLATE_NOOP("Commands", "Select entire file")},
+      {kEditMenu, kEditGroup, "SelectFromBeginningAction", kCtrl | kHome, kNeedsReady, 44, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Select From the Beginning"),
+       QT_TRANSLATE_NOOP("Commands", "Select &From the Beginning"),
+       QT_TRANSLATE_NOOP("Commands", "Select the area of the waveform from the beginning of the file to the "
+                                     "cursor position")},
+      {kEditMenu, kEditGroup, "SelectFromEndAction", kCtrl | kEnd, kNeedsReady, 45, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Select From the End"),
+       QT_TRANSLATE_NOOP("Commands", "Select From the End"),
+       QT_TRANSLATE_NOOP("Commands", "Select the area of the waveform from the cursor position to the end of "
+                                     "the file")},
+      {kEditMenu, kEditGroup, "SelectViewAction", kCtrl | 'W', kNeedsReady, 46, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Select View"), QT_TRANSLATE_NOOP("Commands", "Select View"),
+       QT_TRANSLATE_NOOP("Commands", "Select the waveform area  shown in the window")},
+      {kEditMenu, kEditGroup, "DeselectAction", kCtrl | 'D', kNeedsReady, 43, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Deselect All                   "),
+       QT_TRANSLATE_NOOP("Commands", "D&eselect All                   "),
+       QT_TRANSLATE_NOOP("Commands", "Clear the selection")},
+      {kControlMenu, kControlGroup, "PlayAction", kSpace, kNeedsReady | kNeedsStopped, 49,
+       {"play", "media-playback-start"}, {5, 2},
+       QT_TRANSLATE_NOOP("Commands", "Play"), QT_TRANSLATE_NOOP("Commands", "&Play"),
+       QT_TRANSLATE_NOOP("Commands", "Start Playback")},
+      {kControlMenu, kControlGroup, "PlayLoopAction", kAlt | kSpace, kNeedsReady | kNeedsStopped, 51,
+       {"playloop", nullptr}, {5, 3},
+       QT_TRANSLATE_NOOP("Commands", "Play/Loop"), QT_TRANSLATE_NOOP("Commands", "P&lay/Loop"),
+       QT_TRANSLATE_NOOP("Commands", "Loop playback")},
+      {kControlMenu, kControlGroup, "PauseAction", 0, kNeedsPlaying, 52, {"pause", "media-playback-pause"},
+       {5, 4},
+       QT_TRANSLATE_NOOP("Commands", "Pause"), QT_TRANSLATE_NOOP("Commands", "P&ause"),
+       QT_TRANSLATE_NOOP("Commands", "Pause on/off")},
+      {kControlMenu, kControlGroup, "StopAction", 0, kNeedsPlaying, 50, {"stop", "media-playback-stop"},
+       {5, 5},
+       QT_TRANSLATE_NOOP("Commands", "Stop"), QT_TRANSLATE_NOOP("Commands", "&Stop"),
+       QT_TRANSLATE_NOOP("Commands", "Stop Playback")},
+      {kControlMenu, kControlGroup, "GoStartAction", kHome, kNeedsReady, 48,
+       {"gostart", "media-skip-backward"}, {5, 1},
+       QT_TRANSLATE_NOOP("Commands", "Jump to Start      "),
+       QT_TRANSLATE_NOOP("Commands", "&Jump to Start      "),
+       QT_TRANSLATE_NOOP("Commands", "Move cursor to the beginning of audio file"), kSeparator},
+      {kControlMenu, kControlGroup, "RewindAction", 0, kNeedsReady, 55, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Rewind"), QT_TRANSLATE_NOOP("Commands", "&Rewind"),
+       QT_TRANSLATE_NOOP("Commands", "Move cursor back")},
+      {kControlMenu, kControlGroup, "ForwardAction", 0, kNeedsReady, 54, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Fast Forward"), QT_TRANSLATE_NOOP("Commands", "&Fast Forward"),
+       QT_TRANSLATE_NOOP("Commands", "Move cursor forward")},
+      {kControlMenu, kControlGroup, "GoEndAction", kEnd, kNeedsReady, 53, {"goend", "media-skip-forward"},
+       {5, 6},
+       QT_TRANSLATE_NOOP("Commands", "Jump to End"), QT_TRANSLATE_NOOP("Commands", "J&ump to End"),
+       QT_TRANSLATE_NOOP("Commands", "Move cursor to the end of audio file")},
+      {kOperationsMenu, kOperationsGroup, "FadeInAction", 0, kNeedsReady, 56, {"fadein", nullptr}, {6, 1},
+       QT_TRANSLATE_NOOP("Commands", "Fade In..."), QT_TRANSLATE_NOOP("Commands", "&Fade In..."),
+       QT_TRANSLATE_NOOP("Commands", "Fades in the selection")},
+      {kOperationsMenu, kOperationsGroup, "FadeOutAction", 0, kNeedsReady, 57, {"fadeout", nullptr}, {6, 2},
+       QT_TRANSLATE_NOOP("Commands", "Fade Out..."), QT_TRANSLATE_NOOP("Commands", "F&ade Out..."),
+       QT_TRANSLATE_NOOP("Commands", "Fades out the selection")},
+      {kOperationsMenu, kOperationsGroup, "NormalizeAction", 0, kNeedsReady, 58, {"normalize", nullptr},
+       {6, 4},
+       QT_TRANSLATE_NOOP("Commands", "Normalization..."), QT_TRANSLATE_NOOP("Commands", "&Normalization..."),
+       QT_TRANSLATE_NOOP("Commands", "Normalize/Maximize the volume")},
+      {kOperationsMenu, kOperationsGroup, "LoudnessAction", 0, kNeedsReady, 69, {"loudness", nullptr},
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Loudness..."), QT_TRANSLATE_NOOP("Commands", "Lo&udness..."),
+       QT_TRANSLATE_NOOP("Commands", "Sets the loudness of the file to a standard level")},
+      {kOperationsMenu, kOperationsGroup, "ReverseAction", 0, kNeedsReady, 59, {"reverse", nullptr}, {6, 5},
+       QT_TRANSLATE_NOOP("Commands", "Reverse"), QT_TRANSLATE_NOOP("Commands", "&Reverse"),
+       QT_TRANSLATE_NOOP("Commands", "Reverse the selection so it plays backwards")},
+      {kOperationsMenu, kOperationsGroup, "InvertAction", 0, kNeedsReady, 60, {"invert", nullptr}, {6, 6},
+       QT_TRANSLATE_NOOP("Commands", "Invert"), QT_TRANSLATE_NOOP("Commands", "In&vert"),
+       QT_TRANSLATE_NOOP("Commands", "Turn the waveform upside down")},
+      {kOperationsMenu, kOperationsGroup, "AplifyAction", 0, kNeedsReady, 61, {"amplify", nullptr}, {6, 7},
+       QT_TRANSLATE_NOOP("Commands", "Volume Change..."), QT_TRANSLATE_NOOP("Commands", "V&olume Change..."),
+       QT_TRANSLATE_NOOP("Commands", "Adjusts the volume of the selection")},
+      {kOperationsMenu, kOperationsGroup, "ConvertAction", 0, kNeedsReady, 62, {"convert", nullptr}, {6, 8},
+       QT_TRANSLATE_NOOP("Commands", "Convert Audio..."), QT_TRANSLATE_NOOP("Commands", "&Convert Audio..."),
+       QT_TRANSLATE_NOOP("Commands", "Change the sampling rate or number of channels")},
+      {kOperationsMenu, kOperationsGroup, "LowPassAction", 0, kNeedsReady, 63, {"lowpass", nullptr}, {6, 9},
+       QT_TRANSLATE_NOOP("Commands", "Filters..."), QT_TRANSLATE_NOOP("Commands", "F&ilters..."),
+       QT_TRANSLATE_NOOP("Commands", "Performs a Low-pass, High-pass, Band-pass, Band-stop, Peak, Low-shelf "
+                                     "or High-shelf filter")},
+      {kOperationsMenu, kOperationsGroup, "EqualizerAction", 0, kNeedsReady, 64, {"equalizer", nullptr},
+       {6, 10},
+       QT_TRANSLATE_NOOP("Commands", "Graphic Equalizer..."),
+       QT_TRANSLATE_NOOP("Commands", "&Graphic Equalizer..."),
+       QT_TRANSLATE_NOOP("Commands", "31-band graphic equalizer")},
+      {kOperationsMenu, kOperationsGroup, "SmoothAction", 0, kNeedsReady, 65, {"smooth", nullptr}, {6, 11},
+       QT_TRANSLATE_NOOP("Commands", "Smooth..."), QT_TRANSLATE_NOOP("Commands", "&Smooth..."),
+       QT_TRANSLATE_NOOP("Commands", "Reduces hiss and crackle using a moving average filter")},
+      {kOperationsMenu, kOperationsGroup, "NoiseGateAction", 0, kNeedsReady, 66, {"noisegate", nullptr},
+       {6, 12},
+       QT_TRANSLATE_NOOP("Commands", "Noise Gate..."), QT_TRANSLATE_NOOP("Commands", "Nois&e Gate..."),
+       QT_TRANSLATE_NOOP("Commands", "Reduces background noise in quiet sections")},
+      {kOperationsMenu, kOperationsGroup, "CompressorAction", 0, kNeedsReady, 68, {"compressor", nullptr},
+       {6, 13},
+       QT_TRANSLATE_NOOP("Commands", "Dynamic Compressor..."),
+       QT_TRANSLATE_NOOP("Commands", "&Dynamic Compressor..."),
+       QT_TRANSLATE_NOOP("Commands", "Performs amplitude compression")},
+      {kOperationsMenu, kOperationsGroup, "LimiterAction", 0, kNeedsReady, 67, {"limiter", nullptr},
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Limiter..."), QT_TRANSLATE_NOOP("Commands", "&Limiter..."),
+       QT_TRANSLATE_NOOP("Commands", "Reduce peaks and spikes and limit the amplitude of the audio signal")},
+      {kOperationsMenu, kOperationsGroup, "DeclickerAction", 0, kNeedsReady, 70, {"declicker", nullptr},
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Declicker..."), QT_TRANSLATE_NOOP("Commands", "Declic&ker..."),
+       QT_TRANSLATE_NOOP("Commands", "Removes pops and clicks from damaged recordings")},
+      {kOperationsMenu, kOperationsGroup, "FrequencyAction", 0, kNeedsReady, kNoKey, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Frequency Analysis..."),
+       QT_TRANSLATE_NOOP("Commands", "Fre&quency Analysis..."),
+       QT_TRANSLATE_NOOP("Commands", "Show the frequency spectrum of the selection"), kSeparator},
+      {kWindowMenu, kWindowGroup, "WindowCascade", 0, kNeedsNothing, 71, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "&Cascade"), QT_TRANSLATE_NOOP("Commands", "&Cascade"),
+       QT_TRANSLATE_NOOP("Commands", "Cascade")},
+      {kWindowMenu, kWindowGroup, "WindowTileHorizontal", 0, kNeedsNothing, 72, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Tile &Horizontally"),
+       QT_TRANSLATE_NOOP("Commands", "Tile &Horizontally"),
+       QT_TRANSLATE_NOOP("Commands", "Tile Horizontally")},
+      {kWindowMenu, kWindowGroup, "WindowTileVertical", 0, kNeedsNothing, 73, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Tile &Vertically"), QT_TRANSLATE_NOOP("Commands", "Tile &Vertically"),
+       QT_TRANSLATE_NOOP("Commands", "Tile Vertically")},
+      {kWindowMenu, kWindowGroup, "WindowMinimizeAll", 0, kNeedsNothing, 74, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "&Minimize All"), QT_TRANSLATE_NOOP("Commands", "&Minimize All"),
+       QT_TRANSLATE_NOOP("Commands", "Minimize All")},
+      {kWindowMenu, kWindowGroup, "WindowArrange", 0, kNeedsNothing, 75, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "&Arrange All"), QT_TRANSLATE_NOOP("Commands", "&Arrange All"),
+       QT_TRANSLATE_NOOP("Commands", "Arrange All")},
+      {kHelpMenu, kHelpGroup, "HelpContentAction", kF1, kNeedsNothing, 76, {"help", "help-contents"}, {7, 1},
+       QT_TRANSLATE_NOOP("Commands", "Help Content"), QT_TRANSLATE_NOOP("Commands", "&Help Content"),
+       QT_TRANSLATE_NOOP("Commands", "Open Help content")},
+      {kHelpMenu, kHelpGroup, "CheckUpdatesAction", 0, kNeedsNothing, 77, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Check for updates..."),
+       QT_TRANSLATE_NOOP("Commands", "&Check for updates..."),
+       QT_TRANSLATE_NOOP("Commands", "Check for updates"), kSeparator},
+      {kHelpMenu, kHelpGroup, "AboutAction", 0, kNeedsNothing, 78, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "&About..."), QT_TRANSLATE_NOOP("Commands", "&About..."),
+       QT_TRANSLATE_NOOP("Commands", "About|Displays program information, version number, and copyright"),
        kSeparator},
-      {"&File", "File", "EditTagsAction", "Edit Tags...", "Edit &Tags...", 0,
-       "Edit tags|Edit the title, artist, cover picture and other tags saved with the current file"},
-      {"&File", "File", "SettingsAction", "Settings...", "S&ettings...", 0, "Open settings window", kSeparator},
-      {"&File", "File", "KeysboardAction", "Keyboard Shortcuts...", "&Keyboard Shortcuts...", 0,
-       "Edit keyboard shortcuts"},
-      {"&File", "File", "ExitAction", "E&xit", "E&xit", kAlt | kF4, "Exit application", kSeparator},
-
-      {"&View", "View", "ZoomInAction", "Zoom In                  ", "&Zoom In                  ", kShift | kUp,
-       "Zoom In"},
-      {"&View", "View", "ZoomOutAction", "Zoom Out", "Z&oom Out", kShift | kDown, "Zoom Out"},
-      {"&View", "View", "ZoomFullAction", "Zoom Full", "Zoo&m Full", kShift | 'A', "View the entire file"},
-      {"&View", "View", "ZoomToSelectionAction", "Zoom to selection", "Zoom &to selection", kShift | 'S',
-       "Zoom to the selection"},
-      {"&View", "View", "Zoom11Action", "Zoom 1:1", "Zoom &1:1", kShift | '1', "Zoom the actual waveform"},
-      {"&View", "View", "VZoomInAction", "Vertical Zoom In", "&Vertical Zoom In", kCtrl | kUp, "Vertical Zoom In",
-       kSeparator},
-      {"&View", "View", "VZoomOutAction", "Vertical Zoom Out", "V&ertical Zoom Out", kCtrl | kDown,
-       "Vertical Zoom Out"},
-      {"&View", "View", "VZoomAllAction", "Vertical Zoom All", "Ve&rtical Zoom All", kShift | 'V',
-       "Reset vertical zoom"},
-      {"&View", "", "MsScalesAction", "Milliseconds", "&Milliseconds", 0, "Show scale in milliseconds", kSeparator,
-       "&Scale Format"},
-      {"&View", "", "SmplScalesAction", "Samples", "&Samples", 0, "Show scale in samples", false, "&Scale Format"},
-
-      {"&Edit", "Edit", "UndoAction", "Undo", "&Undo", kCtrl | 'Z', "Undo last action"},
-      {"&Edit", "Edit", "RedoAction", "Redo", "&Redo", kCtrl | 'Y', "Redo last action"},
-      {"&Edit", "Edit", "CutAction", "Cut", "&Cut", kCtrl | 'X', "Cut the selection", kSeparator},
-      {"&Edit", "Edit", "CopyAction", "Copy", "C&opy", kCtrl | 'C', "Copy the selection"},
-      {"&Edit", "Edit", "PasteAction", "Paste", "&Paste", kCtrl | 'V',
-       "Insert the clipboard audio at the cursor position"},
-      {"&Edit", "Edit", "PasteBeginningAction", "Paste at the beginning", "Paste at t&he beginning", kCtrl | 'B',
-       "Insert clipboard audio at the beginning of file"},
-      {"&Edit", "Edit", "PasteEndAction", "Paste at the end", "Paste at the end", kCtrl | 'E',
-       "Append clipboard audio to the end of file"},
-      {"&Edit", "Edit", "PasteReplaceAction", "Paste Replace", "P&aste Replace", kCtrl | 'R',
-       "Replace the selection with the clipboard audio"},
-      {"&Edit", "Edit", "PasteOverwriteAction", "Paste Overwrite", "Paste O&verwrite", kCtrl | 'K',
-       "Overwrite the clipboard audio starting from cursor position"},
-      {"&Edit", "Edit", "PasteMixAction", "Paste Mix", "Paste M&ix", kCtrl | 'M',
-       "Mix clipboard audio with the current file"},
-      {"&Edit", "Edit", "DeleteAction", "Delete", "&Delete", kDelete, "Delete the selection"},
-      {"&Edit", "Edit", "TrimAction", "Trim", "&Trim", kCtrl | 'T', "Trim the selection"},
-      {"&Edit", "Edit", "TrimSilenceAction", "Trim Silence...", "Trim Silence...", kCtrl | kBackspace,
-       "Trims leading and/or trailing silence within the selection "},
-      {"&Edit", "Edit", "MuteAction", "Mute", "&Mute", kCtrl | '0', "Mute the selection"},
-      {"&Edit", "Edit", "InsertSilenceAction", "Insert Silence...", "Insert Si&lence...", kCtrl | 'I',
-       "Insert Silence at the cursor position"},
-      {"&Edit", "Edit", "SwapAction", "Swap Channels", "S&wap Channels", 0, "Swap stereo channels"},
-      {"&Edit", "Edit", "SplitAction", "Split...", "Split...", 0, "Splits an audio file into several parts"},
-      {"&Edit", "Edit", "BeginSelectionAction", "Begin Selection", "&Begin Selection", kBracketLeft,
-       "Begin selection at cursor position", kSeparator},
-      {"&Edit", "Edit", "EndSelectionAction", "End Selection", "E&nd Selection", kBracketRight,
-       "End selection at cursor position"},
-      {"&Edit", "Edit", "SnapSelectionAction", "Snap Selection to Zero Cross", "Snap Selection to &Zero Cross",
-       kShift | 'Z', "Adjust selection start and finish near zero-crossing point of waveform"},
-      {"&Edit", "Edit", "SelectAllAction", "Select All", "&Select All", kCtrl | 'A', "Select entire file"},
-      {"&Edit", "Edit", "SelectFromBeginningAction", "Select From the Beginning", "Select &From the Beginning",
-       kCtrl | kHome, "Select the area of the waveform from the beginning of the file to the cursor position"},
-      {"&Edit", "Edit", "SelectFromEndAction", "Select From the End", "Select From the End", kCtrl | kEnd,
-       "Select the area of the waveform from the cursor position to the end of the file"},
-      {"&Edit", "Edit", "SelectViewAction", "Select View", "Select View", kCtrl | 'W',
-       "Select the waveform area  shown in the window"},
-      {"&Edit", "Edit", "DeselectAction", "Deselect All                   ", "D&eselect All                   ",
-       kCtrl | 'D', "Clear the selection"},
-
-      {"&Control", "Control", "PlayAction", "Play", "&Play", kSpace, "Start Playback"},
-      {"&Control", "Control", "PlayLoopAction", "Play/Loop", "P&lay/Loop", kAlt | kSpace, "Loop playback"},
-      {"&Control", "Control", "PauseAction", "Pause", "P&ause", 0, "Pause on/off"},
-      {"&Control", "Control", "StopAction", "Stop", "&Stop", 0, "Stop Playback"},
-      {"&Control", "Control", "GoStartAction", "Jump to Start      ", "&Jump to Start      ", kHome,
-       "Move cursor to the beginning of audio file", kSeparator},
-      {"&Control", "Control", "RewindAction", "Rewind", "&Rewind", 0, "Move cursor back"},
-      {"&Control", "Control", "ForwardAction", "Fast Forward", "&Fast Forward", 0, "Move cursor forward"},
-      {"&Control", "Control", "GoEndAction", "Jump to End", "J&ump to End", kEnd, "Move cursor to the end of audio file"},
-
-      {"&Operations", "Operations", "FadeInAction", "Fade In...", "&Fade In...", 0, "Fades in the selection"},
-      {"&Operations", "Operations", "FadeOutAction", "Fade Out...", "F&ade Out...", 0, "Fades out the selection"},
-      {"&Operations", "Operations", "NormalizeAction", "Normalization...", "&Normalization...", 0,
-       "Normalize/Maximize the volume"},
-      {"&Operations", "Operations", "LoudnessAction", "Loudness...", "Lo&udness...", 0,
-       "Sets the loudness of the file to a standard level"},
-      {"&Operations", "Operations", "ReverseAction", "Reverse", "&Reverse", 0,
-       "Reverse the selection so it plays backwards"},
-      {"&Operations", "Operations", "InvertAction", "Invert", "In&vert", 0, "Turn the waveform upside down"},
-      {"&Operations", "Operations", "AplifyAction", "Volume Change...", "V&olume Change...", 0,
-       "Adjusts the volume of the selection"},
-      {"&Operations", "Operations", "ConvertAction", "Convert Audio...", "&Convert Audio...", 0,
-       "Change the sampling rate or number of channels"},
-      {"&Operations", "Operations", "LowPassAction", "Filters...", "F&ilters...", 0,
-       "Performs a Low-pass, High-pass, Band-pass, Band-stop, Peak, Low-shelf or High-shelf filter"},
-      {"&Operations", "Operations", "EqualizerAction", "Graphic Equalizer...", "&Graphic Equalizer...", 0,
-       "31-band graphic equalizer"},
-      {"&Operations", "Operations", "SmoothAction", "Smooth...", "&Smooth...", 0,
-       "Reduces hiss and crackle using a moving average filter"},
-      {"&Operations", "Operations", "NoiseGateAction", "Noise Gate...", "Nois&e Gate...", 0,
-       "Reduces background noise in quiet sections"},
-      {"&Operations", "Operations", "CompressorAction", "Dynamic Compressor...", "&Dynamic Compressor...", 0,
-       "Performs amplitude compression"},
-      {"&Operations", "Operations", "LimiterAction", "Limiter...", "&Limiter...", 0,
-       "Reduce peaks and spikes and limit the amplitude of the audio signal"},
-      {"&Operations", "Operations", "DeclickerAction", "Declicker...", "Declic&ker...", 0,
-       "Removes pops and clicks from damaged recordings"},
-      {"&Operations", "Operations", "FrequencyAction", "Frequency Analysis...", "Fre&quency Analysis...", 0,
-       "Show the frequency spectrum of the selection", kSeparator},
-
-      {"&Window", "Window", "WindowCascade", "&Cascade", "&Cascade", 0, "Cascade"},
-      {"&Window", "Window", "WindowTileHorizontal", "Tile &Horizontally", "Tile &Horizontally", 0,
-       "Tile Horizontally"},
-      {"&Window", "Window", "WindowTileVertical", "Tile &Vertically", "Tile &Vertically", 0, "Tile Vertically"},
-      {"&Window", "Window", "WindowMinimizeAll", "&Minimize All", "&Minimize All", 0, "Minimize All"},
-      {"&Window", "Window", "WindowArrange", "&Arrange All", "&Arrange All", 0, "Arrange All"},
-
-      {"&Help", "Help", "HelpContentAction", "Help Content", "&Help Content", kF1, "Open Help content"},
-      {"&Help", "Help", "CheckUpdatesAction", "Check for updates...", "&Check for updates...", 0,
-       "Check for updates", kSeparator},
-      {"&Help", "Help", "AboutAction", "&About...", "&About...", 0,
-       "About|Displays program information, version number, and copyright", kSeparator},
   };
+  // clang-format on
   return commands;
 }
 
@@ -166,6 +362,43 @@ const TCommandInfo* FindCommand(const QString& name) {
   for (const TCommandInfo& info : MainCommands())
     if (name == QLatin1String(info.name)) return &info;
   return nullptr;
+}
+
+const std::vector<const char*>& CommandNames() {
+  static const std::vector<const char*> names = [] {
+    std::vector<const TCommandInfo*> listed;
+    for (const TCommandInfo& info : MainCommands())
+      if (info.shortcutFileOrder != kNotInShortcutFile) listed.push_back(&info);
+    std::sort(listed.begin(), listed.end(), [](const TCommandInfo* a, const TCommandInfo* b) {
+      return a->shortcutFileOrder < b->shortcutFileOrder;
+    });
+    std::vector<const char*> result;
+    for (const TCommandInfo* info : listed) result.push_back(info->name);
+    return result;
+  }();
+  return names;
+}
+
+const std::vector<const TCommandInfo*>& ToolbarCommands() {
+  static const std::vector<const TCommandInfo*> buttons = [] {
+    std::vector<const TCommandInfo*> listed;
+    for (const TCommandInfo& info : MainCommands())
+      if (info.toolbar.group != 0) listed.push_back(&info);
+    std::sort(listed.begin(), listed.end(), [](const TCommandInfo* a, const TCommandInfo* b) {
+      return std::pair(a->toolbar.group, a->toolbar.place) < std::pair(b->toolbar.group, b->toolbar.place);
+    });
+    std::vector<const TCommandInfo*> result;
+    for (const TCommandInfo* info : listed) {
+      if (!result.empty() && result.back()->toolbar.group != info->toolbar.group) result.push_back(nullptr);
+      result.push_back(info);
+    }
+    return result;
+  }();
+  return buttons;
+}
+
+QString CommandText(const char* text) {
+  return QCoreApplication::translate("Commands", text);
 }
 
 QString HintToolTip(const QString& hint) {
@@ -178,13 +411,28 @@ QString HintStatusTip(const QString& hint) {
   return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
+QIcon CommandIcon(const QString& name) {
+  const TCommandInfo* info = FindCommand(name);
+  return info != nullptr ? MakeCommandIcon(info->icon) : QIcon();
+}
+
 QAction* MakeCommandAction(QObject* owner, const TCommandInfo& info) {
-  auto* action = new QAction(QString(info.menuCaption), owner);
+  auto* action = new QAction(CommandText(info.menuCaption), owner);
   action->setObjectName(info.name);
   action->setShortcut(ToKeySequence(info.shortcut));
-  action->setToolTip(HintToolTip(info.hint));
-  action->setStatusTip(HintStatusTip(info.hint));
+  const QString hint = CommandText(info.hint);
+  action->setToolTip(HintToolTip(hint));
+  action->setStatusTip(HintStatusTip(hint));
+  action->setIcon(MakeCommandIcon(info.icon));
   return action;
+}
+
+QAction& CommandAction(const QObject& owner, const QString& name) {
+  if (FindCommand(name) == nullptr)
+    throw std::logic_error("\"" + name.toStdString() + "\" is not a command of the command table");
+  auto* action = owner.findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+  if (action == nullptr) throw std::logic_error("the command \"" + name.toStdString() + "\" has no action");
+  return *action;
 }
 
 }  // namespace sonvale

@@ -1,4 +1,4 @@
-// Shortcut values, their text forms and key sequences, the command list and "shortcuts.txt".
+// Shortcut values, their text forms and key sequences, and "shortcuts.txt".
 #include "ui/commands/shortcuts.h"
 
 #include <QFile>
@@ -110,91 +110,6 @@ std::optional<uint8_t> VirtualKey(Qt::Key key, bool keypad) {
 }
 
 }  // namespace
-
-const std::vector<const char*>& CommandNames() {
-  static const std::vector<const char*> names = {
-      "NewAction",
-      "OpenAction",
-      "DuplicateAction",
-      "SaveAction",
-      "SaveAsAction",
-      "SaveSelectedAction",
-      "CloseAction",
-      "CloseAll",
-      "PropertiesAction",
-      "EditTagsAction",
-      "SettingsAction",
-      "KeysboardAction",
-      "ExitAction",
-      "ZoomInAction",
-      "ZoomOutAction",
-      "ZoomFullAction",
-      "Zoom11Action",
-      "ZoomToSelectionAction",
-      "VZoomInAction",
-      "VZoomOutAction",
-      "VZoomAllAction",
-      "MsScalesAction",
-      "SmplScalesAction",
-      "UndoAction",
-      "RedoAction",
-      "CutAction",
-      "CopyAction",
-      "PasteAction",
-      "PasteBeginningAction",
-      "PasteEndAction",
-      "PasteReplaceAction",
-      "PasteOverwriteAction",
-      "PasteMixAction",
-      "DeleteAction",
-      "TrimAction",
-      "TrimSilenceAction",
-      "MuteAction",
-      "InsertSilenceAction",
-      "SwapAction",
-      "SplitAction",
-      "BeginSelectionAction",
-      "EndSelectionAction",
-      "SnapSelectionAction",
-      "DeselectAction",
-      "SelectFromBeginningAction",
-      "SelectFromEndAction",
-      "SelectViewAction",
-      "SelectAllAction",
-      "GoStartAction",
-      "PlayAction",
-      "StopAction",
-      "PlayLoopAction",
-      "PauseAction",
-      "GoEndAction",
-      "ForwardAction",
-      "RewindAction",
-      "FadeInAction",
-      "FadeOutAction",
-      "NormalizeAction",
-      "ReverseAction",
-      "InvertAction",
-      "AplifyAction",
-      "ConvertAction",
-      "LowPassAction",
-      "EqualizerAction",
-      "SmoothAction",
-      "NoiseGateAction",
-      "LimiterAction",
-      "CompressorAction",
-      "LoudnessAction",
-      "DeclickerAction",
-      "WindowCascade",
-      "WindowTileHorizontal",
-      "WindowTileVertical",
-      "WindowMinimizeAll",
-      "WindowArrange",
-      "HelpContentAction",
-      "CheckUpdatesAction",
-      "AboutAction",
-  };
-  return names;
-}
 
 QString ShortCutToText(TShortCut shortcut) {
   const QString key = KeyName(static_cast<uint8_t>(shortcut & 0xFF));

@@ -5,8 +5,9 @@
 // is "Shift+", "Ctrl+" and "Alt+" in that order followed by the key's name ("Ctrl+O", "Shift+Ctrl+F5",
 // "Space"). Keys whose name depends on the keyboard layout are named as on a US layout ("[", "]", ";", ...).
 //
-// "shortcuts.txt" holds one line per command that has a shortcut, in command-list order: the command's
-// name, '=', the text form; lines end with CR LF. Used from the user-interface thread only.
+// "shortcuts.txt" holds one line per command that has a shortcut, in command-list order (CommandNames() of
+// commandlist.h): the command's name, '=', the text form; lines end with CR LF. Used from the user-interface
+// thread only.
 #pragma once
 
 #include <QKeySequence>
@@ -21,10 +22,6 @@ using TShortCut = uint16_t;
 inline constexpr TShortCut kShiftModifier = 0x2000;
 inline constexpr TShortCut kCtrlModifier = 0x4000;
 inline constexpr TShortCut kAltModifier = 0x8000;
-
-// The command list: every command that can carry a shortcut, in the fixed order of the shortcut dialog's rows
-// and of "shortcuts.txt". The names are the actions' object names and the file's keys, spelling included.
-const std::vector<const char*>& CommandNames();
 
 // The text form of `shortcut`; empty for 0 and for a key without a name.
 QString ShortCutToText(TShortCut shortcut);

@@ -1,4 +1,4 @@
-// The editor's icons: one per command (looked up by the QAction's object name) and the program's own.
+// The editor's icons: the commands' (each named by the command table) and the program's own.
 #pragma once
 
 #include <QIcon>
@@ -6,14 +6,20 @@
 
 namespace sonvale {
 
-// The icon for the command whose QAction is named `actionName` ("PlayAction", ...). By default this is the
-// icon bundled with the program, so the toolbar looks the same on every desktop. With theme icons switched
-// on, a command that has a freedesktop icon name takes the desktop theme's icon and falls back to the bundled
-// one. A name the editor does not know gives a null icon. Call from the user-interface thread.
-QIcon CommandIcon(const QString& actionName);
+// Where a command's icon comes from.
+struct TIconSource {
+  const char* file = nullptr;   // the bundled drawing in :/icons/, without ".svg"; nullptr: no icon
+  const char* theme = nullptr;  // the freedesktop icon name, or nullptr where none says the same thing
+};
 
-// Whether CommandIcon tries the desktop's icon theme first (false until set). Icons already handed out keep
-// the look they were made with.
+// The icon `source` names. By default this is the icon bundled with the program, so the toolbar looks the
+// same on every desktop. With theme icons switched on, a source with a freedesktop icon name takes the
+// desktop theme's icon and falls back to the bundled one. A source without a file gives a null icon. Call
+// from the user-interface thread.
+QIcon MakeCommandIcon(const TIconSource& source);
+
+// Whether MakeCommandIcon tries the desktop's icon theme first (false until set). Icons already handed out
+// keep the look they were made with.
 void SetUseThemeIcons(bool use);
 bool UseThemeIcons();
 

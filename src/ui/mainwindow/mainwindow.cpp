@@ -53,34 +53,6 @@ namespace {
 
 constexpr const char* kProductName = "Sonvale Audio Editor";
 
-// The toolbar: action names in order, empty for a separator.
-const char* const kToolBar[] = {
-    "NewAction",       "OpenAction",        "SaveAction",       "",
-    "CutAction",       "CopyAction",        "PasteAction",      "DeleteAction",
-    "TrimAction",      "",                  "UndoAction",       "RedoAction",
-    "",                "ZoomInAction",      "ZoomOutAction",    "ZoomFullAction",
-    "ZoomToSelectionAction", "",            "GoStartAction",    "PlayAction",
-    "PlayLoopAction",  "PauseAction",       "StopAction",       "GoEndAction",
-    "",                "FadeInAction",      "FadeOutAction",    "InsertSilenceAction",
-    "NormalizeAction", "ReverseAction",     "InvertAction",     "AplifyAction",
-    "ConvertAction",   "LowPassAction",     "EqualizerAction",  "SmoothAction",
-    "NoiseGateAction", "CompressorAction",  "",                 "HelpContentAction"};
-
-// The commands a document must be open (and ready) for; the others have rules of their own below.
-const char* const kDocumentCommands[] = {
-    "FadeInAction",        "FadeOutAction",      "MuteAction",          "PlayLoopAction",
-    "PropertiesAction",    "ZoomInAction",       "Zoom11Action",        "ZoomOutAction",
-    "ZoomFullAction",      "VZoomInAction",      "VZoomOutAction",      "VZoomAllAction",
-    "MsScalesAction",      "SmplScalesAction",   "SaveAsAction",        "SelectAllAction",
-    "SelectViewAction",    "SelectFromBeginningAction", "SelectFromEndAction", "DeselectAction",
-    "InsertSilenceAction", "NormalizeAction",    "ReverseAction",       "InvertAction",
-    "LowPassAction",       "EqualizerAction",    "SmoothAction",        "NoiseGateAction",
-    "LimiterAction",       "CompressorAction",   "LoudnessAction",      "DeclickerAction",
-    "AplifyAction",        "ConvertAction",      "CloseAction",         "CloseAll",
-    "GoStartAction",       "GoEndAction",        "RewindAction",        "ForwardAction",
-    "BeginSelectionAction", "EndSelectionAction", "DuplicateAction",    "SplitAction",
-    "TrimSilenceAction",   "FrequencyAction",    "EditTagsAction"};
-
 // The sound library's identifier of the device list's entry `index`; the default device when it is gone.
 int DeviceId(const TSoundDevices& devices, int index) {
   const auto& items = devices.Items();
@@ -147,11 +119,14 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::CreateActions() {
-  for (const TCommandInfo& info : MainCommands()) MakeCommandAction(this, info)->setIcon(CommandIcon(info.name));
   scaleGroup_ = new QActionGroup(this);
-  for (const char* name : {"MsScalesAction", "SmplScalesAction"}) {
-    Action(name)->setCheckable(true);
-    scaleGroup_->addAction(Action(name));
+  for (const TCommandInfo& info : MainCommands()) {
+    QAction* action = MakeCommandAction(this, info);
+    // The scale format's submenu holds one radio group.
+    if (*info.submenu != '\0') {
+      action->setCheckable(true);
+      scaleGroup_->addAction(action);
+    }
   }
   // Status tips of the actions go to the status bar; the window shows them in its first panel.
   ConnectFileCommands();
@@ -241,7 +216,7 @@ void TMainWindow::CreateMenus() {
   for (const TCommandInfo& info : MainCommands()) {
     if (currentName != info.menu) {
       currentName = info.menu;
-      current = menuBar()->addMenu(currentName);
+      current = menuBar()->addMenu(CommandText(info.menu));
       current->setObjectName(QString(info.menu).remove('&') + "Menu");
       submenu = nullptr;
       if (currentName == "&File") fileMenu_ = current;
@@ -250,7 +225,7 @@ void TMainWindow::CreateMenus() {
     QMenu* target = current;
     if (*info.submenu != '\0') {
       if (info.separatorBefore) current->addSeparator();
-      if (submenu == nullptr) submenu = current->addMenu(info.submenu);
+      if (submenu == nullptr) submenu = current->addMenu(CommandText(info.submenu));
       target = submenu;
     } else if (info.separatorBefore) {
       current->addSeparator();
@@ -261,22 +236,23 @@ void TMainWindow::CreateMenus() {
 }
 
 void TMainWindow::CreateToolBar() {
-  toolBar_ = addToolBar("Commands");
+  toolBar_ = addToolBar(tr("Commands"));
   toolBar_->setObjectName("ToolBar");
   toolBar_->setMovable(false);
   toolBar_->setFloatable(false);
   toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   recentPopup_ = new QMenu(this);
   recentPopup_->setObjectName("RecentPopup");
-  for (const char* name : kToolBar) {
-    if (*name == '\0') {
+  for (const TCommandInfo* info : ToolbarCommands()) {
+    if (info == nullptr) {
       toolBar_->addSeparator();
       continue;
     }
-    toolBar_->addAction(Action(name));
-    if (QString(name) == "OpenAction") {
+    QAction* action = Action(info->name);
+    toolBar_->addAction(action);
+    if (action == Action("OpenAction")) {
       // The Open button's arrow opens the recent files.
-      auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(name)));
+      auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action));
       button->setMenu(recentPopup_);
       button->setPopupMode(QToolButton::MenuButtonPopup);
     }
@@ -429,7 +405,11 @@ void TMainWindow::Run(const std::function<void()>& command) {
 }
 
 void TMainWindow::On(const char* name, std::function<void()> body) {
-  connect(Action(name), &QAction::triggered, this, [this, body = std::move(body)] { Run(body); });
+  bindings_.Bind(*this, name, [this, body = std::move(body)] { Run(body); });
+}
+
+bool TMainWindow::HasHandler(const QString& name) const {
+  return bindings_.Bound(name);
 }
 
 void TMainWindow::OnChild(const char* name, std::function<void(TMDIChild&)> body) {
@@ -556,23 +536,16 @@ void TMainWindow::UpdateActions() {
   const bool ready = child != nullptr && child->Document().Ready;
   const bool selected = ready && child->View().HasSelection();
   const bool playing = child != nullptr && child->Playing();
-  const bool clipboard = Twavefile::ClipboardStore != nullptr;
-  for (const char* name : kDocumentCommands) Action(name)->setEnabled(ready);
-  for (const char* name : {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",
-                           "SnapSelectionAction", "SaveSelectedAction"})
-    Action(name)->setEnabled(selected);
-  for (const char* name : {"PasteAction", "PasteBeginningAction", "PasteEndAction", "PasteMixAction",
-                           "PasteOverwriteAction"})
-    Action(name)->setEnabled(ready && clipboard);
-  Action("PasteReplaceAction")->setEnabled(selected && clipboard);
-  Action("SaveAction")->setEnabled(ready && child->Document().Modified);
-  Action("UndoAction")->setEnabled(child != nullptr && child->CanUndo());
-  Action("RedoAction")->setEnabled(child != nullptr && child->CanRedo());
-  Action("SwapAction")->setEnabled(ready && child->TwoChannelsSelected());
-  Action("PlayAction")->setEnabled(ready && !playing);
-  Action("PlayLoopAction")->setEnabled(ready && !playing);
-  Action("PauseAction")->setEnabled(playing);
-  Action("StopAction")->setEnabled(playing);
+  unsigned state = playing ? kNeedsPlaying : kNeedsStopped;
+  if (ready) state |= kNeedsReady;
+  if (selected) state |= kNeedsSelection;
+  if (Twavefile::ClipboardStore != nullptr) state |= kNeedsClipboard;
+  if (ready && child->Document().Modified) state |= kNeedsModified;
+  if (child != nullptr && child->CanUndo()) state |= kNeedsUndo;
+  if (child != nullptr && child->CanRedo()) state |= kNeedsRedo;
+  if (ready && child->TwoChannelsSelected()) state |= kNeedsTwoChannels;
+  for (const TCommandInfo& info : MainCommands())
+    Action(info.name)->setEnabled(CommandAvailable(info.needs, state));
   for (QWidget* widget : std::initializer_list<QWidget*>{sel_, selstart_, selstop_, pickStart_, pickStop_})
     widget->setEnabled(ready);
   // An edit that removes the selection raises no selection event; the box follows the view all the same.

@@ -25,6 +25,7 @@
 #include "engine/recovery.h"
 #include "ui/dialogs/recovery/recoverydialog.h"
 #include "ui/settings/recentfiles.h"
+#include "ui/commands/commandbindings.h"
 #include "ui/commands/shortcuts.h"
 #include "audio/soundoutput.h"
 
@@ -142,6 +143,8 @@ class TMainWindow : public QMainWindow {
 
   // The action named `name` (e.g. "OpenAction"), or nullptr.
   QAction* Action(const QString& name) const;
+  // Whether a handler is bound to the command `name`.
+  bool HasHandler(const QString& name) const;
   const TRecentFiles& RecentFiles() const { return recent_; }
   TColorProfiles& ColorProfiles() { return profiles_; }
   TVUMeter& LevelMeter() { return *meter_; }
@@ -212,7 +215,8 @@ class TMainWindow : public QMainWindow {
   void OpenRecent(const QString& file);
   // Runs a command; an error it raises ends it and shows the error box.
   void Run(const std::function<void()>& command);
-  // Connects the action `name` to `body`, run through Run.
+  // Connects the action `name` to `body`, run through Run. Throws std::logic_error when the command table
+  // has no command `name` or the command has a handler already.
   void On(const char* name, std::function<void()> body);
   // ... to `body` on the active document window, when there is one.
   void OnChild(const char* name, std::function<void(TMDIChild&)> body);
@@ -249,6 +253,7 @@ class TMainWindow : public QMainWindow {
   QToolBar* toolBar_ = nullptr;
   QActionGroup* scaleGroup_ = nullptr;
   QList<QAction*> windowListActions_;
+  TCommandBindings bindings_;
   TVUMeter* meter_ = nullptr;
   QLabel* timedisplay_ = nullptr;
   QLineEdit* selstart_ = nullptr;

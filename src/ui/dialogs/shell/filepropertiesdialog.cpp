@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/icons/commandicons.h"
+#include "ui/commands/commandlist.h"
 #include "engine/fileproperties.h"
 #include "tags/tagrows.h"
 #include "engine/wavfile.h"

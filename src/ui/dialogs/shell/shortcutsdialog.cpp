@@ -64,7 +64,7 @@ QString Quoted(const QString& text) {
 
 QString Caption(const QString& name) {
   const TCommandInfo* info = FindCommand(name);
-  return info != nullptr ? QString::fromUtf8(info->caption) : name;
+  return info != nullptr ? CommandText(info->caption) : name;
 }
 
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
@@ -163,7 +163,8 @@ void TShortcutsDialog::Fill(const std::vector<TCommandShortCut>& table) {
   int row = 0;
   for (const char* name : CommandNames()) {
     const TCommandInfo* info = FindCommand(name);
-    const QString key = info != nullptr ? QString::fromUtf8(info->category) + " > " + info->caption : name;
+    const QString key =
+        info != nullptr ? CommandText(info->category) + " > " + CommandText(info->caption) : name;
     TShortCut shortcut = 0;
     for (const TCommandShortCut& entry : table) {
       if (entry.name == name) {
@@ -173,7 +174,7 @@ void TShortcutsDialog::Fill(const std::vector<TCommandShortCut>& table) {
     }
     auto* keyItem = ReadOnlyItem(key);
     keyItem->setData(Qt::UserRole, QString::fromUtf8(name));
-    if (info != nullptr) keyItem->setToolTip(HintToolTip(info->hint));
+    if (info != nullptr) keyItem->setToolTip(HintToolTip(CommandText(info->hint)));
     table_->setItem(row, 0, keyItem);
     table_->setItem(row, kHotkeyColumn, ReadOnlyItem(ShortCutToText(shortcut)));
     ++row;
@@ -202,7 +203,7 @@ void TShortcutsDialog::ShowHint(int row) {
   const TCommandInfo* info = row >= 0 && row < table_->rowCount()
                                  ? FindCommand(table_->item(row, 0)->data(Qt::UserRole).toString())
                                  : nullptr;
-  description_->setText(info != nullptr ? QString::fromUtf8(info->hint) : QString());
+  description_->setText(info != nullptr ? CommandText(info->hint) : QString());
 }
 
 void TShortcutsDialog::Validate(int row) {
