@@ -4,6 +4,7 @@ translations) holding texts from each kind of place a text is marked in: tr() in
 name outside it, QCoreApplication::translate(), and the QT_TRANSLATE_NOOP/QT_TR_NOOP tables.
 
 Usage: translation_template_test.py TEMPLATE. Exits 1 with the missing texts when any is missing."""
+import os
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -28,6 +29,9 @@ def main(argv):
     if len(argv) != 1:
         print(__doc__)
         return 2
+    if not os.path.isfile(argv[0]):
+        print(f"{argv[0]} is missing: the default build target gathers it")
+        return 1
     root = ElementTree.parse(argv[0]).getroot()
     problems = []
     if root.tag != "TS" or root.get("language"):
