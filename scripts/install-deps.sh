@@ -9,8 +9,8 @@ packages=(
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # user interface (qt6-base-dev also brings Qt Network and its TLS backend), with the offscreen and X11
-  # platform plugins and the SVG icon engine
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins libgl-dev
+  # platform plugins, the SVG icon engine, and lupdate for the translation template
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins libgl-dev
   # decoding
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   # encoders

@@ -17,11 +17,16 @@
 namespace sonvale {
 namespace {
 
-const QString kElapsed = QStringLiteral("Elapsed time: ");
-const QString kRemaining = QStringLiteral("Remaining time: ");
-
 QString Clock(int64_t ms) {
   return QString::fromStdString(ClockText(ms));
+}
+
+QString ElapsedText(int64_t ms) {
+  return TProgressForm::tr("Elapsed time: %1").arg(Clock(ms));
+}
+
+QString RemainingText(int64_t ms) {
+  return TProgressForm::tr("Remaining time: %1").arg(Clock(ms));
 }
 
 }  // namespace
@@ -29,10 +34,10 @@ QString Clock(int64_t ms) {
 TProgressForm::TProgressForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       bar_(new QProgressBar(this)),
-      elapsed_(new QLabel(kElapsed + Clock(0), this)),
-      remaining_(new QLabel(kRemaining + Clock(0), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
-  setWindowTitle(QStringLiteral("Progress..."));
+      elapsed_(new QLabel(ElapsedText(0), this)),
+      remaining_(new QLabel(RemainingText(0), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)) {
+  setWindowTitle(tr("Progress..."));
   setModal(true);
   bar_->setRange(0, 1000);
   bar_->setTextVisible(false);
@@ -84,8 +89,8 @@ void TProgressForm::showEvent(QShowEvent* event) {
   startPending_ = false;
   bar_->setValue(0);
   started_ = CounterNow();
-  elapsed_->setText(kElapsed + Clock(0));
-  remaining_->setText(kRemaining + Clock(0));
+  elapsed_->setText(ElapsedText(0));
+  remaining_->setText(RemainingText(0));
   thread_->Start();
 }
 
@@ -119,8 +124,8 @@ void TProgressForm::ShowProgress(int perMille, int64_t elapsedMs) {
   if (bar_->value() != perMille) bar_->setValue(std::clamp(perMille, 0, 1000));
   // At the ends there is nothing to estimate: the labels keep what they show.
   if (perMille <= 0 || perMille >= 1000) return;
-  elapsed_->setText(kElapsed + Clock(elapsedMs));
-  remaining_->setText(kRemaining + Clock(RemainingMs(elapsedMs, perMille)));
+  elapsed_->setText(ElapsedText(elapsedMs));
+  remaining_->setText(RemainingText(RemainingMs(elapsedMs, perMille)));
 }
 
 }  // namespace sonvale

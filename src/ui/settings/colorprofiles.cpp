@@ -1,6 +1,7 @@
 // Colour profiles and reading and writing "colorprofiles.xml".
 #include "ui/settings/colorprofiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -12,6 +13,10 @@
 namespace sonvale {
 
 namespace {
+
+QString Translated(const char* message) {
+  return QCoreApplication::translate("sonvale::ColorProfiles", message);
+}
 
 // A colour in the file: signed decimal, though the unsigned spelling of the same 32 bits is taken too.
 std::optional<uint32_t> ParseColor(const QString& text) {
@@ -76,16 +81,16 @@ TViewColors ViewColors(const TProfileColors& colors) {
 QString LoadColorProfiles(const QString& fileName, TColorProfiles& profiles) {
   QFile file(fileName);
   if (!file.exists()) return {};
-  if (!file.open(QIODevice::ReadOnly)) return kLoadProfilesError;
+  if (!file.open(QIODevice::ReadOnly)) return Translated(kLoadProfilesError);
   const QByteArray data = file.readAll();
-  if (!WellFormed(data)) return kLoadProfilesError;
+  if (!WellFormed(data)) return Translated(kLoadProfilesError);
 
   QXmlStreamReader reader(data);
   if (!reader.readNextStartElement() || reader.name() != QStringLiteral("ColorProfiles")) return {};
   // Profile elements are recognised by their place, not their name.
   while (reader.readNextStartElement()) {
     std::optional<TColorProfile> profile = ReadProfile(reader);
-    if (!profile) return kLoadProfilesError;
+    if (!profile) return Translated(kLoadProfilesError);
     profiles.push_back(std::move(*profile));
   }
   return {};
@@ -99,7 +104,7 @@ bool SetAsideColorProfiles(const QString& fileName) {
 
 QString SaveColorProfiles(const QString& fileName, const TColorProfiles& profiles) {
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return kSaveProfilesError;
+  if (!file.open(QIODevice::WriteOnly)) return Translated(kSaveProfilesError);
   QXmlStreamWriter writer(&file);
   writer.setAutoFormatting(true);
   writer.setAutoFormattingIndent(2);
@@ -117,7 +122,7 @@ QString SaveColorProfiles(const QString& fileName, const TColorProfiles& profile
     writer.writeEndElement();
   }
   writer.writeEndDocument();
-  if (writer.hasError() || !file.commit()) return kSaveProfilesError;
+  if (writer.hasError() || !file.commit()) return Translated(kSaveProfilesError);
   return {};
 }
 

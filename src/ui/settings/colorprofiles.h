@@ -31,9 +31,12 @@ struct TColorProfile {
 // Names are not required to be unique; the order is the order of the file and of the settings dialog.
 using TColorProfiles = std::vector<TColorProfile>;
 
-// Messages for the caller to show with the information icon and an OK button.
-inline constexpr const char* kLoadProfilesError = "Can't Load Color Profiles";
-inline constexpr const char* kSaveProfilesError = "Can't Save Color Profiles";
+// Messages for the caller to show with the information icon and an OK button; the functions below return
+// them translated (the context "sonvale::ColorProfiles").
+inline constexpr const char* kLoadProfilesError =
+    QT_TRANSLATE_NOOP("sonvale::ColorProfiles", "Can't Load Color Profiles");
+inline constexpr const char* kSaveProfilesError =
+    QT_TRANSLATE_NOOP("sonvale::ColorProfiles", "Can't Save Color Profiles");
 
 // Appends the profiles of the file `fileName` to `profiles`. A missing file adds nothing and is no error; a
 // file without the "ColorProfiles" root adds nothing. A colour element with an index outside 0 to 7 is

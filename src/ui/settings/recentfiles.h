@@ -15,8 +15,10 @@ class QMenu;
 
 namespace sonvale {
 
-// Shown (information icon, OK) when a chosen recent file no longer exists.
-inline constexpr const char* kFileNotFoundText = "File not found!";
+// Shown (information icon, OK) when a chosen recent file no longer exists; translated where shown, in the
+// context "sonvale::TRecentFiles".
+inline constexpr const char* kFileNotFoundText =
+    QT_TRANSLATE_NOOP("sonvale::TRecentFiles", "File not found!");
 
 class TRecentFiles {
  public:

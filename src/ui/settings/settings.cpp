@@ -1,6 +1,7 @@
 // The settings record: its defaults, and loading and saving it through QSettings.
 #include "ui/settings/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -118,7 +119,11 @@ QString SystemTempFolder() {
 
 QString ScratchFolder(const QString& base) {
   const QString folder = WithSlash(base);
-  if (!QDir().mkpath(folder)) throw std::runtime_error("Can not create the folder " + folder.toStdString());
+  // The message is shown to the user as it is.
+  if (!QDir().mkpath(folder))
+    throw std::runtime_error(QCoreApplication::translate("sonvale::Settings", "Can not create the folder %1")
+                                 .arg(folder)
+                                 .toStdString());
   return folder;
 }
 

@@ -57,7 +57,7 @@ QString TVersionCheck::SiteName() const {
 
 void TVersionCheck::CheckNow(bool interactive) {
   if (!Configured()) {
-    if (interactive) showMessage(QMessageBox::Information, kNoUpdateServerText, QMessageBox::Ok);
+    if (interactive) showMessage(QMessageBox::Information, tr(kNoUpdateServerText), QMessageBox::Ok);
     emit Reported();
     return;
   }
@@ -89,7 +89,7 @@ void TVersionCheck::FinishDownload() {
 void TVersionCheck::Report(const TVersionAnswer& answer, bool interactive) {
   const auto failed = [&] {
     showMessage(QMessageBox::Critical,
-                "Could not download file version information from: \n" + DescriptionAddress(),
+                tr("Could not download file version information from: \n%1").arg(DescriptionAddress()),
                 QMessageBox::Ok);
   };
   if (!answer.ok) return failed();
@@ -99,13 +99,16 @@ void TVersionCheck::Report(const TVersionAnswer& answer, bool interactive) {
   // A dotted answer that does not read as a version brought no version information either.
   if (!newer) return failed();
   if (*newer) {
-    const QString offer = "There is a new version " + remote + " of this program\navailable at " +
-                          SiteName() + "\nDo you want to download it now?";
+    // One arg() call for both, so that a "%2" in the server's answer stays as it is.
+    const QString offer =
+        tr("There is a new version %1 of this program\navailable at %2\nDo you want to download it now?")
+            .arg(remote, SiteName());
     if (showMessage(QMessageBox::Question, offer, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
       openAddress(DownloadAddress());
   } else if (interactive) {
     showMessage(QMessageBox::Question,
-                "You already have the latest version " + ownVersion_ + " of this program", QMessageBox::Ok);
+                tr("You already have the latest version %1 of this program").arg(ownVersion_),
+                QMessageBox::Ok);
   }
 }
 

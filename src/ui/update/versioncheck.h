@@ -50,9 +50,10 @@ struct TUpdateAddresses {
   QString site;      // the web site's name in the offer; empty = the server's host name
 };
 
-// The interactive check's answer when the build and the settings name no update server.
-inline constexpr const char* kNoUpdateServerText =
-    "No update server is configured, so Sonvale Audio Editor can not check for a newer version.";
+// The interactive check's answer when the build and the settings name no update server (shown translated).
+inline constexpr const char* kNoUpdateServerText = QT_TRANSLATE_NOOP(
+    "sonvale::TVersionCheck",
+    "No update server is configured, so Sonvale Audio Editor can not check for a newer version.");
 
 class TVersionCheck : public QObject {
   Q_OBJECT

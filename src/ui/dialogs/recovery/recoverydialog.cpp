@@ -17,7 +17,7 @@
 namespace sonvale {
 
 TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Recover unsaved audio");
+  setWindowTitle(tr("Recover unsaved audio"));
   auto* rows = new QVBoxLayout(this);
   rows->setSpacing(10);
 
@@ -29,7 +29,7 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   icon->setAlignment(Qt::AlignTop);
   top->addWidget(icon);
   auto* texts = new QVBoxLayout;
-  auto* headline = new QLabel("Sonvale Audio Editor ended without saving the audio below.", this);
+  auto* headline = new QLabel(tr("Sonvale Audio Editor ended without saving the audio below."), this);
   QFont bold = headline->font();
   bold.setBold(true);
   headline->setFont(bold);
@@ -38,8 +38,8 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   text->setText(
-      "Recover opens the checked files as they were at their last change, with their undo history; the "
-      "files you leave unchecked are discarded. Later keeps them all for the next start.");
+      tr("Recover opens the checked files as they were at their last change, with their undo history; the "
+         "files you leave unchecked are discarded. Later keeps them all for the next start."));
   texts->addWidget(text);
   top->addLayout(texts, 1);
   rows->addLayout(top);
@@ -50,7 +50,7 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   list_->setUniformRowHeights(true);
   list_->setAlternatingRowColors(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setHeaderLabels({"File", "Length", "Last change", "State"});
+  list_->setHeaderLabels({tr("File"), tr("Length"), tr("Last change"), tr("State")});
   list_->header()->setStretchLastSection(true);
   list_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
   rows->addWidget(list_, 1);
@@ -63,10 +63,10 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   rows->addWidget(problems_);
   connect(list_, &QTreeWidget::itemChanged, this, [this] { UpdateButtons(); });
 
-  recover_ = new QPushButton("&Recover", this);
+  recover_ = new QPushButton(tr("&Recover"), this);
   recover_->setDefault(true);
-  discard_ = new QPushButton("&Discard", this);
-  later_ = new QPushButton("&Later", this);
+  discard_ = new QPushButton(tr("&Discard"), this);
+  later_ = new QPushButton(tr("&Later"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(discard_);
   buttons->addStretch();
@@ -85,8 +85,8 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   connect(discard_, &QPushButton::clicked, this, [this] {
     const int count = list_->topLevelItemCount();
     const QString what =
-        count == 1 ? QString("the unsaved audio of 1 file") : QString("the unsaved audio of %1 files").arg(count);
-    const QString question = "Discard " + what + "? This can not be undone.";
+        count == 1 ? tr("the unsaved audio of 1 file") : tr("the unsaved audio of %1 files").arg(count);
+    const QString question = tr("Discard %1? This can not be undone.").arg(what);
     if (confirmDiscard ? !confirmDiscard(question)
                        : ExecPlainMessageBox(QMessageBox::Question, windowTitle(), question,
                                              QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
@@ -103,10 +103,10 @@ void TRecoveryDialog::SetRows(const std::vector<TRecoveryRow>& rows) {
   list_->clear();
   QStringList problems;
   for (const TRecoveryRow& row : rows) {
-    if (!row.problem.isEmpty()) problems << row.name + " can not be recovered: " + row.problem;
-    auto* item = new QTreeWidgetItem(list_, {row.name, row.length, row.changed,
-                                             row.problem.isEmpty() ? row.state
-                                                                   : "Can not be recovered: " + row.problem});
+    if (!row.problem.isEmpty()) problems << tr("%1 can not be recovered: %2").arg(row.name, row.problem);
+    auto* item = new QTreeWidgetItem(
+        list_, {row.name, row.length, row.changed,
+                row.problem.isEmpty() ? row.state : tr("Can not be recovered: %1").arg(row.problem)});
     item->setToolTip(0, row.path);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     if (row.problem.isEmpty()) {

@@ -21,22 +21,57 @@ struct TNamedColor {
   uint32_t value;  // red in the lowest byte
 };
 
-// The sixteen standard colours, then the four extended ones.
+// The sixteen standard colours, then the four extended ones; names shown translated.
 constexpr std::array<TNamedColor, 20> kNamedColors = {{
-    {"Black", 0x000000},       {"Maroon", 0x000080},   {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},        {"Purple", 0x800080},   {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0},      {"Red", 0x0000FF},      {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},        {"Fuchsia", 0xFF00FF},  {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
-    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Black"), 0x000000},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Maroon"), 0x000080},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Green"), 0x008000},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Olive"), 0x008080},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Navy"), 0x800000},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Purple"), 0x800080},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Teal"), 0x808000},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Gray"), 0x808080},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Silver"), 0xC0C0C0},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Red"), 0x0000FF},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Lime"), 0x00FF00},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Yellow"), 0x00FFFF},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Blue"), 0xFF0000},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Fuchsia"), 0xFF00FF},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Aqua"), 0xFFFF00},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "White"), 0xFFFFFF},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Money Green"), 0xC0DCC0},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Sky Blue"), 0xF0CAA6},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Cream"), 0xF0FBFF},
+    {QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Medium Gray"), 0xA4A0A0},
 }};
 
-// The classic system colour numbers 0 to 24.
+// The names of the classic system colour numbers 0 to 24, shown translated.
 constexpr std::array<const char*, 25> kSystemColorNames = {
-    "Scroll Bar",       "Desktop",         "Active Caption", "Inactive Caption", "Menu",
-    "Window",           "Window Frame",    "Menu Text",      "Window Text",      "Caption Text",
-    "Active Border",    "Inactive Border", "App Workspace",  "Highlight",        "Highlight Text",
-    "Button Face",      "Button Shadow",   "Gray Text",      "Button Text",      "Inactive Caption Text",
-    "Button Highlight", "3D Dark Shadow",  "3D Light",       "Info Text",        "Info Background",
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Scroll Bar"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Desktop"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Active Caption"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Inactive Caption"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Menu"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Window"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Window Frame"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Menu Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Window Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Caption Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Active Border"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Inactive Border"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "App Workspace"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Highlight"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Highlight Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Button Face"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Button Shadow"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Gray Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Button Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Inactive Caption Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Button Highlight"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "3D Dark Shadow"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "3D Light"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Info Text"),
+    QT_TRANSLATE_NOOP("sonvale::TColorPicker", "Info Background"),
 };
 
 constexpr int kValueRole = Qt::UserRole;
@@ -85,15 +120,14 @@ TColorPicker::TColorPicker(uint32_t defaultColor, QWidget* parent)
     : QComboBox(parent), defaultColor_(defaultColor) {
   setIconSize(kSwatchSize);
   setMaxVisibleItems(static_cast<int>(kNamedColors.size()) + 3);
-  AddEntry(0, QStringLiteral("Default"), defaultColor_);
-  for (const TNamedColor& named : kNamedColors)
-    AddEntry(count(), QString::fromLatin1(named.name), named.value);
-  addItem(RainbowSwatch(), QStringLiteral("Custom..."));
+  AddEntry(0, tr("Default"), defaultColor_);
+  for (const TNamedColor& named : kNamedColors) AddEntry(count(), tr(named.name), named.value);
+  addItem(RainbowSwatch(), tr("Custom..."));
   setCurrentIndex(0);
   lastColor_ = defaultColor_;
 
   askColor = [this](const QColor& initial) -> std::optional<QColor> {
-    const QColor chosen = QColorDialog::getColor(initial, this, QStringLiteral("Color"));
+    const QColor chosen = QColorDialog::getColor(initial, this, tr("Color"));
     if (!chosen.isValid()) return std::nullopt;
     return chosen;
   };
@@ -163,11 +197,11 @@ void TColorPicker::Picked(int index) {
 
 QString TColorPicker::ColorName(uint32_t value) {
   for (const TNamedColor& named : kNamedColors)
-    if (named.value == value) return QString::fromLatin1(named.name);
+    if (named.value == value) return tr(named.name);
   if (IsSystemColor(value)) {
     const uint32_t index = value & 0xFFu;
-    if (index < kSystemColorNames.size()) return QString::fromLatin1(kSystemColorNames[index]);
-    return QStringLiteral("System Color %1").arg(index);
+    if (index < kSystemColorNames.size()) return tr(kSystemColorNames[index]);
+    return tr("System Color %1").arg(index);
   }
   const QColor color = ResolveColor(value, QPalette());
   return color.name(QColor::HexRgb).toUpper();

@@ -31,20 +31,20 @@ namespace sonvale {
 
 namespace {
 
-// The labels of the colour pickers, in page order, and which colour each one edits.
+// The labels of the colour pickers, in page order, and which colour each one edits; shown translated.
 struct TPickerField {
   const char* label;
   uint32_t TViewColors::*color;
 };
 constexpr std::array<TPickerField, 8> kPickerFields = {{
-    {"Background gradient from:", &TViewColors::backcolor1},
-    {"to:", &TViewColors::backcolor2},
-    {"Scales:", &TViewColors::scalecolor},
-    {"Wave Data:", &TViewColors::wavecolor},
-    {"Selection:", &TViewColors::selectioncolor},
-    {"Text:", &TViewColors::textcolor},
-    {"Grid Lines:", &TViewColors::gridcolor},
-    {"Cursor:", &TViewColors::cursorcolor},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "Background gradient from:"), &TViewColors::backcolor1},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "to:"), &TViewColors::backcolor2},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "Scales:"), &TViewColors::scalecolor},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "Wave Data:"), &TViewColors::wavecolor},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "Selection:"), &TViewColors::selectioncolor},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "Text:"), &TViewColors::textcolor},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "Grid Lines:"), &TViewColors::gridcolor},
+    {QT_TRANSLATE_NOOP("sonvale::TSettingsDialog", "Cursor:"), &TViewColors::cursorcolor},
 }};
 
 // A page: its heading, then its content, then the rest of the height left empty.
@@ -80,16 +80,16 @@ TSettingsDialog::TSettingsDialog(const QStringList& devices, TSettingsActions ac
       actions_(std::move(actions)),
       pages_(new QListWidget),
       stack_(new QStackedWidget),
-      ok_(new QPushButton(QStringLiteral("&Ok"))),
-      cancel_(new QPushButton(QStringLiteral("&Cancel"))) {
-  setWindowTitle(QStringLiteral("Settings"));
+      ok_(new QPushButton(tr("&Ok"))),
+      cancel_(new QPushButton(tr("&Cancel"))) {
+  setWindowTitle(tr("Settings"));
   setObjectName(QStringLiteral("SettingsDialog"));
 
   const std::pair<QString, QWidget*> pages[] = {
-      {QStringLiteral("System"), MakeSystemPage()},
-      {QStringLiteral("Devices"), MakeDevicesPage(devices)},
-      {QStringLiteral("Colors"), MakeColorsPage()},
-      {QStringLiteral("Layout"), MakeLayoutPage()},
+      {tr("System"), MakeSystemPage()},
+      {tr("Devices"), MakeDevicesPage(devices)},
+      {tr("Colors"), MakeColorsPage()},
+      {tr("Layout"), MakeLayoutPage()},
   };
   const QStyle::StandardPixmap icons[] = {QStyle::SP_ComputerIcon, QStyle::SP_MediaVolume,
                                           QStyle::SP_DesktopIcon, QStyle::SP_FileDialogDetailedView};
@@ -126,9 +126,9 @@ TSettingsDialog::TSettingsDialog(const QStringList& devices, TSettingsActions ac
 }
 
 QWidget* TSettingsDialog::MakeSystemPage() {
-  auto* folderGroup = new QGroupBox(QStringLiteral("  Temporary Folder  "));
+  auto* folderGroup = new QGroupBox(tr("  Temporary Folder  "));
   tempFolder_ = new QLineEdit;
-  browse_ = new QPushButton(QStringLiteral("Browse..."));
+  browse_ = new QPushButton(tr("Browse..."));
   auto* folderRow = new QHBoxLayout(folderGroup);
   folderRow->addWidget(tempFolder_, 1);
   folderRow->addWidget(browse_);
@@ -141,25 +141,25 @@ QWidget* TSettingsDialog::MakeSystemPage() {
   undo_->setAlignment(Qt::AlignRight);
   auto* undoLayout = new QHBoxLayout(undoRow);
   undoLayout->setContentsMargins(0, 0, 0, 0);
-  auto* undoLabel = new QLabel(QStringLiteral("Max number of undo operations (0 - unlimited ):"));
+  auto* undoLabel = new QLabel(tr("Max number of undo operations (0 - unlimited ):"));
   undoLabel->setBuddy(undo_);
   undoLayout->addWidget(undoLabel);
   undoLayout->addWidget(undo_);
   undoLayout->addStretch();
 
-  updates_ = new QCheckBox(QStringLiteral("Check for Updates at startup"));
-  return Page(QStringLiteral("System"), {folderGroup, undoRow, updates_});
+  updates_ = new QCheckBox(tr("Check for Updates at startup"));
+  return Page(tr("System"), {folderGroup, undoRow, updates_});
 }
 
 QWidget* TSettingsDialog::MakeDevicesPage(const QStringList& devices) {
-  auto* group = new QGroupBox(QStringLiteral("  Playback Device  "));
+  auto* group = new QGroupBox(tr("  Playback Device  "));
   devices_ = new QComboBox;
   devices_->addItems(devices);
   devices_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   devices_->setMinimumContentsLength(24);
   auto* row = new QVBoxLayout(group);
   row->addWidget(devices_);
-  return Page(QStringLiteral("Devices"), {group});
+  return Page(tr("Devices"), {group});
 }
 
 QWidget* TSettingsDialog::MakeColorsPage() {
@@ -174,20 +174,20 @@ QWidget* TSettingsDialog::MakeColorsPage() {
   const TViewColors defaults;
   for (size_t i = 0; i < kPickerFields.size(); ++i) {
     pickers_[i] = new TColorPicker(defaults.*kPickerFields[i].color);
-    form->addRow(QString::fromLatin1(kPickerFields[i].label), pickers_[i]);
+    form->addRow(tr(kPickerFields[i].label), pickers_[i]);
     connect(pickers_[i], &TColorPicker::colorChanged, this, [this] { preview_->SetColors(PickerColors()); });
   }
 
-  auto* profiles = new QGroupBox(QStringLiteral(" Color Profiles "));
+  auto* profiles = new QGroupBox(tr(" Color Profiles "));
   profileCombo_ = new QComboBox;
   profileCombo_->setEditable(true);
   profileCombo_->setInsertPolicy(QComboBox::NoInsert);
   profileCombo_->setCompleter(nullptr);  // names are exact: completing "dark" to "Dark" would change the name
-  profileCombo_->lineEdit()->setPlaceholderText(QStringLiteral("Profile name"));
-  add_ = new QPushButton(QStringLiteral("Add"));
-  add_->setToolTip(QStringLiteral("Add a new color theme or update an existing"));
-  delete_ = new QPushButton(QStringLiteral("Delete"));
-  delete_->setToolTip(QStringLiteral("Delete selected theme"));
+  profileCombo_->lineEdit()->setPlaceholderText(tr("Profile name"));
+  add_ = new QPushButton(tr("Add"));
+  add_->setToolTip(tr("Add a new color theme or update an existing"));
+  delete_ = new QPushButton(tr("Delete"));
+  delete_->setToolTip(tr("Delete selected theme"));
   auto* profileRow = new QHBoxLayout(profiles);
   profileRow->addWidget(profileCombo_, 1);
   profileRow->addWidget(add_);
@@ -196,27 +196,27 @@ QWidget* TSettingsDialog::MakeColorsPage() {
   connect(profileCombo_, &QComboBox::activated, this, &TSettingsDialog::ProfileChosen);
   connect(add_, &QPushButton::clicked, this, &TSettingsDialog::AddProfile);
   connect(delete_, &QPushButton::clicked, this, &TSettingsDialog::DeleteProfile);
-  return Page(QStringLiteral("Colors"), {pickerBox, profiles});
+  return Page(tr("Colors"), {pickerBox, profiles});
 }
 
 QWidget* TSettingsDialog::MakeLayoutPage() {
-  auto* windows = new QGroupBox(QStringLiteral("  Windows Layout  "));
+  auto* windows = new QGroupBox(tr("  Windows Layout  "));
   layout_ = new QButtonGroup(windows);
   auto* radios = new QVBoxLayout(windows);
-  const char* const names[] = {"Cascade", "Auto-tile", "Maximized"};
+  const char* const names[] = {QT_TR_NOOP("Cascade"), QT_TR_NOOP("Auto-tile"), QT_TR_NOOP("Maximized")};
   for (int i = 0; i < 3; ++i) {
-    auto* radio = new QRadioButton(QString::fromLatin1(names[i]));
+    auto* radio = new QRadioButton(tr(names[i]));
     layout_->addButton(radio, i);
     radios->addWidget(radio);
   }
 
-  auto* toolbarGroup = new QGroupBox(QStringLiteral(" Toolbar "));
+  auto* toolbarGroup = new QGroupBox(tr(" Toolbar "));
   toolbar_ = new QComboBox;
-  toolbar_->addItems({QStringLiteral("Small Icons"), QStringLiteral("Large Icons")});
+  toolbar_->addItems({tr("Small Icons"), tr("Large Icons")});
   auto* row = new QHBoxLayout(toolbarGroup);
   row->addWidget(toolbar_);
   row->addStretch();
-  return Page(QStringLiteral("Layout"), {windows, toolbarGroup});
+  return Page(tr("Layout"), {windows, toolbarGroup});
 }
 
 void TSettingsDialog::Load(TConfig& cfg, TColorProfiles& profiles) {
@@ -243,8 +243,7 @@ bool TSettingsDialog::Run(TConfig& cfg, TColorProfiles& profiles) {
 }
 
 void TSettingsDialog::Browse() {
-  const QString chosen =
-      askFolder(QStringLiteral("Select the folder for temporary files"), tempFolder_->text());
+  const QString chosen = askFolder(tr("Select the folder for temporary files"), tempFolder_->text());
   if (chosen.isEmpty()) return;
   try {
     tempFolder_->setText(ScratchFolder(chosen));

@@ -31,12 +31,12 @@ class TBanner : public QWidget {
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
     icon->setFixedSize(kIconSize, kIconSize);
-    auto* name = new QLabel("Sonvale Audio Editor", this);
+    auto* name = new QLabel(TAboutDialog::tr("Sonvale Audio Editor"), this);
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
     nameFont.setBold(true);
     name->setFont(nameFont);
-    auto* tagline = new QLabel("Audio editing as easy as ABC.", this);
+    auto* tagline = new QLabel(TAboutDialog::tr("Audio editing as easy as ABC."), this);
     QFont taglineFont = tagline->font();
     taglineFont.setPointSizeF(taglineFont.pointSizeF() * 1.05);
     tagline->setFont(taglineFont);
@@ -86,19 +86,19 @@ QPushButton* MakeLink(const QString& text, QWidget* parent) {
 
 // "Product Version: " + the build's version + " (" + the processor architecture it runs on + ")".
 QString ProductVersionText() {
-  return "Product Version: " + QString::fromUtf8(kBuildVersion) + " (" + QSysInfo::currentCpuArchitecture() +
-         ")";
+  return TAboutDialog::tr("Product Version: %1 (%2)")
+      .arg(QString::fromUtf8(kBuildVersion), QSysInfo::currentCpuArchitecture());
 }
 
 }  // namespace
 
 TAboutDialog::TAboutDialog(QWidget* parent)
     : QDialog(parent),
-      productLink_(MakeLink("Product Information", this)),
-      updatesLink_(MakeLink("Check updates...", this)),
+      productLink_(MakeLink(tr("Product Information"), this)),
+      updatesLink_(MakeLink(tr("Check updates..."), this)),
       version_(new QLabel(ProductVersionText(), this)),
-      close_(new QPushButton("Close", this)) {
-  setWindowTitle("About Sonvale Audio Editor");
+      close_(new QPushButton(tr("Close"), this)) {
+  setWindowTitle(tr("About Sonvale Audio Editor"));
   setWindowIcon(ProgramIcon());
   setModal(true);
   openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -113,7 +113,7 @@ TAboutDialog::TAboutDialog(QWidget* parent)
   });
   version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  auto* group = new QGroupBox("  Program's Information  ", this);
+  auto* group = new QGroupBox(tr("  Program's Information  "), this);
   auto* groupLayout = new QVBoxLayout(group);
   groupLayout->setContentsMargins(16, 12, 16, 14);
   groupLayout->setSpacing(6);

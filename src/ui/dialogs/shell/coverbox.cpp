@@ -36,8 +36,8 @@ TCoverBox::TCoverBox(QWidget* parent)
     : QWidget(parent),
       preview_(new QLabel(this)),
       caption_(new QLabel(this)),
-      replace_(new QPushButton("Replace...", this)),
-      remove_(new QPushButton("Remove", this)) {
+      replace_(new QPushButton(tr("Replace..."), this)),
+      remove_(new QPushButton(tr("Remove"), this)) {
   preview_->setObjectName("CoverPreview");
   preview_->setFixedSize(kPreviewSide, kPreviewSide);
   preview_->setAlignment(Qt::AlignCenter);
@@ -53,8 +53,8 @@ TCoverBox::TCoverBox(QWidget* parent)
   caption_->setFont(small);
   // Two lines whether or not there is a picture, so that the buttons stay put.
   caption_->setMinimumHeight(QFontMetrics(small).lineSpacing() * 2 + 4);
-  replace_->setToolTip("Use a JPEG or PNG file as the cover");
-  remove_->setToolTip("Save the file without this picture");
+  replace_->setToolTip(tr("Use a JPEG or PNG file as the cover"));
+  remove_->setToolTip(tr("Save the file without this picture"));
 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 0, 0, 0);
@@ -68,8 +68,8 @@ TCoverBox::TCoverBox(QWidget* parent)
   layout->addStretch();
 
   askImageFile = [this] {
-    const QString file = QFileDialog::getOpenFileName(this, "Choose a Cover Picture", lastFolder_,
-                                                      "Images (*.jpg *.jpeg *.png);;All files (*)");
+    const QString file = QFileDialog::getOpenFileName(this, tr("Choose a Cover Picture"), lastFolder_,
+                                                      tr("Images (*.jpg *.jpeg *.png);;All files (*)"));
     if (!file.isEmpty()) lastFolder_ = QFileInfo(file).absolutePath();
     return file;
   };
@@ -98,18 +98,18 @@ bool TCoverBox::Replace(const QString& fileName, QString& problem) {
   const QString name = QFileInfo(fileName).fileName();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    problem = "Can not read " + name + ": " + file.errorString();
+    problem = tr("Can not read %1: %2").arg(name, file.errorString());
     return false;
   }
   if (file.size() > kMaxPictureBytes) {
-    problem = name + " is too large for a cover picture (at most 16 MB).";
+    problem = tr("%1 is too large for a cover picture (at most 16 MB).").arg(name);
     return false;
   }
   const QByteArray bytes = file.readAll();
   std::vector<unsigned char> data(bytes.begin(), bytes.end());
   const std::string mime = ImageMimeType(data);
   if (mime.empty() || Decoded(data).isNull()) {
-    problem = name + " is not a JPEG or PNG picture.";
+    problem = tr("%1 is not a JPEG or PNG picture.").arg(name);
     return false;
   }
   TPicture picture;
@@ -122,12 +122,12 @@ bool TCoverBox::Replace(const QString& fileName, QString& problem) {
 
 void TCoverBox::ShowPicture() {
   remove_->setEnabled(picture_.has_value());
-  replace_->setText(picture_ ? "Replace..." : "Add...");
+  replace_->setText(picture_ ? tr("Replace...") : tr("Add..."));
   const QImage image = picture_ ? Decoded(picture_->data) : QImage();
   if (image.isNull()) {
     preview_->setPixmap(QPixmap());
     // A picture the toolkit cannot draw (another image format) is still kept and still named below.
-    preview_->setText(picture_ ? "No preview" : "No cover");
+    preview_->setText(picture_ ? tr("No preview") : tr("No cover"));
     QFont font = preview_->font();
     font.setPointSizeF(QFont().pointSizeF() * 1.2);
     preview_->setFont(font);
@@ -145,7 +145,7 @@ void TCoverBox::ShowPicture() {
     preview_->setPixmap(pixmap);
   }
   if (!picture_) {
-    caption_->setText("JPEG or PNG");
+    caption_->setText(tr("JPEG or PNG"));
     return;
   }
   QString caption =

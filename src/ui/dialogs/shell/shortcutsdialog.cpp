@@ -18,8 +18,9 @@ namespace sonvale {
 namespace {
 
 constexpr int kHotkeyColumn = 1;
-constexpr const char* kHelpText =
-    "Click on an Item and press the shortcut you desire. Press the Backspace button to clear the shortcut.";
+constexpr const char* kHelpText = QT_TRANSLATE_NOOP(
+    "sonvale::TShortcutsDialog",
+    "Click on an Item and press the shortcut you desire. Press the Backspace button to clear the shortcut.");
 
 // The table's keyboard: keys choose nothing here, they are the shortcut being typed. Shortcut overrides are
 // taken so that no other shortcut of the application fires while the table has the focus, and Tab is caught
@@ -79,20 +80,20 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
     : QDialog(parent),
       table_(new TKeyCaptureTable(0, 2, this)),
       description_(new QLabel(this)),
-      ok_(new QPushButton("Ok", this)),
-      cancel_(new QPushButton("Cancel", this)) {
-  setWindowTitle("Keyboard Shortcuts");
+      ok_(new QPushButton(tr("Ok"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)) {
+  setWindowTitle(tr("Keyboard Shortcuts"));
   setModal(true);
   resize(445, 439);
   setMinimumSize(390, 300);
 
-  showError = [this](const QString& text) { QMessageBox::critical(this, "Sonvale Audio Editor", text); };
+  showError = [this](const QString& text) { QMessageBox::critical(this, tr("Sonvale Audio Editor"), text); };
   askReassign = [this](const QString& text) {
-    return QMessageBox::critical(this, "Confirm", text, QMessageBox::Ok | QMessageBox::Cancel,
+    return QMessageBox::critical(this, tr("Confirm"), text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
   };
 
-  table_->setHorizontalHeaderLabels({"Function", "Hotkey"});
+  table_->setHorizontalHeaderLabels({tr("Function"), tr("Hotkey")});
   // The function names take what the hot keys leave, so the table never scrolls sideways.
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   table_->horizontalHeader()->setSectionResizeMode(kHotkeyColumn, QHeaderView::Fixed);
@@ -123,7 +124,7 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
   buttons->addWidget(cancel_);
   buttons->addStretch();
 
-  auto* caption = new QLabel("Description:", this);
+  auto* caption = new QLabel(tr("Description:"), this);
   QFont bold = caption->font();
   bold.setBold(true);
   caption->setFont(bold);
@@ -134,7 +135,7 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
   divider->setFrameShadow(QFrame::Sunken);
-  auto* help = new QLabel(kHelpText, this);
+  auto* help = new QLabel(tr(kHelpText), this);
   help->setWordWrap(true);
   help->setForegroundRole(QPalette::PlaceholderText);
 
@@ -211,15 +212,15 @@ void TShortcutsDialog::Validate(int row) {
   if (text.trimmed().isEmpty()) return;
   const TShortCut shortcut = TextToShortCut(text);
   if (shortcut == 0) {
-    showError(Quoted(text) + " is not valid shortcut");
+    showError(tr("%1 is not valid shortcut").arg(Quoted(text)));
     return;
   }
   for (int other = 0; other < table_->rowCount(); ++other) {
     if (other == row || TextToShortCut(table_->item(other, kHotkeyColumn)->text()) != shortcut) continue;
     const QString question =
-        "Shortcut " + Quoted(text) + " already assigned to " +
-        Quoted(Caption(table_->item(other, 0)->data(Qt::UserRole).toString())) + " function. Reassign to " +
-        Quoted(Caption(table_->item(row, 0)->data(Qt::UserRole).toString())) + " function?";
+        tr("Shortcut %1 already assigned to %2 function. Reassign to %3 function?")
+            .arg(Quoted(text), Quoted(Caption(table_->item(other, 0)->data(Qt::UserRole).toString())),
+                 Quoted(Caption(table_->item(row, 0)->data(Qt::UserRole).toString())));
     table_->item(askReassign(question) ? other : row, kHotkeyColumn)->setText(QString());
     return;
   }

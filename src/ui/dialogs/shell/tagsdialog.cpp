@@ -66,7 +66,7 @@ std::string RowKey(const QString& text, const QString& loadedKey) {
 }  // namespace
 
 TTagsDialog::TTagsDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Edit Tags");
+  setWindowTitle(tr("Edit Tags"));
   setModal(true);
   setSizeGripEnabled(true);
 
@@ -127,32 +127,32 @@ QWidget* TTagsDialog::MakeCommonFields() {
   fields_[5]->setFixedWidth(72);
   fields_[6]->setPlaceholderText("2024");
   fields_[6]->setFixedWidth(88);
-  for (size_t i = 0; i < 4; ++i) form->addRow(QString(kCommonFields[i].label) + ":", fields_[i]);
+  for (size_t i = 0; i < 4; ++i) form->addRow(tr(kCommonFields[i].label) + ":", fields_[i]);
   auto* numbers = new QHBoxLayout;
   numbers->setSpacing(8);
   numbers->addWidget(fields_[4]);
   for (size_t i : {size_t{5}, size_t{6}}) {
-    auto* label = new QLabel(QString(kCommonFields[i].label) + ":", box);
+    auto* label = new QLabel(tr(kCommonFields[i].label) + ":", box);
     label->setBuddy(fields_[i]);
     numbers->addSpacing(10);
     numbers->addWidget(label);
     numbers->addWidget(fields_[i]);
   }
   numbers->addStretch();
-  form->addRow("Track:", numbers);
-  form->addRow("Genre:", fields_[7]);
+  form->addRow(tr("Track:"), numbers);
+  form->addRow(tr("Genre:"), fields_[7]);
   comment_ = new QPlainTextEdit(box);
   comment_->setObjectName("COMMENT");
   comment_->setTabChangesFocus(true);
   comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 4 + 12);
-  form->addRow("Comment:", comment_);
+  form->addRow(tr("Comment:"), comment_);
   return box;
 }
 
 QWidget* TTagsDialog::MakeOtherFields() {
-  auto* group = new QGroupBox("Other fields", this);
+  auto* group = new QGroupBox(tr("Other fields"), this);
   table_ = new QTableWidget(0, 2, group);
-  table_->setHorizontalHeaderLabels({"Field", "Value"});
+  table_->setHorizontalHeaderLabels({tr("Field"), tr("Value")});
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
   table_->horizontalHeader()->resizeSection(0, 200);
   table_->horizontalHeader()->setStretchLastSection(true);
@@ -166,10 +166,10 @@ QWidget* TTagsDialog::MakeOtherFields() {
   table_->setWordWrap(false);
   table_->setTextElideMode(Qt::ElideRight);
 
-  add_ = new QPushButton("Add Field", group);
-  remove_ = new QPushButton("Remove Field", group);
-  add_->setToolTip("Add a field of your own (for example MOOD or COMPOSER)");
-  remove_->setToolTip("Remove the selected fields");
+  add_ = new QPushButton(tr("Add Field"), group);
+  remove_ = new QPushButton(tr("Remove Field"), group);
+  add_->setToolTip(tr("Add a field of your own (for example MOOD or COMPOSER)"));
+  remove_->setToolTip(tr("Remove the selected fields"));
   remove_->setEnabled(false);
   connect(add_, &QPushButton::clicked, this, [this] { AddRow(); });
   connect(remove_, &QPushButton::clicked, this, [this] {
@@ -211,7 +211,7 @@ QPushButton* TTagsDialog::CancelButton() const {
 void TTagsDialog::Load(const TMetadata& metadata, const QString& fileName) {
   loaded_ = metadata;
   const QString file = QFileInfo(fileName).fileName();
-  setWindowTitle(file.isEmpty() ? "Edit Tags" : "Edit Tags - " + file);
+  setWindowTitle(file.isEmpty() ? tr("Edit Tags") : tr("Edit Tags - %1").arg(file));
   for (size_t i = 0; i < kCommonFields.size(); ++i) {
     const auto found = metadata.fields.find(kCommonFields[i].key);
     const QString text = found == metadata.fields.end() ? QString() : Joined(found->second);
@@ -233,7 +233,7 @@ void TTagsDialog::Load(const TMetadata& metadata, const QString& fileName) {
       for (int column = 0; column < 2; ++column) {
         QTableWidgetItem* item = table_->item(row, column);
         item->setForeground(palette().color(QPalette::PlaceholderText));
-        item->setToolTip("Saving writes the encoder's own value in place of this field");
+        item->setToolTip(tr("Saving writes the encoder's own value in place of this field"));
       }
     }
   }
@@ -242,11 +242,9 @@ void TTagsDialog::Load(const TMetadata& metadata, const QString& fileName) {
   coverIndex_ = CoverIndex(metadata.pictures);
   cover_->SetPicture(coverIndex_ ? std::optional<TPicture>(metadata.pictures[*coverIndex_]) : std::nullopt);
   const size_t others = metadata.pictures.size() - (coverIndex_ ? 1 : 0);
-  otherPictures_->setText(others == 0 ? QString()
-                                      : QString("%1 more picture%2 kept as %3.")
-                                            .arg(others)
-                                            .arg(others == 1 ? "" : "s")
-                                            .arg(others == 1 ? "it is" : "they are"));
+  otherPictures_->setText(others == 0   ? QString()
+                          : others == 1 ? tr("1 more picture kept as it is.")
+                                        : tr("%1 more pictures kept as they are.").arg(others));
   otherPictures_->setVisible(others > 0);
   ShowMessage({});
   fields_[0]->setFocus();
@@ -312,7 +310,7 @@ int TTagsDialog::FindProblem(QString& problem) const {
     const QString value = valueItem != nullptr ? valueItem->text() : QString();
     if (keyText.trimmed().isEmpty()) {
       if (value.isEmpty()) continue;
-      problem = "The value \"" + value.left(40) + "\" needs a field name.";
+      problem = tr("The value \"%1\" needs a field name.").arg(value.left(40));
       return row;
     }
     const QString loadedKey = keyItem->data(kShownRole).toString();
@@ -327,11 +325,11 @@ int TTagsDialog::FindProblem(QString& problem) const {
     }
     const QString name = QString::fromStdString(key);
     if (IsCommonKey(key)) {
-      problem = "The field " + name + " has its own box above; fill it in there.";
+      problem = tr("The field %1 has its own box above; fill it in there.").arg(name);
       return row;
     }
     if (seen.contains(name)) {
-      problem = "The field " + name + " is in the table twice.";
+      problem = tr("The field %1 is in the table twice.").arg(name);
       return row;
     }
     seen.insert(name);

@@ -38,17 +38,18 @@ class TTagsDialog : public QDialog {
   // The fields with boxes of their own, by the key they are filed under.
   struct TCommonField {
     const char* key;    // "TITLE"
-    const char* label;  // "Title"
+    const char* label;  // "Title", shown translated
   };
-  static constexpr std::array<TCommonField, 9> kCommonFields = {{{"TITLE", "Title"},
-                                                                 {"ARTIST", "Artist"},
-                                                                 {"ALBUM", "Album"},
-                                                                 {"ALBUMARTIST", "Album Artist"},
-                                                                 {"TRACKNUMBER", "Track"},
-                                                                 {"DISCNUMBER", "Disc"},
-                                                                 {"DATE", "Year"},
-                                                                 {"GENRE", "Genre"},
-                                                                 {"COMMENT", "Comment"}}};
+  static constexpr std::array<TCommonField, 9> kCommonFields = {
+      {{"TITLE", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Title")},
+       {"ARTIST", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Artist")},
+       {"ALBUM", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Album")},
+       {"ALBUMARTIST", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Album Artist")},
+       {"TRACKNUMBER", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Track")},
+       {"DISCNUMBER", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Disc")},
+       {"DATE", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Year")},
+       {"GENRE", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Genre")},
+       {"COMMENT", QT_TRANSLATE_NOOP("sonvale::TTagsDialog", "Comment")}}};
 
   explicit TTagsDialog(QWidget* parent = nullptr);
 
