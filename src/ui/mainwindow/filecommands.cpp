@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/common/productname.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
 #include "ui/settings/programfiles.h"
@@ -61,7 +62,7 @@ QStringList TMainWindow::OpenFilters() {
 void TMainWindow::ConnectFileCommands() {
   On("NewAction", [this] { NewCommand(); });
   On("OpenAction", [this] {
-    if (const QStringList files = askOpenFiles(); !files.isEmpty()) OpenFiles(files);
+    if (const QStringList files = prompts_->AskOpenFiles(OpenFilters()); !files.isEmpty()) OpenFiles(files);
   });
   On("DuplicateAction", [this] { DuplicateCommand(); });
   On("SaveAction", [this] { SaveCommand(); });
@@ -101,7 +102,7 @@ QString TMainWindow::NextUntitledName() {
 void TMainWindow::NewCommand() {
   int rate = 0;
   int channels = 0;
-  if (!askNewFormat(rate, channels)) return;
+  if (!prompts_->AskNewFormat(rate, channels)) return;
   const QString name = NextUntitledName();
   AddChild(name, [name, rate, channels](Twavefile& doc) {
     doc.NewEmpty(name.toStdString(), rate, static_cast<uint16_t>(channels));
@@ -143,7 +144,7 @@ QStringList TMainWindow::SaveFilters() const {
 
 void TMainWindow::SaveAsChild(TMDIChild& child) {
   int filterIndex = saveFilterIndex_;
-  const QString chosen = askSaveName(SaveFilters(), filterIndex);
+  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex);
   if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
   SaveAsTo(child, chosen, filterIndex);
 }
@@ -162,7 +163,7 @@ bool TMainWindow::SaveWriter(const QString& chosen, int& filterIndex) const {
     }
   }
   host_->ShowMessage(
-      TMessageKind::Error, "Sonvale Audio Editor",
+      TMessageKind::Error, kProductName,
       ("Can not save \"" + QFileInfo(chosen).fileName() + "\": \"." + extension +
        "\" is not the extension of a file type this program writes. Choose a type from the list "
        "or type one of its extensions.")
@@ -173,7 +174,7 @@ bool TMainWindow::SaveWriter(const QString& chosen, int& filterIndex) const {
 bool TMainWindow::SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex) {
   if (!SaveWriter(chosen, filterIndex)) return false;
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
-  if (QFileInfo::exists(target) && !askOverwrite("This file " + target + " already exists. Overwrite?"))
+  if (QFileInfo::exists(target) && !prompts_->AskOverwrite("This file " + target + " already exists. Overwrite?"))
     return false;
   saveFilterIndex_ = filterIndex;
   const bool saved = child.Document().SaveAs(target.toStdString());
@@ -187,11 +188,11 @@ void TMainWindow::SaveSelectedCommand() {
   if (child == nullptr || !child->View().HasSelection()) return;
   // The dialog opens on the type it last had; a Save Selected As does not change the remembered one.
   int filterIndex = saveFilterIndex_;
-  const QString chosen = askSaveName(SaveFilters(), filterIndex);
+  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex);
   if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
   if (!SaveWriter(chosen, filterIndex)) return;
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
-  if (QFileInfo::exists(target) && !askOverwrite("This file already exists. Overwrite?")) return;
+  if (QFileInfo::exists(target) && !prompts_->AskOverwrite("This file already exists. Overwrite?")) return;
   child->Document().SaveRange(target.toStdString(), child->View().Selection().Range());
 }
 
@@ -312,7 +313,7 @@ void TMainWindow::RefreshRecentMenu() {
 
 void TMainWindow::OpenRecent(const QString& file) {
   if (!OpenRecentFile(recent_, file, [this](const QString& name) { OpenDocument(name); })) {
-    host_->ShowMessage(TMessageKind::Information, "Sonvale Audio Editor", kFileNotFoundText);
+    host_->ShowMessage(TMessageKind::Information, kProductName, kFileNotFoundText);
     RefreshRecentMenu();
   }
 }
@@ -321,7 +322,7 @@ QString TMainWindow::HelpFile() { return ProgramDataFile("manual/index.html"); }
 
 void TMainWindow::HelpContentCommand() {
   const QString file = HelpFile();
-  if (!QFileInfo::exists(file) || !openHelp(file))
+  if (!QFileInfo::exists(file) || !prompts_->OpenHelp(file))
     throw std::runtime_error(QString("Unable to open help file %1").arg(file).toStdString());
 }
 

@@ -6,10 +6,8 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +30,7 @@
 #include "ui/icons/commandicons.h"
 #include "ui/commands/commandlist.h"
 #include "ui/common/plainmessagebox.h"
+#include "ui/common/productname.h"
 #include "ui/dialogs/shell/aboutdialog.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
@@ -50,8 +49,6 @@
 namespace sonvale {
 
 namespace {
-
-constexpr const char* kProductName = "Sonvale Audio Editor";
 
 // The toolbar: action names in order, empty for a separator.
 const char* const kToolBar[] = {
@@ -90,7 +87,11 @@ int DeviceId(const TSoundDevices& devices, int index) {
 
 }  // namespace
 
-TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make_unique<TQtHost>(this)) {
+TMainWindow::TMainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      host_(std::make_unique<TQtHost>(this)),
+      dialogPrompts_(std::make_unique<TDialogPrompts>(*this, *host_, encoders_)),
+      prompts_(dialogPrompts_.get()) {
   setWindowTitle(kProductName);
   setWindowIcon(ProgramIcon());
   setMinimumSize(750, 350);
@@ -156,49 +157,6 @@ void TMainWindow::CreateActions() {
   // Status tips of the actions go to the status bar; the window shows them in its first panel.
   ConnectFileCommands();
   ConnectEditCommands();
-
-  askOpenFiles = [this] {
-    QFileDialog dialog(this, "Open", lastFolder_);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(OpenFilters());
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 520)));
-    if (dialog.exec() != QDialog::Accepted) return QStringList();
-    lastFolder_ = dialog.directory().absolutePath();
-    return dialog.selectedFiles();
-  };
-  askSaveName = [this](const QStringList& filters, int& filterIndex) {
-    QFileDialog dialog(this, "Save As", lastFolder_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 520)));
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(std::max(filterIndex - 1, 0)));
-    // The default extension follows the chosen type, so a typed name without one gets the type's.
-    auto typeChanged = [this, &dialog, filters](const QString& filter) {
-      const int index = static_cast<int>(filters.indexOf(filter));
-      if (index >= 0) dialog.setDefaultSuffix(QString::fromStdString(encoders_.ClassAt(index).extension));
-    };
-    typeChanged(dialog.selectedNameFilter());
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChanged);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    lastFolder_ = dialog.directory().absolutePath();
-    return dialog.selectedFiles().first();
-  };
-  askOverwrite = [this](const QString& text) {
-    return ExecPlainMessageBox(QMessageBox::Critical, "Confirm", text, QMessageBox::Yes | QMessageBox::No,
-                               this) == QMessageBox::Yes;
-  };
-  askNewFormat = [this](int& sampleRate, int& channels) {
-    TFormatChoice choice;
-    if (!host_->AskConvertFormat(choice)) return false;
-    sampleRate = choice.sampleRate;
-    channels = choice.channels;
-    return true;
-  };
-  showError = [this](const QString& text) {
-    ExecPlainMessageBox(QMessageBox::Critical, kProductName, text, QMessageBox::Ok, this);
-  };
-  openHelp = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
 }
 
 void TMainWindow::LoadShortcutsFile() {
@@ -423,7 +381,7 @@ void TMainWindow::Run(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
-    showError(QString::fromUtf8(e.what()));
+    prompts_->ShowError(QString::fromUtf8(e.what()));
   }
   UpdateActions();
 }
@@ -446,9 +404,9 @@ void TMainWindow::OnReady(const char* name, std::function<void(TMDIChild&)> body
 
 TMDIChild* TMainWindow::AddChild() {
   auto* child = new TMDIChild(*host_, encoders_);
-  // The window's own question box unless the main window's question has been replaced (tests answer there).
+  // The save question goes through the main window's prompts: the window's own box unless replaced.
   child->askSave = [this, child](const QString& text, bool offerNoToAll) {
-    return askSave ? askSave(text, offerNoToAll) : child->AskSaveBox(text, offerNoToAll);
+    return prompts_->AskSave(*child, text, offerNoToAll);
   };
   child->saveCommand = [this](TMDIChild& c) { SaveChild(c); };
   child->SetLevelMeter(meter_);
@@ -648,7 +606,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     try {
       canClose = child->CloseQuery(true, children.size() > 1, noToAllAnswered_);
     } catch (const std::exception& e) {
-      showError(QString::fromUtf8(e.what()));
+      prompts_->ShowError(QString::fromUtf8(e.what()));
     }
     if (!canClose) {
       closingApp_ = false;
@@ -694,7 +652,7 @@ TSettingsDialog& TMainWindow::SettingsDialog() {
       }
     };
     settings_ = new TSettingsDialog(names, std::move(actions), this);
-    settings_->showError = [this](const QString& text) { showError(text); };
+    settings_->showError = [this](const QString& text) { prompts_->ShowError(text); };
   }
   return *settings_;
 }

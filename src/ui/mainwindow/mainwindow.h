@@ -4,8 +4,8 @@
 //
 // It keeps no pointer to a current document: every command asks for the active document window when it
 // runs and does nothing without one. The settings, shortcuts and colour profiles are loaded when the window
-// is made and written when it closes. The file dialogs, questions and error boxes go through replaceable
-// functions, so that tests drive the window without modal boxes. User-interface thread only.
+// is made and written when it closes. The file dialogs, questions and error boxes go through one
+// replaceable TMainPrompts, so that tests drive the window without modal boxes. User-interface thread only.
 //
 // The command bodies live in three files: filecommands.cpp (File, Window and Help menus),
 // editcommands.cpp (View, Edit, Control and Operations menus) and selectionpanel.cpp (the bottom panel's
@@ -24,6 +24,7 @@
 #include "ui/document/mdichild.h"
 #include "engine/recovery.h"
 #include "ui/dialogs/recovery/recoverydialog.h"
+#include "ui/mainwindow/mainprompts.h"
 #include "ui/settings/recentfiles.h"
 #include "ui/commands/shortcuts.h"
 #include "audio/soundoutput.h"
@@ -160,19 +161,10 @@ class TMainWindow : public QMainWindow {
   // Small (16 px) or large (24 px) toolbar icons.
   void SetupToolbar(bool small);
 
-  // Seams, each with a default that shows the real dialog or box.
-  // The open dialog: the chosen files, empty on cancel.
-  std::function<QStringList()> askOpenFiles;
-  // The save dialog: the chosen file name (empty on cancel) and its 1-based filter index, preselected.
-  std::function<QString(const QStringList& filters, int& filterIndex)> askSaveName;
-  // "This file ... already exists. Overwrite?": true for Yes.
-  std::function<bool(const QString& text)> askOverwrite;
-  // The save question of a closing document window (handed to every new window).
-  std::function<TSaveAnswer(const QString& text, bool offerNoToAll)> askSave;
-  // The format of a new document ("Choose audio format"); false on cancel.
-  std::function<bool(int& sampleRate, int& channels)> askNewFormat;
-  // An error that ended a command, or a plain message.
-  std::function<void(const QString& text)> showError;
+  // The questions and messages go to `prompts` from now on; it must outlive the window (or the next call).
+  void SetPrompts(TMainPrompts& prompts) { prompts_ = &prompts; }
+  // The window's own prompts, the real dialogs and boxes: what it asks until SetPrompts hands in others.
+  TMainPrompts& DialogPrompts() { return *dialogPrompts_; }
   // The update checker of the Check for updates command and of the silent check at start-up.
   TVersionCheck& VersionCheck() { return *versionCheck_; }
   TSettingsDialog& SettingsDialog();
@@ -182,12 +174,8 @@ class TMainWindow : public QMainWindow {
   TTagsDialog& TagsDialog();
   TAboutDialog& AboutDialog();
 
-  // The "Recover unsaved audio" dialog: fills `chosen` with the rows to recover. By default the dialog.
-  std::function<TRecoveryAnswer(const std::vector<TRecoveryRow>& rows, std::vector<int>& chosen)> askRecovery;
   // Makes the player of a new document window; nullptr plays nothing. By default the `pcard` device's.
   std::function<std::unique_ptr<TPlayer>()> makePlayer;
-  // Opens a help file; false when it could not be opened.
-  std::function<bool(const QString& file)> openHelp;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -240,6 +228,8 @@ class TMainWindow : public QMainWindow {
   TFloatExceptionMask floatMask_;  // masked for the whole run, restored last
   TEncManager encoders_;
   std::unique_ptr<TQtHost> host_;
+  std::unique_ptr<TDialogPrompts> dialogPrompts_;
+  TMainPrompts* prompts_ = nullptr;  // the dialogs, or what SetPrompts handed in
   TRecentFiles recent_;
   TColorProfiles profiles_;
   QMdiArea* mdi_ = nullptr;
@@ -269,7 +259,6 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TVersionCheck> versionCheck_;
   QStringList startupFiles_;
   std::vector<std::unique_ptr<TDeadInstance>> recoverable_;
-  QString lastFolder_;  // where the file dialogs open: the folder last used in this run
   bool profilesUnread_ = false;  // the data folder's colour profile file could not be read in full
   bool firstShow_ = true;
   bool closingApp_ = false;

@@ -48,16 +48,7 @@ void TMainWindow::OfferRecovery() {
     }
   }
   std::vector<int> chosen;
-  TRecoveryAnswer answer = TRecoveryAnswer::Later;
-  if (askRecovery) {
-    answer = askRecovery(rows, chosen);
-  } else {
-    TRecoveryDialog dialog(this);
-    dialog.SetRows(rows);
-    dialog.exec();
-    answer = dialog.Answer();
-    chosen = dialog.Checked();
-  }
+  const TRecoveryAnswer answer = prompts_->AskRecovery(rows, chosen);
   if (answer == TRecoveryAnswer::Recover) {
     // A document that comes back releases its entry once its own journal names it; one that fails stays for
     // the next start. What was left unchecked is discarded.
