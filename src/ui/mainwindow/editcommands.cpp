@@ -151,7 +151,7 @@ void TMainWindow::SplitCommand() {
         part.NewFromSplitPart(name.toStdString(), doc, i);
       });
     } catch (const std::exception&) {
-      host_->ShowMessage(TMessageKind::Error, kProductName, "Not enough memory to create new window");
+      host_->ShowMessage(TMessageKind::Error, kProductName, tr("Not enough memory to create new window").toStdString());
       break;
     }
   }

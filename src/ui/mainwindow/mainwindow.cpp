@@ -251,80 +251,17 @@ void TMainWindow::SetupToolbar(bool small) {
 }
 
 void TMainWindow::CreateBottomPanel() {
-  auto* panel = new QFrame(this);
-  panel->setObjectName("BottomPanel");
-  panel->setFixedHeight(68);
-  panel->setFrameShape(QFrame::NoFrame);
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(6, 2, 10, 4);
-
-  auto* selection = new QGroupBox(panel);
-  selection->setObjectName("SelectionGroup");
-  auto* selRow = new QHBoxLayout(selection);
-  selRow->setContentsMargins(8, 4, 8, 4);
-  sel_ = new QCheckBox("Selection  ", selection);
-  sel_->setObjectName("sel");
-  sel_->setToolTip("Selection On/Off");
-  sel_->setStatusTip("Selection On/Off");
-  selstart_ = new QLineEdit(selection);
-  selstart_->setObjectName("selstart");
-  selstop_ = new QLineEdit(selection);
-  selstop_->setObjectName("selstop");
-  auto makePick = [this, selection](const char* name) {
-    auto* button = new QToolButton(selection);
-    button->setObjectName(name);
-    button->setToolTip("Pick cursor position");
-    button->setStatusTip("Pick cursor position");
-    button->setIcon(PickCursorIcon());
-    button->setAutoRaise(true);
-    return button;
-  };
-  pickStart_ = makePick("PickStartMS");
-  pickStop_ = makePick("PickStopMS");
-  selRow->addWidget(sel_);
-  selRow->addWidget(new QLabel("Begin:", selection));
-  selRow->addWidget(selstart_);
-  selRow->addWidget(pickStart_);
-  selRow->addSpacing(6);
-  selRow->addWidget(new QLabel("End:", selection));
-  selRow->addWidget(selstop_);
-  selRow->addWidget(pickStop_);
-  row->addWidget(selection);
-  connect(sel_, &QCheckBox::clicked, this, [this] { Run([this] { SelectionBoxClicked(); }); });
-  connect(pickStart_, &QToolButton::clicked, this, [this] { Run([this] { PickStart(); }); });
-  connect(pickStop_, &QToolButton::clicked, this, [this] { Run([this] { PickStop(); }); });
-  for (QLineEdit* edit : {selstart_, selstop_})
-    connect(edit, &QLineEdit::returnPressed, this, [this] {
-      // Enter in a field applies it, as a click on the Selection box that turns it on.
-      sel_->setChecked(true);
-      Run([this] { SelectionBoxClicked(); });
-    });
-
-  auto* cursor = new QGroupBox("  Cursor  ", panel);
-  auto* cursorRow = new QHBoxLayout(cursor);
-  cursorRow->setContentsMargins(8, 0, 8, 2);
-  timedisplay_ = new QLabel("00:00:00.000", cursor);
-  timedisplay_->setObjectName("timedisplay");
-  timedisplay_->setToolTip("Cursor position");
-  timedisplay_->setAlignment(Qt::AlignCenter);
-  QFont bold = timedisplay_->font();
-  bold.setBold(true);
-  bold.setPixelSize(19);
-  timedisplay_->setFont(bold);
-  timedisplay_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance("000:00:00.000") + 8);
-  cursorRow->addWidget(timedisplay_);
-  row->addWidget(cursor);
-
-  auto* levels = new QGroupBox("  Levels  ", panel);
-  auto* levelsRow = new QHBoxLayout(levels);
-  levelsRow->setContentsMargins(8, 2, 8, 4);
-  meter_ = new TVUMeter(levels);
-  meter_->setObjectName("VUMeter");
-  meter_->setToolTip("VU Meter");
-  meter_->SetBackcolor(QColor(0, 0, 0));
-  meter_->SetForecolor(QColor(99, 197, 84));
-  levelsRow->addWidget(meter_);
-  row->addWidget(levels, 1);
+  bottom_ = new TBottomPanel(this);
+  meter_ = &bottom_->LevelMeter();
+  timedisplay_ = &bottom_->CursorDisplay();
+  selstart_ = &bottom_->SelStartField();
+  selstop_ = &bottom_->SelStopField();
+  sel_ = &bottom_->SelectionBox();
+  pickStart_ = &bottom_->PickStartButton();
+  pickStop_ = &bottom_->PickStopButton();
+  connect(bottom_, &TBottomPanel::selectionApplied, this, [this] { Run([this] { SelectionBoxClicked(); }); });
+  connect(bottom_, &TBottomPanel::pickStartClicked, this, [this] { Run([this] { PickStart(); }); });
+  connect(bottom_, &TBottomPanel::pickStopClicked, this, [this] { Run([this] { PickStop(); }); });
 
   // The panel sits between the document area and the status bar, with a bevel line along its top.
   auto* central = new QWidget(this);
@@ -336,7 +273,7 @@ void TMainWindow::CreateBottomPanel() {
   bevel->setFrameShape(QFrame::HLine);
   bevel->setFrameShadow(QFrame::Sunken);
   column->addWidget(bevel);
-  column->addWidget(panel);
+  column->addWidget(bottom_);
   setCentralWidget(central);
 }
 
@@ -348,8 +285,8 @@ void TMainWindow::CreateStatusBar() {
   statusBar()->addPermanentWidget(cursorPanel_);
   volume_ = new QSlider(Qt::Horizontal, statusBar());
   volume_->setObjectName("VolumeBar");
-  volume_->setToolTip("Playback Volume");
-  volume_->setStatusTip("Playback Volume");
+  volume_->setToolTip(tr("Playback Volume"));
+  volume_->setStatusTip(tr("Playback Volume"));
   volume_->setRange(1, 10000);
   volume_->setTickPosition(QSlider::NoTicks);
   volume_->setFixedSize(150, 20);
@@ -460,8 +397,8 @@ TMDIChild* TMainWindow::OpenDocument(const QString& fileName) {
     // replaced, so it names no file; the file is there all the same, and the user would see nothing happen.
     if (fileName.contains(QChar::ReplacementCharacter))
       throw std::runtime_error(
-          QString("The name of the file %1 is not valid UTF-8 text, so the file can not be opened. Rename the "
-                  "file and open it again.")
+          tr("The name of the file %1 is not valid UTF-8 text, so the file can not be opened. Rename the "
+             "file and open it again.")
               .arg(fileName)
               .toStdString());
     return nullptr;
@@ -482,7 +419,7 @@ void TMainWindow::ChildActivated(QMdiSubWindow* window) {
   if (child == nullptr) {
     if (Children().isEmpty()) {
       setWindowTitle(kProductName);
-      timedisplay_->setText("00:00:00.000");
+      bottom_->CursorDisplay().setText("00:00:00.000");
       cursorPanel_->clear();
     }
     UpdateActions();
@@ -491,11 +428,11 @@ void TMainWindow::ChildActivated(QMdiSubWindow* window) {
   StopAll();
   child->UpdateCaption(child->windowTitle());
   TWaveView& view = child->View();
-  timedisplay_->setText(QString::fromStdString(MsToTimeText(view.CursorMs())));
+  bottom_->CursorDisplay().setText(QString::fromStdString(MsToTimeText(view.CursorMs())));
   cursorPanel_->setText(child->Panel(1).text());
   if (child->Document().Ready) {
-    selstart_->setText(PositionText(*child, view.SelStart()));
-    selstop_->setText(PositionText(*child, view.SelEnd()));
+    bottom_->SetStartText(PositionText(*child, view.SelStart()));
+    bottom_->SetStopText(PositionText(*child, view.SelEnd()));
   }
   ShowSelection(view.HasSelection(), view.SelStart(), view.SelEnd());
   child->SetVolume(volume_->value());

@@ -8,8 +8,9 @@
 // replaceable TMainPrompts, so that tests drive the window without modal boxes. User-interface thread only.
 //
 // The command bodies live in three files: filecommands.cpp (File, Window and Help menus),
-// editcommands.cpp (View, Edit, Control and Operations menus) and selectionpanel.cpp (the bottom panel's
-// selection fields and the select commands).
+// editcommands.cpp (View, Edit, Control and Operations menus) and selectionpanel.cpp (what the bottom
+// panel's selection fields do to the active document, and the select commands). The panel itself is a
+// TBottomPanel.
 #pragma once
 
 #include <QMainWindow>
@@ -24,6 +25,7 @@
 #include "ui/document/mdichild.h"
 #include "engine/recovery.h"
 #include "ui/dialogs/recovery/recoverydialog.h"
+#include "ui/mainwindow/bottompanel.h"
 #include "ui/mainwindow/mainprompts.h"
 #include "ui/settings/recentfiles.h"
 #include "ui/commands/shortcuts.h"
@@ -145,12 +147,13 @@ class TMainWindow : public QMainWindow {
   QAction* Action(const QString& name) const;
   const TRecentFiles& RecentFiles() const { return recent_; }
   TColorProfiles& ColorProfiles() { return profiles_; }
-  TVUMeter& LevelMeter() { return *meter_; }
-  QLabel& CursorDisplay() { return *timedisplay_; }
+  TBottomPanel& BottomPanel() { return *bottom_; }
+  TVUMeter& LevelMeter() { return bottom_->LevelMeter(); }
+  QLabel& CursorDisplay() { return bottom_->CursorDisplay(); }
   QLabel& CursorPanel() { return *cursorPanel_; }
-  QLineEdit& SelStartField() { return *selstart_; }
-  QLineEdit& SelStopField() { return *selstop_; }
-  QCheckBox& SelectionBox() { return *sel_; }
+  QLineEdit& SelStartField() { return bottom_->SelStartField(); }
+  QLineEdit& SelStopField() { return bottom_->SelStopField(); }
+  QCheckBox& SelectionBox() { return bottom_->SelectionBox(); }
   QSlider& VolumeBar() { return *volume_; }
   QMenu& WindowMenu() { return *windowMenu_; }
   QToolBar& ToolBar() { return *toolBar_; }
@@ -239,6 +242,8 @@ class TMainWindow : public QMainWindow {
   QToolBar* toolBar_ = nullptr;
   QActionGroup* scaleGroup_ = nullptr;
   QList<QAction*> windowListActions_;
+  TBottomPanel* bottom_ = nullptr;
+  // The bottom panel's widgets by short names, for the commands that drive them; the panel owns them.
   TVUMeter* meter_ = nullptr;
   QLabel* timedisplay_ = nullptr;
   QLineEdit* selstart_ = nullptr;
