@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "engine/instancefolder.h"
+#include "ui/common/plainmessagebox.h"
+#include "ui/common/productname.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "engine/recovery.h"
 #include "ui/settings/settings.h"
@@ -17,9 +19,9 @@ using namespace sonvale;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Sonvale Audio Editor");
+  QApplication::setApplicationName(kProductName);
   QApplication::setOrganizationName("Quillworks");
-  QApplication::setApplicationDisplayName("Sonvale Audio Editor");
+  QApplication::setApplicationDisplayName(kProductName);
   QApplication::setDesktopFileName(SONVALE_APP_ID);
   try {
     // The window loads the settings, which name the temporary folder; this run's own folder goes below it,
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
     folder.reset();
     return status;
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, "Sonvale Audio Editor", QString::fromUtf8(e.what()));
+    ExecPlainMessageBox(QMessageBox::Critical, kProductName, QString::fromUtf8(e.what()), QMessageBox::Ok, nullptr);
     return 1;
   }
 }

@@ -85,7 +85,7 @@ class EditorSoakTest : public testing::TWithSoundServer<MainWindowTest> {
   void SetUp() override {
     MainWindowTest::SetUp();
     UseRealPlayers();
-    window_->askOpenFiles = [this] { return QStringList{tone_}; };
+    prompts_->openFiles = [this] { return QStringList{tone_}; };
   }
 
   TEditorUsage Usage() {

@@ -84,7 +84,7 @@ class BadAudioEditorTest : public MainWindowTest {
                                             const std::string& text) {
       boxes_.push_back({kind, QString::fromStdString(caption), QString::fromStdString(text)});
     };
-    window_->showError = [this](const QString& text) {
+    prompts_->showError = [this](const QString& text) {
       boxes_.push_back({TMessageKind::Error, "showError", text});
     };
   }
@@ -265,7 +265,7 @@ TEST_F(BadAudioEditorTest, EachFileOpensOrIsRefusedWithOneBoxThroughTheDialogAnd
       boxes_.clear();
       const QList<TMDIChild*> before = window_->Children();
       if (std::string(door) == "dialog") {
-        window_->askOpenFiles = [&file] { return QStringList{file.path}; };
+        prompts_->openFiles = [&file] { return QStringList{file.path}; };
         Act("OpenAction").trigger();
       } else {
         DropOnWindow(file.path);
@@ -287,7 +287,7 @@ TEST_F(BadAudioEditorTest, EachFileOpensOrIsRefusedWithOneBoxThroughTheDialogAnd
 TEST_F(BadAudioEditorTest, AFileOfSixChannelsOpensWithOneWarningThatItWasMixedDown) {
   const std::string six = Bad("six.flac");
   ASSERT_TRUE(testing::Ffmpeg(six, kSecond, "-ac 6 -c:a flac"));
-  window_->askOpenFiles = [&six] { return QStringList{QString::fromStdString(six)}; };
+  prompts_->openFiles = [&six] { return QStringList{QString::fromStdString(six)}; };
   Act("OpenAction").trigger();
   Settle();
   ASSERT_EQ(window_->Children().size(), 1);
@@ -340,7 +340,7 @@ TEST_F(BadAudioEditorTest, ANameThatIsNotUtf8IsExplainedThroughEveryDoor) {
   const QUrl dropped = QUrl::fromEncoded("file://" + QByteArray::fromStdString(raw).toPercentEncoding("/"));
   ASSERT_TRUE(dropped.isLocalFile());
 
-  window_->askOpenFiles = [&decoded] { return QStringList{decoded}; };
+  prompts_->openFiles = [&decoded] { return QStringList{decoded}; };
   Act("OpenAction").trigger();
   Settle();
   window_->DropUrls({dropped});

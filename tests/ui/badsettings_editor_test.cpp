@@ -153,7 +153,7 @@ TEST_F(BadSettingsEditorTest, ShortcutLinesTheEditorCannotUseAreIgnoredAndAKeyGo
   EXPECT_EQ(Act("NewAction").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
   EXPECT_TRUE(Act("WindowCascade").shortcut().isEmpty());
   int asked = 0;
-  window_->askNewFormat = [&asked](int&, int&) {
+  prompts_->newFormat = [&asked](int&, int&) {
     ++asked;
     return false;
   };

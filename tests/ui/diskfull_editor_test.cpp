@@ -285,7 +285,7 @@ TEST_F(DiskFullEditorTest, SavingOntoAFullDiskKeepsTheFileTheDocumentAndTheWindo
   const TDocumentState kept(doc);
   const QStringList scratch = ScratchFiles();
   const QString copy = QString::fromStdString(disk_.Path()) + "/copy.wav";
-  window_->askSaveName = [&](const QStringList&, int& filterIndex) {
+  prompts_->saveName = [&](const QStringList&, int& filterIndex) {
     filterIndex = 1;  // WAV
     return copy;
   };
@@ -343,7 +343,7 @@ TEST_F(DiskFullEditorTest, SavingOntoAFullDiskKeepsTheFileTheDocumentAndTheWindo
 
   // Saved to another folder, the audio reads back as the document holds it.
   const QString elsewhere = Root() + "/audio/elsewhere.wav";
-  window_->askSaveName = [&](const QStringList&, int& filterIndex) {
+  prompts_->saveName = [&](const QStringList&, int& filterIndex) {
     filterIndex = 1;
     return elsewhere;
   };

@@ -41,7 +41,7 @@ class MainCommandsTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    window_->askNewFormat = [](int& rate, int& channels) {
+    prompts_->newFormat = [](int& rate, int& channels) {
       rate = 22050;
       channels = 1;
       return true;
@@ -230,7 +230,7 @@ TEST_F(MainCommandsTest, NewDuplicateAndSplitNameTheirWindowsAsSpecified) {
 TEST_F(MainCommandsTest, SaveRulesAndSaveSelectedAs) {
   TMDIChild& child = Open(tone_);
   int asked = 0;
-  window_->askSaveName = [&](const QStringList&, int& filterIndex) {
+  prompts_->saveName = [&](const QStringList&, int& filterIndex) {
     ++asked;
     filterIndex = 1;  // WAV
     return Root() + "/audio/part";
@@ -252,7 +252,7 @@ TEST_F(MainCommandsTest, SaveRulesAndSaveSelectedAs) {
 
   // A second Save Selected As onto the same name asks to overwrite; No leaves the file alone.
   QString overwrite;
-  window_->askOverwrite = [&](const QString& text) {
+  prompts_->overwrite = [&](const QString& text) {
     overwrite = text;
     return false;
   };
@@ -270,7 +270,7 @@ TEST_F(MainCommandsTest, SaveRulesAndSaveSelectedAs) {
   Act("DeleteAction").trigger();
   Settle();
   ASSERT_TRUE(other.Document().Modified);
-  window_->askSaveName = [&](const QStringList&, int&) {
+  prompts_->saveName = [&](const QStringList&, int&) {
     ++asked;
     return QString();  // cancelled
   };
@@ -507,7 +507,7 @@ TEST_F(MainCommandsTest, TheShortcutDialogsTableReachesTheCommandsAndThePlayStop
 // Without a replaced question the window asks with its own box (the editor's real path): closing a new,
 // modified document must ask, not fail.
 TEST_F(MainCommandsTest, ClosingAModifiedWindowAsksWithTheRealBox) {
-  window_->askSave = nullptr;
+  prompts_->save = nullptr;
   Act("NewAction").trigger();
   ASSERT_EQ(window_->Children().size(), 1);
   QString asked;
@@ -565,11 +565,11 @@ TEST_F(MainCommandsTest, AnEditingSessionFromStartToQuit) {
   const QString target = Root() + "/audio/result.wav";
   WriteTone(target);
   QString overwrite;
-  window_->askOverwrite = [&](const QString& text) {
+  prompts_->overwrite = [&](const QString& text) {
     overwrite = text;
     return true;
   };
-  window_->askSaveName = [&](const QStringList&, int& filterIndex) {
+  prompts_->saveName = [&](const QStringList&, int& filterIndex) {
     filterIndex = 1;
     return target;
   };

@@ -33,7 +33,7 @@ class EveryCommandTest : public MainWindowTest, public testing::WithParamInterfa
   void SetUp() override {
     MainWindowTest::SetUp();
     // The help opens in the desktop's browser: the test only notes that it was asked for.
-    window_->openHelp = [this](const QString& file) {
+    prompts_->openHelp = [this](const QString& file) {
       helpOpened_ << file;
       return true;
     };

@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, SaveAsWavAddsTheExtensionAndRetitlesTheWindow) {
 
   // Saving over it again asks first; No leaves the file and the title alone.
   QString asked;
-  window_->askOverwrite = [&](const QString& text) {
+  prompts_->overwrite = [&](const QString& text) {
     asked = text;
     return false;
   };
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, ATypedExtensionPicksTheFormatAndAnUnknownOneIsRefused) {
     }
     // The next Save As dialog opens on the type that was used (unchanged after a refusal).
     int offered = -1;
-    window_->askSaveName = [&](const QStringList&, int& filterIndex) {
+    prompts_->saveName = [&](const QStringList&, int& filterIndex) {
       offered = filterIndex;
       return QString();
     };

@@ -1,5 +1,5 @@
-// The main window with a private settings and data folder, a one-second stereo tone file, and every question
-// and message answered or recorded through the window's seams instead of modal boxes.
+// The main window with a private settings and data folder, a one-second stereo tone file, and its questions
+// and messages answered or recorded through test prompts instead of modal boxes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,6 +57,46 @@ inline int64_t FramesIn(const QString& path) {
   return info.frames;
 }
 
+// The main window's prompts for tests: each answer a test sets is given; one left empty goes to the real
+// dialog or box (`dialogs`), which a test that means to see it answers itself.
+class TTestPrompts : public TMainPrompts {
+ public:
+  explicit TTestPrompts(TMainPrompts& dialogs) : dialogs_(dialogs) {}
+
+  std::function<QStringList()> openFiles;
+  std::function<QString(const QStringList& filters, int& filterIndex)> saveName;
+  std::function<bool(const QString& text)> overwrite;
+  std::function<TSaveAnswer(const QString& text, bool offerNoToAll)> save;
+  std::function<bool(int& sampleRate, int& channels)> newFormat;
+  std::function<void(const QString& text)> showError;
+  std::function<TRecoveryAnswer(const std::vector<TRecoveryRow>& rows, std::vector<int>& chosen)> recovery;
+  std::function<bool(const QString& file)> openHelp;
+
+  QStringList AskOpenFiles(const QStringList& filters) override {
+    return openFiles ? openFiles() : dialogs_.AskOpenFiles(filters);
+  }
+  QString AskSaveName(const QStringList& filters, int& filterIndex) override {
+    return saveName ? saveName(filters, filterIndex) : dialogs_.AskSaveName(filters, filterIndex);
+  }
+  bool AskOverwrite(const QString& text) override {
+    return overwrite ? overwrite(text) : dialogs_.AskOverwrite(text);
+  }
+  TSaveAnswer AskSave(TMDIChild& child, const QString& text, bool offerNoToAll) override {
+    return save ? save(text, offerNoToAll) : dialogs_.AskSave(child, text, offerNoToAll);
+  }
+  bool AskNewFormat(int& sampleRate, int& channels) override {
+    return newFormat ? newFormat(sampleRate, channels) : dialogs_.AskNewFormat(sampleRate, channels);
+  }
+  void ShowError(const QString& text) override { showError ? showError(text) : dialogs_.ShowError(text); }
+  TRecoveryAnswer AskRecovery(const std::vector<TRecoveryRow>& rows, std::vector<int>& chosen) override {
+    return recovery ? recovery(rows, chosen) : dialogs_.AskRecovery(rows, chosen);
+  }
+  bool OpenHelp(const QString& file) override { return openHelp ? openHelp(file) : dialogs_.OpenHelp(file); }
+
+ private:
+  TMainPrompts& dialogs_;
+};
+
 struct TSaveQuestion {
   QString text;
   bool offerNoToAll;
@@ -73,16 +113,18 @@ class MainWindowTest : public TSettingsSandbox {
   }
 
   // A new main window in place of the current one (after a test has written files the window reads when it
-  // is made), with the seams answering and recording. `startupFiles` are opened when it is first shown.
+  // is made), with the prompts answering and recording. `startupFiles` are opened when it is first shown.
   void MakeWindow(const QStringList& startupFiles = {}) {
     window_.reset();
     window_ = std::make_unique<TMainWindow>();
     window_->makePlayer = [] { return nullptr; };  // no sound device in these tests
-    window_->askSave = [this](const QString& text, bool offerNoToAll) {
+    prompts_ = std::make_unique<TTestPrompts>(window_->DialogPrompts());
+    prompts_->save = [this](const QString& text, bool offerNoToAll) {
       questions_.push_back({text, offerNoToAll});
       return answers_.empty() ? TSaveAnswer::Cancel : answers_.takeFirst();
     };
-    window_->showError = [this](const QString& text) { messages_ << text; };
+    prompts_->showError = [this](const QString& text) { messages_ << text; };
+    window_->SetPrompts(*prompts_);
     window_->Host().showMessageBox = [this](TMessageKind, const std::string&, const std::string& text) {
       messages_ << QString::fromStdString(text);
     };
@@ -139,6 +181,7 @@ class MainWindowTest : public TSettingsSandbox {
   }
 
   QString tone_;
+  std::unique_ptr<TTestPrompts> prompts_;  // declared first: the window asks it until the window is gone
   std::unique_ptr<TMainWindow> window_;
   std::vector<TSaveQuestion> questions_;
   QList<TSaveAnswer> answers_;

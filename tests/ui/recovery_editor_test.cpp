@@ -38,7 +38,7 @@ class RecoveryEditorTest : public MainWindowTest {
       if (afterClaim) afterClaim(*dead[0]);
       for (const TRecoveryEntry& entry : dead[0]->Entries()) lengths_.push_back(entry.length);
       window.SetRecoverable(std::move(dead));
-      window.askRecovery = [this, answer, chosen](const std::vector<TRecoveryRow>& rows, std::vector<int>& out) {
+      prompts_->recovery = [this, answer, chosen](const std::vector<TRecoveryRow>& rows, std::vector<int>& out) {
         offered_ = rows;
         out = chosen;
         return answer;

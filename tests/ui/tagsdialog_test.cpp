@@ -264,7 +264,7 @@ class EditTagsCommandTest : public MainWindowTest {
   // writer's settings dialog with OK.
   QString SaveAs(const QString& name, const QString& extension) {
     const QString target = Root() + "/audio/" + name;
-    window_->askSaveName = [&](const QStringList& filters, int& filterIndex) {
+    prompts_->saveName = [&](const QStringList& filters, int& filterIndex) {
       for (int i = 0; i < filters.size(); ++i)
         if (filters[i].contains("*." + extension)) filterIndex = i + 1;
       return target;

@@ -20,6 +20,8 @@
 #include "engine/channelmask.h"
 #include "ui/icons/commandicons.h"
 #include "ui/common/documentsignals.h"
+#include "ui/common/plainmessagebox.h"
+#include "ui/common/productname.h"
 #include "audio/player.h"
 #include "ui/waveform/scrollbar64.h"
 #include "ui/settings/settings.h"
@@ -38,7 +40,6 @@ constexpr int kBoxSize = 17;
 constexpr int kBoxLeft = 6;
 constexpr int kStatusHeight = 19;
 constexpr int kPanelWidths[5] = {150, 190, 160, 150, 50};
-constexpr const char* kProductName = "Sonvale Audio Editor";
 
 QString FilePart(const QString& name) {
   return QFileInfo(name).fileName();
@@ -300,11 +301,9 @@ void TMDIChild::ChannelBoxClicked(int channel) {
 }
 
 TSaveAnswer TMDIChild::AskSaveBox(const QString& text, bool offerNoToAll) {
-  QMessageBox box(QMessageBox::Question, kProductName, text,
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-  box.setTextFormat(Qt::PlainText);  // the question names the file
-  if (offerNoToAll) box.addButton(QMessageBox::NoToAll);
-  switch (box.exec()) {
+  QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  if (offerNoToAll) buttons |= QMessageBox::NoToAll;
+  switch (ExecPlainMessageBox(QMessageBox::Question, kProductName, text, buttons, this)) {  // names the file
     case QMessageBox::Yes:
       return TSaveAnswer::Yes;
     case QMessageBox::No:
@@ -321,7 +320,7 @@ bool TMDIChild::CloseQuery(bool closingApp, bool manyWindows, bool& noToAllAnswe
     if (showBusy)
       showBusy(kOperationInProgressText);
     else
-      QMessageBox::information(this, kProductName, kOperationInProgressText);
+      ExecPlainMessageBox(QMessageBox::Information, kProductName, kOperationInProgressText, QMessageBox::Ok, this);
     return false;
   }
   if (!document_->Ready) return true;

@@ -9,6 +9,7 @@
 #include "ui/dialogs/edit/insertsilencedialog.h"
 #include "encoders/pcmformat.h"
 #include "ui/dialogs/encoders/pcmsettingsdialog.h"
+#include "ui/common/plainmessagebox.h"
 #include "ui/common/progressform.h"
 #include "ui/dialogs/edit/splitdialog.h"
 #include "ui/dialogs/edit/trimsilencedialog.h"
@@ -36,9 +37,8 @@ QMessageBox::Icon IconOf(TMessageKind kind) {
 
 std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const std::string& caption,
                                             const std::string& text, QWidget* parent) {
-  auto box = std::make_unique<QMessageBox>(IconOf(kind), QString::fromStdString(caption),
-                                           QString::fromStdString(text), QMessageBox::Ok, parent);
-  box->setTextFormat(Qt::PlainText);  // the texts carry file names, never markup
+  auto box = MakePlainMessageBox(IconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
+                                 QMessageBox::Ok, parent);
   box->setDefaultButton(QMessageBox::Ok);
   return box;
 }

@@ -5,12 +5,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QToolButton>
 
 #include "effects/effectcommands.h"
 #include "ui/dialogs/frequency/frequencyform.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/common/productname.h"
 #include "ui/host/qthost.h"
 #include "ui/settings/settings.h"
 #include "engine/textformat.h"
@@ -151,7 +151,7 @@ void TMainWindow::SplitCommand() {
         part.NewFromSplitPart(name.toStdString(), doc, i);
       });
     } catch (const std::exception&) {
-      host_->ShowMessage(TMessageKind::Error, "Sonvale Audio Editor", "Not enough memory to create new window");
+      host_->ShowMessage(TMessageKind::Error, kProductName, tr("Not enough memory to create new window").toStdString());
       break;
     }
   }

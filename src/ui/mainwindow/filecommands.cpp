@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/common/productname.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
 #include "ui/settings/programfiles.h"
@@ -23,24 +24,25 @@ constexpr const char* kUntitledPrefix = "Untitled-";
 
 // The open dialog's filter: every input format the decoder is offered for, then one entry per family.
 const char* const kOpenFilters[] = {
-    "All supported files (*.wav *.wma *.mp3 *.ogg *.aiff *.aif *.aac *.ac3 *.ape *.mpc *.mpp *.mp+ *.flac "
-    "*.wv *.opus *.tta *.spx *.m4a *.mp4 *.dff *.dsf)",
-    "WAV Files (*.wav)",
-    "Windows Media Audio Files (*.wma)",
-    "MP3 Files (*.mp3)",
-    "Ogg Vorbis Files (*.ogg)",
-    "AIFF Audio Files (*.aiff *.aif)",
-    "Advanced Audio Coding (*.aac)",
-    "Dolby AC3 Files (*.ac3)",
-    "Monkey's Audio Files (*.ape)",
-    "Musepack Files (*.mpc *.mpp *.mp+)",
-    "FLAC Files (*.flac)",
-    "WavPack Files (*.wv)",
-    "Opus Files (*.opus)",
-    "TrueAudio Files (*.tta)",
-    "Speex Files (*.spx)",
-    "MPEG4 AAC/ALAC (*.mp4 *.m4a)",
-    "Direct Stream Digital (*.dsf *.dff)",
+    QT_TRANSLATE_NOOP("TMainWindow",
+                      "All supported files (*.wav *.wma *.mp3 *.ogg *.aiff *.aif *.aac *.ac3 *.ape *.mpc *.mpp "
+                      "*.mp+ *.flac *.wv *.opus *.tta *.spx *.m4a *.mp4 *.dff *.dsf)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "WAV Files (*.wav)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Windows Media Audio Files (*.wma)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "MP3 Files (*.mp3)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Ogg Vorbis Files (*.ogg)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "AIFF Audio Files (*.aiff *.aif)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Advanced Audio Coding (*.aac)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Dolby AC3 Files (*.ac3)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Monkey's Audio Files (*.ape)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Musepack Files (*.mpc *.mpp *.mp+)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "FLAC Files (*.flac)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "WavPack Files (*.wv)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Opus Files (*.opus)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "TrueAudio Files (*.tta)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Speex Files (*.spx)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "MPEG4 AAC/ALAC (*.mp4 *.m4a)"),
+    QT_TRANSLATE_NOOP("TMainWindow", "Direct Stream Digital (*.dsf *.dff)"),
 };
 
 // `chosen` with `extension` added when it has none.
@@ -54,14 +56,14 @@ QString WithExtension(const QString& chosen, const std::string& extension) {
 
 QStringList TMainWindow::OpenFilters() {
   QStringList filters;
-  for (const char* filter : kOpenFilters) filters << filter;
+  for (const char* filter : kOpenFilters) filters << tr(filter);
   return filters;
 }
 
 void TMainWindow::ConnectFileCommands() {
   On("NewAction", [this] { NewCommand(); });
   On("OpenAction", [this] {
-    if (const QStringList files = askOpenFiles(); !files.isEmpty()) OpenFiles(files);
+    if (const QStringList files = prompts_->AskOpenFiles(OpenFilters()); !files.isEmpty()) OpenFiles(files);
   });
   On("DuplicateAction", [this] { DuplicateCommand(); });
   On("SaveAction", [this] { SaveCommand(); });
@@ -101,7 +103,7 @@ QString TMainWindow::NextUntitledName() {
 void TMainWindow::NewCommand() {
   int rate = 0;
   int channels = 0;
-  if (!askNewFormat(rate, channels)) return;
+  if (!prompts_->AskNewFormat(rate, channels)) return;
   const QString name = NextUntitledName();
   AddChild(name, [name, rate, channels](Twavefile& doc) {
     doc.NewEmpty(name.toStdString(), rate, static_cast<uint16_t>(channels));
@@ -143,7 +145,7 @@ QStringList TMainWindow::SaveFilters() const {
 
 void TMainWindow::SaveAsChild(TMDIChild& child) {
   int filterIndex = saveFilterIndex_;
-  const QString chosen = askSaveName(SaveFilters(), filterIndex);
+  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex);
   if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
   SaveAsTo(child, chosen, filterIndex);
 }
@@ -162,10 +164,10 @@ bool TMainWindow::SaveWriter(const QString& chosen, int& filterIndex) const {
     }
   }
   host_->ShowMessage(
-      TMessageKind::Error, "Sonvale Audio Editor",
-      ("Can not save \"" + QFileInfo(chosen).fileName() + "\": \"." + extension +
-       "\" is not the extension of a file type this program writes. Choose a type from the list "
-       "or type one of its extensions.")
+      TMessageKind::Error, kProductName,
+      tr("Can not save \"%1\": \".%2\" is not the extension of a file type this program writes. Choose a "
+         "type from the list or type one of its extensions.")
+          .arg(QFileInfo(chosen).fileName(), extension)
           .toStdString());
   return false;
 }
@@ -173,7 +175,7 @@ bool TMainWindow::SaveWriter(const QString& chosen, int& filterIndex) const {
 bool TMainWindow::SaveAsTo(TMDIChild& child, const QString& chosen, int filterIndex) {
   if (!SaveWriter(chosen, filterIndex)) return false;
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
-  if (QFileInfo::exists(target) && !askOverwrite("This file " + target + " already exists. Overwrite?"))
+  if (QFileInfo::exists(target) && !prompts_->AskOverwrite(tr("This file %1 already exists. Overwrite?").arg(target)))
     return false;
   saveFilterIndex_ = filterIndex;
   const bool saved = child.Document().SaveAs(target.toStdString());
@@ -187,11 +189,11 @@ void TMainWindow::SaveSelectedCommand() {
   if (child == nullptr || !child->View().HasSelection()) return;
   // The dialog opens on the type it last had; a Save Selected As does not change the remembered one.
   int filterIndex = saveFilterIndex_;
-  const QString chosen = askSaveName(SaveFilters(), filterIndex);
+  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex);
   if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
   if (!SaveWriter(chosen, filterIndex)) return;
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
-  if (QFileInfo::exists(target) && !askOverwrite("This file already exists. Overwrite?")) return;
+  if (QFileInfo::exists(target) && !prompts_->AskOverwrite(tr("This file already exists. Overwrite?"))) return;
   child->Document().SaveRange(target.toStdString(), child->View().Selection().Range());
 }
 
@@ -312,7 +314,7 @@ void TMainWindow::RefreshRecentMenu() {
 
 void TMainWindow::OpenRecent(const QString& file) {
   if (!OpenRecentFile(recent_, file, [this](const QString& name) { OpenDocument(name); })) {
-    host_->ShowMessage(TMessageKind::Information, "Sonvale Audio Editor", kFileNotFoundText);
+    host_->ShowMessage(TMessageKind::Information, kProductName, kFileNotFoundText);
     RefreshRecentMenu();
   }
 }
@@ -321,8 +323,8 @@ QString TMainWindow::HelpFile() { return ProgramDataFile("manual/index.html"); }
 
 void TMainWindow::HelpContentCommand() {
   const QString file = HelpFile();
-  if (!QFileInfo::exists(file) || !openHelp(file))
-    throw std::runtime_error(QString("Unable to open help file %1").arg(file).toStdString());
+  if (!QFileInfo::exists(file) || !prompts_->OpenHelp(file))
+    throw std::runtime_error(tr("Unable to open help file %1").arg(file).toStdString());
 }
 
 }  // namespace sonvale

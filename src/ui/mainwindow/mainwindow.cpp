@@ -6,10 +6,8 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +30,7 @@
 #include "ui/icons/commandicons.h"
 #include "ui/commands/commandlist.h"
 #include "ui/common/plainmessagebox.h"
+#include "ui/common/productname.h"
 #include "ui/dialogs/shell/aboutdialog.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
@@ -51,7 +50,6 @@ namespace sonvale {
 
 namespace {
 
-constexpr const char* kProductName = "Sonvale Audio Editor";
 
 // The sound library's identifier of the device list's entry `index`; the default device when it is gone.
 int DeviceId(const TSoundDevices& devices, int index) {
@@ -62,7 +60,11 @@ int DeviceId(const TSoundDevices& devices, int index) {
 
 }  // namespace
 
-TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent), host_(std::make_unique<TQtHost>(this)) {
+TMainWindow::TMainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      host_(std::make_unique<TQtHost>(this)),
+      dialogPrompts_(std::make_unique<TDialogPrompts>(*this, *host_, encoders_)),
+      prompts_(dialogPrompts_.get()) {
   setWindowTitle(kProductName);
   setWindowIcon(ProgramIcon());
   setMinimumSize(750, 350);
@@ -131,49 +133,6 @@ void TMainWindow::CreateActions() {
   // Status tips of the actions go to the status bar; the window shows them in its first panel.
   ConnectFileCommands();
   ConnectEditCommands();
-
-  askOpenFiles = [this] {
-    QFileDialog dialog(this, "Open", lastFolder_);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(OpenFilters());
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 520)));
-    if (dialog.exec() != QDialog::Accepted) return QStringList();
-    lastFolder_ = dialog.directory().absolutePath();
-    return dialog.selectedFiles();
-  };
-  askSaveName = [this](const QStringList& filters, int& filterIndex) {
-    QFileDialog dialog(this, "Save As", lastFolder_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 520)));
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(std::max(filterIndex - 1, 0)));
-    // The default extension follows the chosen type, so a typed name without one gets the type's.
-    auto typeChanged = [this, &dialog, filters](const QString& filter) {
-      const int index = static_cast<int>(filters.indexOf(filter));
-      if (index >= 0) dialog.setDefaultSuffix(QString::fromStdString(encoders_.ClassAt(index).extension));
-    };
-    typeChanged(dialog.selectedNameFilter());
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChanged);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    lastFolder_ = dialog.directory().absolutePath();
-    return dialog.selectedFiles().first();
-  };
-  askOverwrite = [this](const QString& text) {
-    return ExecPlainMessageBox(QMessageBox::Critical, "Confirm", text, QMessageBox::Yes | QMessageBox::No,
-                               this) == QMessageBox::Yes;
-  };
-  askNewFormat = [this](int& sampleRate, int& channels) {
-    TFormatChoice choice;
-    if (!host_->AskConvertFormat(choice)) return false;
-    sampleRate = choice.sampleRate;
-    channels = choice.channels;
-    return true;
-  };
-  showError = [this](const QString& text) {
-    ExecPlainMessageBox(QMessageBox::Critical, kProductName, text, QMessageBox::Ok, this);
-  };
-  openHelp = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
 }
 
 void TMainWindow::LoadShortcutsFile() {
@@ -269,80 +228,17 @@ void TMainWindow::SetupToolbar(bool small) {
 }
 
 void TMainWindow::CreateBottomPanel() {
-  auto* panel = new QFrame(this);
-  panel->setObjectName("BottomPanel");
-  panel->setFixedHeight(68);
-  panel->setFrameShape(QFrame::NoFrame);
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(6, 2, 10, 4);
-
-  auto* selection = new QGroupBox(panel);
-  selection->setObjectName("SelectionGroup");
-  auto* selRow = new QHBoxLayout(selection);
-  selRow->setContentsMargins(8, 4, 8, 4);
-  sel_ = new QCheckBox("Selection  ", selection);
-  sel_->setObjectName("sel");
-  sel_->setToolTip("Selection On/Off");
-  sel_->setStatusTip("Selection On/Off");
-  selstart_ = new QLineEdit(selection);
-  selstart_->setObjectName("selstart");
-  selstop_ = new QLineEdit(selection);
-  selstop_->setObjectName("selstop");
-  auto makePick = [this, selection](const char* name) {
-    auto* button = new QToolButton(selection);
-    button->setObjectName(name);
-    button->setToolTip("Pick cursor position");
-    button->setStatusTip("Pick cursor position");
-    button->setIcon(PickCursorIcon());
-    button->setAutoRaise(true);
-    return button;
-  };
-  pickStart_ = makePick("PickStartMS");
-  pickStop_ = makePick("PickStopMS");
-  selRow->addWidget(sel_);
-  selRow->addWidget(new QLabel("Begin:", selection));
-  selRow->addWidget(selstart_);
-  selRow->addWidget(pickStart_);
-  selRow->addSpacing(6);
-  selRow->addWidget(new QLabel("End:", selection));
-  selRow->addWidget(selstop_);
-  selRow->addWidget(pickStop_);
-  row->addWidget(selection);
-  connect(sel_, &QCheckBox::clicked, this, [this] { Run([this] { SelectionBoxClicked(); }); });
-  connect(pickStart_, &QToolButton::clicked, this, [this] { Run([this] { PickStart(); }); });
-  connect(pickStop_, &QToolButton::clicked, this, [this] { Run([this] { PickStop(); }); });
-  for (QLineEdit* edit : {selstart_, selstop_})
-    connect(edit, &QLineEdit::returnPressed, this, [this] {
-      // Enter in a field applies it, as a click on the Selection box that turns it on.
-      sel_->setChecked(true);
-      Run([this] { SelectionBoxClicked(); });
-    });
-
-  auto* cursor = new QGroupBox("  Cursor  ", panel);
-  auto* cursorRow = new QHBoxLayout(cursor);
-  cursorRow->setContentsMargins(8, 0, 8, 2);
-  timedisplay_ = new QLabel("00:00:00.000", cursor);
-  timedisplay_->setObjectName("timedisplay");
-  timedisplay_->setToolTip("Cursor position");
-  timedisplay_->setAlignment(Qt::AlignCenter);
-  QFont bold = timedisplay_->font();
-  bold.setBold(true);
-  bold.setPixelSize(19);
-  timedisplay_->setFont(bold);
-  timedisplay_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance("000:00:00.000") + 8);
-  cursorRow->addWidget(timedisplay_);
-  row->addWidget(cursor);
-
-  auto* levels = new QGroupBox("  Levels  ", panel);
-  auto* levelsRow = new QHBoxLayout(levels);
-  levelsRow->setContentsMargins(8, 2, 8, 4);
-  meter_ = new TVUMeter(levels);
-  meter_->setObjectName("VUMeter");
-  meter_->setToolTip("VU Meter");
-  meter_->SetBackcolor(QColor(0, 0, 0));
-  meter_->SetForecolor(QColor(99, 197, 84));
-  levelsRow->addWidget(meter_);
-  row->addWidget(levels, 1);
+  bottom_ = new TBottomPanel(this);
+  meter_ = &bottom_->LevelMeter();
+  timedisplay_ = &bottom_->CursorDisplay();
+  selstart_ = &bottom_->SelStartField();
+  selstop_ = &bottom_->SelStopField();
+  sel_ = &bottom_->SelectionBox();
+  pickStart_ = &bottom_->PickStartButton();
+  pickStop_ = &bottom_->PickStopButton();
+  connect(bottom_, &TBottomPanel::selectionApplied, this, [this] { Run([this] { SelectionBoxClicked(); }); });
+  connect(bottom_, &TBottomPanel::pickStartClicked, this, [this] { Run([this] { PickStart(); }); });
+  connect(bottom_, &TBottomPanel::pickStopClicked, this, [this] { Run([this] { PickStop(); }); });
 
   // The panel sits between the document area and the status bar, with a bevel line along its top.
   auto* central = new QWidget(this);
@@ -354,7 +250,7 @@ void TMainWindow::CreateBottomPanel() {
   bevel->setFrameShape(QFrame::HLine);
   bevel->setFrameShadow(QFrame::Sunken);
   column->addWidget(bevel);
-  column->addWidget(panel);
+  column->addWidget(bottom_);
   setCentralWidget(central);
 }
 
@@ -366,8 +262,8 @@ void TMainWindow::CreateStatusBar() {
   statusBar()->addPermanentWidget(cursorPanel_);
   volume_ = new QSlider(Qt::Horizontal, statusBar());
   volume_->setObjectName("VolumeBar");
-  volume_->setToolTip("Playback Volume");
-  volume_->setStatusTip("Playback Volume");
+  volume_->setToolTip(tr("Playback Volume"));
+  volume_->setStatusTip(tr("Playback Volume"));
   volume_->setRange(1, 10000);
   volume_->setTickPosition(QSlider::NoTicks);
   volume_->setFixedSize(150, 20);
@@ -399,7 +295,7 @@ void TMainWindow::Run(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
-    showError(QString::fromUtf8(e.what()));
+    prompts_->ShowError(QString::fromUtf8(e.what()));
   }
   UpdateActions();
 }
@@ -426,9 +322,9 @@ void TMainWindow::OnReady(const char* name, std::function<void(TMDIChild&)> body
 
 TMDIChild* TMainWindow::AddChild() {
   auto* child = new TMDIChild(*host_, encoders_);
-  // The window's own question box unless the main window's question has been replaced (tests answer there).
+  // The save question goes through the main window's prompts: the window's own box unless replaced.
   child->askSave = [this, child](const QString& text, bool offerNoToAll) {
-    return askSave ? askSave(text, offerNoToAll) : child->AskSaveBox(text, offerNoToAll);
+    return prompts_->AskSave(*child, text, offerNoToAll);
   };
   child->saveCommand = [this](TMDIChild& c) { SaveChild(c); };
   child->SetLevelMeter(meter_);
@@ -482,8 +378,8 @@ TMDIChild* TMainWindow::OpenDocument(const QString& fileName) {
     // replaced, so it names no file; the file is there all the same, and the user would see nothing happen.
     if (fileName.contains(QChar::ReplacementCharacter))
       throw std::runtime_error(
-          QString("The name of the file %1 is not valid UTF-8 text, so the file can not be opened. Rename the "
-                  "file and open it again.")
+          tr("The name of the file %1 is not valid UTF-8 text, so the file can not be opened. Rename the "
+             "file and open it again.")
               .arg(fileName)
               .toStdString());
     return nullptr;
@@ -504,7 +400,7 @@ void TMainWindow::ChildActivated(QMdiSubWindow* window) {
   if (child == nullptr) {
     if (Children().isEmpty()) {
       setWindowTitle(kProductName);
-      timedisplay_->setText("00:00:00.000");
+      bottom_->CursorDisplay().setText("00:00:00.000");
       cursorPanel_->clear();
     }
     UpdateActions();
@@ -513,11 +409,11 @@ void TMainWindow::ChildActivated(QMdiSubWindow* window) {
   StopAll();
   child->UpdateCaption(child->windowTitle());
   TWaveView& view = child->View();
-  timedisplay_->setText(QString::fromStdString(MsToTimeText(view.CursorMs())));
+  bottom_->CursorDisplay().setText(QString::fromStdString(MsToTimeText(view.CursorMs())));
   cursorPanel_->setText(child->Panel(1).text());
   if (child->Document().Ready) {
-    selstart_->setText(PositionText(*child, view.SelStart()));
-    selstop_->setText(PositionText(*child, view.SelEnd()));
+    bottom_->SetStartText(PositionText(*child, view.SelStart()));
+    bottom_->SetStopText(PositionText(*child, view.SelEnd()));
   }
   ShowSelection(view.HasSelection(), view.SelStart(), view.SelEnd());
   child->SetVolume(volume_->value());
@@ -621,7 +517,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     try {
       canClose = child->CloseQuery(true, children.size() > 1, noToAllAnswered_);
     } catch (const std::exception& e) {
-      showError(QString::fromUtf8(e.what()));
+      prompts_->ShowError(QString::fromUtf8(e.what()));
     }
     if (!canClose) {
       closingApp_ = false;
@@ -667,7 +563,7 @@ TSettingsDialog& TMainWindow::SettingsDialog() {
       }
     };
     settings_ = new TSettingsDialog(names, std::move(actions), this);
-    settings_->showError = [this](const QString& text) { showError(text); };
+    settings_->showError = [this](const QString& text) { prompts_->ShowError(text); };
   }
   return *settings_;
 }

@@ -4,12 +4,13 @@
 //
 // It keeps no pointer to a current document: every command asks for the active document window when it
 // runs and does nothing without one. The settings, shortcuts and colour profiles are loaded when the window
-// is made and written when it closes. The file dialogs, questions and error boxes go through replaceable
-// functions, so that tests drive the window without modal boxes. User-interface thread only.
+// is made and written when it closes. The file dialogs, questions and error boxes go through one
+// replaceable TMainPrompts, so that tests drive the window without modal boxes. User-interface thread only.
 //
 // The command bodies live in three files: filecommands.cpp (File, Window and Help menus),
-// editcommands.cpp (View, Edit, Control and Operations menus) and selectionpanel.cpp (the bottom panel's
-// selection fields and the select commands).
+// editcommands.cpp (View, Edit, Control and Operations menus) and selectionpanel.cpp (what the bottom
+// panel's selection fields do to the active document, and the select commands). The panel itself is a
+// TBottomPanel.
 #pragma once
 
 #include <QMainWindow>
@@ -24,6 +25,8 @@
 #include "ui/document/mdichild.h"
 #include "engine/recovery.h"
 #include "ui/dialogs/recovery/recoverydialog.h"
+#include "ui/mainwindow/bottompanel.h"
+#include "ui/mainwindow/mainprompts.h"
 #include "ui/settings/recentfiles.h"
 #include "ui/commands/commandbindings.h"
 #include "ui/commands/shortcuts.h"
@@ -147,12 +150,13 @@ class TMainWindow : public QMainWindow {
   bool HasHandler(const QString& name) const;
   const TRecentFiles& RecentFiles() const { return recent_; }
   TColorProfiles& ColorProfiles() { return profiles_; }
-  TVUMeter& LevelMeter() { return *meter_; }
-  QLabel& CursorDisplay() { return *timedisplay_; }
+  TBottomPanel& BottomPanel() { return *bottom_; }
+  TVUMeter& LevelMeter() { return bottom_->LevelMeter(); }
+  QLabel& CursorDisplay() { return bottom_->CursorDisplay(); }
   QLabel& CursorPanel() { return *cursorPanel_; }
-  QLineEdit& SelStartField() { return *selstart_; }
-  QLineEdit& SelStopField() { return *selstop_; }
-  QCheckBox& SelectionBox() { return *sel_; }
+  QLineEdit& SelStartField() { return bottom_->SelStartField(); }
+  QLineEdit& SelStopField() { return bottom_->SelStopField(); }
+  QCheckBox& SelectionBox() { return bottom_->SelectionBox(); }
   QSlider& VolumeBar() { return *volume_; }
   QMenu& WindowMenu() { return *windowMenu_; }
   QToolBar& ToolBar() { return *toolBar_; }
@@ -163,19 +167,10 @@ class TMainWindow : public QMainWindow {
   // Small (16 px) or large (24 px) toolbar icons.
   void SetupToolbar(bool small);
 
-  // Seams, each with a default that shows the real dialog or box.
-  // The open dialog: the chosen files, empty on cancel.
-  std::function<QStringList()> askOpenFiles;
-  // The save dialog: the chosen file name (empty on cancel) and its 1-based filter index, preselected.
-  std::function<QString(const QStringList& filters, int& filterIndex)> askSaveName;
-  // "This file ... already exists. Overwrite?": true for Yes.
-  std::function<bool(const QString& text)> askOverwrite;
-  // The save question of a closing document window (handed to every new window).
-  std::function<TSaveAnswer(const QString& text, bool offerNoToAll)> askSave;
-  // The format of a new document ("Choose audio format"); false on cancel.
-  std::function<bool(int& sampleRate, int& channels)> askNewFormat;
-  // An error that ended a command, or a plain message.
-  std::function<void(const QString& text)> showError;
+  // The questions and messages go to `prompts` from now on; it must outlive the window (or the next call).
+  void SetPrompts(TMainPrompts& prompts) { prompts_ = &prompts; }
+  // The window's own prompts, the real dialogs and boxes: what it asks until SetPrompts hands in others.
+  TMainPrompts& DialogPrompts() { return *dialogPrompts_; }
   // The update checker of the Check for updates command and of the silent check at start-up.
   TVersionCheck& VersionCheck() { return *versionCheck_; }
   TSettingsDialog& SettingsDialog();
@@ -185,12 +180,8 @@ class TMainWindow : public QMainWindow {
   TTagsDialog& TagsDialog();
   TAboutDialog& AboutDialog();
 
-  // The "Recover unsaved audio" dialog: fills `chosen` with the rows to recover. By default the dialog.
-  std::function<TRecoveryAnswer(const std::vector<TRecoveryRow>& rows, std::vector<int>& chosen)> askRecovery;
   // Makes the player of a new document window; nullptr plays nothing. By default the `pcard` device's.
   std::function<std::unique_ptr<TPlayer>()> makePlayer;
-  // Opens a help file; false when it could not be opened.
-  std::function<bool(const QString& file)> openHelp;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -244,6 +235,8 @@ class TMainWindow : public QMainWindow {
   TFloatExceptionMask floatMask_;  // masked for the whole run, restored last
   TEncManager encoders_;
   std::unique_ptr<TQtHost> host_;
+  std::unique_ptr<TDialogPrompts> dialogPrompts_;
+  TMainPrompts* prompts_ = nullptr;  // the dialogs, or what SetPrompts handed in
   TRecentFiles recent_;
   TColorProfiles profiles_;
   QMdiArea* mdi_ = nullptr;
@@ -254,6 +247,8 @@ class TMainWindow : public QMainWindow {
   QActionGroup* scaleGroup_ = nullptr;
   QList<QAction*> windowListActions_;
   TCommandBindings bindings_;
+  TBottomPanel* bottom_ = nullptr;
+  // The bottom panel's widgets by short names, for the commands that drive them; the panel owns them.
   TVUMeter* meter_ = nullptr;
   QLabel* timedisplay_ = nullptr;
   QLineEdit* selstart_ = nullptr;
@@ -274,7 +269,6 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TVersionCheck> versionCheck_;
   QStringList startupFiles_;
   std::vector<std::unique_ptr<TDeadInstance>> recoverable_;
-  QString lastFolder_;  // where the file dialogs open: the folder last used in this run
   bool profilesUnread_ = false;  // the data folder's colour profile file could not be read in full
   bool firstShow_ = true;
   bool closingApp_ = false;

@@ -27,7 +27,7 @@ void TMainWindow::OfferRecovery() {
         row.name = QString::fromStdString(entry.journal);
         row.path = QString::fromStdString(dead->Path() + TInstanceFolder::kJournalName + "/" + entry.journal);
       }
-      if (row.name.isEmpty()) row.name = "(unnamed)";
+      if (row.name.isEmpty()) row.name = tr("(unnamed)");
       if (entry.sampleRate > 0) {
         const int64_t ms = entry.length * 1000 / entry.sampleRate;
         row.length = QString::fromStdString(MsToTimeText(ms));
@@ -37,9 +37,9 @@ void TMainWindow::OfferRecovery() {
             QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry.lastChangeMs), QLocale::ShortFormat);
       }
       if (entry.problem.empty()) {
-        row.state = entry.undoLevels == 0   ? QString("Can be recovered")
-                    : entry.undoLevels == 1 ? QString("With 1 undo step")
-                                            : QString("With %1 undo steps").arg(entry.undoLevels);
+        row.state = entry.undoLevels == 0   ? tr("Can be recovered")
+                    : entry.undoLevels == 1 ? tr("With 1 undo step")
+                                            : tr("With %1 undo steps").arg(entry.undoLevels);
       } else {
         row.problem = QString::fromStdString(entry.problem);
       }
@@ -48,16 +48,7 @@ void TMainWindow::OfferRecovery() {
     }
   }
   std::vector<int> chosen;
-  TRecoveryAnswer answer = TRecoveryAnswer::Later;
-  if (askRecovery) {
-    answer = askRecovery(rows, chosen);
-  } else {
-    TRecoveryDialog dialog(this);
-    dialog.SetRows(rows);
-    dialog.exec();
-    answer = dialog.Answer();
-    chosen = dialog.Checked();
-  }
+  const TRecoveryAnswer answer = prompts_->AskRecovery(rows, chosen);
   if (answer == TRecoveryAnswer::Recover) {
     // A document that comes back releases its entry once its own journal names it; one that fails stays for
     // the next start. What was left unchecked is discarded.

@@ -1,73 +1,32 @@
-// TMainWindow's bottom panel: the selection fields in the scale mode's form, the Selection check box that
-// applies them, the pick buttons, and the select commands that fill them.
-#include <QCheckBox>
-#include <QFontDatabase>
-#include <QLineEdit>
-
+// TMainWindow's side of the bottom panel: what its selection fields, Selection check box and pick buttons do
+// to the active document, and the select commands that fill them.
+#include "engine/utime.h"
+#include "engine/wavfile.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/settings/settings.h"
-#include "engine/textformat.h"
-#include "ui/dialogs/edit/timefield.h"
-#include "engine/utime.h"
 #include "ui/waveform/waveview.h"
-#include "engine/wavfile.h"
 
 namespace sonvale {
 
-namespace {
-
-// The time mask has three digits of hours; a time text has two or more, so it is right-aligned into it.
-constexpr int kFieldLength = 13;
-
-void SetFieldText(QLineEdit& field, const QString& text) {
-  field.setText(field.inputMask().isEmpty() ? text : text.rightJustified(kFieldLength, ' '));
-}
-
-// The frame a field names, in the scale mode's form; raises the conversion error of a malformed text.
-int64_t FieldMs(const QLineEdit& field) {
-  return TimeTextToMs(TimeEditText(field));
-}
-
-int64_t FieldFrame(const QLineEdit& field) {
-  return TextToInt(field.text().trimmed().toStdString());
-}
-
-}  // namespace
-
 void TMainWindow::SetFieldMasks() {
-  for (QLineEdit* field : {selstart_, selstop_}) {
-    const QString text = field->text();
-    if (config.selectiontype == 0) {
-      SetupTimeEdit(*field, QString());
-      field->setValidator(nullptr);
-    } else {
-      field->setInputMask(QString());
-      field->setValidator(DigitsOnly(field));
-      field->setMaxLength(12);
-    }
-    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    field->setFixedWidth(QFontMetrics(field->font()).horizontalAdvance(QString(kFieldLength, '0')) + 12);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  }
+  bottom_->SetScaleMode(config.selectiontype);
 }
 
 QString TMainWindow::PositionZeroText() const {
-  return config.selectiontype != 0 ? "0" : QString::fromStdString(MsToTimeText(0)).rightJustified(kFieldLength, ' ');
+  return bottom_->ZeroText();
 }
 
 QString TMainWindow::PositionText(TMDIChild& child, int64_t frame) const {
   if (config.selectiontype != 0) return QString::number(frame);
-  // Right-aligned into the mask's three digits of hours.
-  return QString::fromStdString(MsToTimeText(child.View().SamplesToMs(frame))).rightJustified(kFieldLength, ' ');
+  return TBottomPanel::TimeFieldText(child.View().SamplesToMs(frame));
 }
 
 void TMainWindow::ShowSelection(bool selected, qint64 start, qint64 stop) {
-  const QSignalBlocker quiet(sel_);
-  sel_->setChecked(selected);
+  bottom_->SetSelected(selected);
   TMDIChild* child = ActiveChild();
   if (!selected || child == nullptr) return;
-  SetFieldText(*selstart_, PositionText(*child, start));
-  SetFieldText(*selstop_, PositionText(*child, stop));
+  bottom_->SetStartText(PositionText(*child, start));
+  bottom_->SetStopText(PositionText(*child, stop));
 }
 
 void TMainWindow::SelectionBoxClicked() {
@@ -76,29 +35,30 @@ void TMainWindow::SelectionBoxClicked() {
   Twavefile& doc = child->Document();
   if (!doc.Ready || doc.Length <= 0) return;
   TWaveView& view = child->View();
-  const bool selected = sel_->isChecked();
+  const bool selected = bottom_->Selected();
   if (config.selectiontype != 0) {
-    const int64_t start = FieldFrame(*selstart_);
-    int64_t stop = FieldFrame(*selstop_);
+    const int64_t start = bottom_->StartFrame();
+    int64_t stop = bottom_->StopFrame();
     if (stop >= doc.Length) stop = doc.Length - 1;
-    SetFieldText(*selstop_, QString::number(stop));
+    bottom_->SetStopText(QString::number(stop));
     view.SetSelection(selected, start, stop);
   } else {
-    const int64_t startMs = FieldMs(*selstart_);
-    int64_t stopMs = FieldMs(*selstop_);
+    const int64_t startMs = bottom_->StartMs();
+    int64_t stopMs = bottom_->StopMs();
     if (view.MsToSamples(stopMs) >= doc.Length) stopMs = view.SamplesToMs(doc.Length - 1);
-    SetFieldText(*selstop_, QString::fromStdString(MsToTimeText(stopMs)));
+    bottom_->SetStopText(QString::fromStdString(MsToTimeText(stopMs)));
     view.SetSelectionMs(selected, startMs, stopMs);
   }
   view.setFocus();
 }
 
 void TMainWindow::PickStart() {
-  if (TMDIChild* child = ActiveChild()) SetFieldText(*selstart_, PositionText(*child, child->View().CursorPos()));
+  if (TMDIChild* child = ActiveChild())
+    bottom_->SetStartText(PositionText(*child, child->View().CursorPos()));
 }
 
 void TMainWindow::PickStop() {
-  if (TMDIChild* child = ActiveChild()) SetFieldText(*selstop_, PositionText(*child, child->View().CursorPos()));
+  if (TMDIChild* child = ActiveChild()) bottom_->SetStopText(PositionText(*child, child->View().CursorPos()));
 }
 
 void TMainWindow::SelectRange(TSelectRange range) {
@@ -110,11 +70,11 @@ void TMainWindow::SelectRange(TSelectRange range) {
   const int64_t cursor = view.CursorPos();
   const int64_t start = range == TSelectRange::FromEnd ? cursor : 0;
   const int64_t stop = range == TSelectRange::FromBeginning ? cursor : doc.Length - 1;
-  SetFieldText(*selstart_, PositionText(*child, start));
-  SetFieldText(*selstop_, PositionText(*child, stop));
+  bottom_->SetStartText(PositionText(*child, start));
+  bottom_->SetStopText(PositionText(*child, stop));
   // The frames themselves, not the fields read back: a time field holds whole milliseconds, and reading it
   // back could stop short of the last frame (Select All, Delete would leave a few frames behind).
-  sel_->setChecked(true);
+  bottom_->SetSelected(true);
   view.SetSelectionNotify(true, start, stop);
   view.setFocus();
   // Selecting from the cursor to the end leaves the cursor where it was.

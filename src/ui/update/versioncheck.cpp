@@ -5,13 +5,13 @@
 #include <QWidget>
 
 #include "ui/common/plainmessagebox.h"
+#include "ui/common/productname.h"
 #include "ui/update/versionnumber.h"
 
 namespace sonvale {
 
 namespace {
 
-constexpr const char* kCaption = "Sonvale Audio Editor";
 constexpr const char* kDescriptionPath = "/sonvale/sonvale.xml";
 
 }  // namespace
@@ -22,7 +22,7 @@ TVersionCheck::TVersionCheck(TUpdateAddresses addresses, QWidget* window, QStrin
       ownVersion_(std::move(ownVersion)),
       ownVersionKnown_(!ownVersion_.isEmpty() && VersionWeight(ownVersion_).has_value()) {
   showMessage = [this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-    return ExecPlainMessageBox(icon, kCaption, text, buttons, window_);  // the text quotes the server
+    return ExecPlainMessageBox(icon, kProductName, text, buttons, window_);  // the text quotes the server
   };
   openAddress = [](const QUrl& address) { QDesktopServices::openUrl(address); };
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/dialogbuttons.h"
+#include "ui/common/productname.h"
 #include "engine/textformat.h"
 
 namespace sonvale {
@@ -31,7 +32,7 @@ void TEditDialog::accept() {
   try {
     problem = Problem();
   } catch (const EConvertError& error) {
-    showMessage_(TMessageKind::Error, "Sonvale Audio Editor", error.what());
+    showMessage_(TMessageKind::Error, kProductName, error.what());
     return;
   }
   if (!problem.empty()) {

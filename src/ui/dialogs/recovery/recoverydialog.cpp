@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/common/plainmessagebox.h"
+#include "ui/common/productname.h"
 
 namespace sonvale {
 
@@ -29,7 +30,7 @@ TRecoveryDialog::TRecoveryDialog(QWidget* parent) : QDialog(parent) {
   icon->setAlignment(Qt::AlignTop);
   top->addWidget(icon);
   auto* texts = new QVBoxLayout;
-  auto* headline = new QLabel(tr("Sonvale Audio Editor ended without saving the audio below."), this);
+  auto* headline = new QLabel(tr("%1 ended without saving the audio below.").arg(kProductName), this);
   QFont bold = headline->font();
   bold.setBold(true);
   headline->setFont(bold);

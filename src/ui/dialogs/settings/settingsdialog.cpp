@@ -22,6 +22,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "ui/common/plainmessagebox.h"
 #include "ui/dialogs/settings/colorpicker.h"
 #include "ui/dialogs/settings/colorpreview.h"
 #include "ui/common/dialogbuttons.h"
@@ -121,7 +122,9 @@ TSettingsDialog::TSettingsDialog(const QStringList& devices, TSettingsActions ac
   askFolder = [this](const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(this, title, start);
   };
-  showError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+  showError = [this](const QString& text) {
+    ExecPlainMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+  };
   setMinimumWidth(700);
 }
 

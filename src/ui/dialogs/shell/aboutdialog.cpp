@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
+#include "ui/common/productname.h"
 #include "ui/update/buildversion.h"
 #include "ui/icons/commandicons.h"
 
@@ -31,7 +32,7 @@ class TBanner : public QWidget {
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
     icon->setFixedSize(kIconSize, kIconSize);
-    auto* name = new QLabel(TAboutDialog::tr("Sonvale Audio Editor"), this);
+    auto* name = new QLabel(kProductName, this);
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
     nameFont.setBold(true);
@@ -98,7 +99,7 @@ TAboutDialog::TAboutDialog(QWidget* parent)
       updatesLink_(MakeLink(tr("Check updates..."), this)),
       version_(new QLabel(ProductVersionText(), this)),
       close_(new QPushButton(tr("Close"), this)) {
-  setWindowTitle(tr("About Sonvale Audio Editor"));
+  setWindowTitle(tr("About %1").arg(kProductName));
   setWindowIcon(ProgramIcon());
   setModal(true);
   openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

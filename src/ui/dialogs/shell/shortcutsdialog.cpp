@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "ui/commands/commandlist.h"
+#include "ui/common/plainmessagebox.h"
+#include "ui/common/productname.h"
 
 namespace sonvale {
 
@@ -87,10 +89,14 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
   resize(445, 439);
   setMinimumSize(390, 300);
 
-  showError = [this](const QString& text) { QMessageBox::critical(this, tr("Sonvale Audio Editor"), text); };
+  showError = [this](const QString& text) {
+    ExecPlainMessageBox(QMessageBox::Critical, kProductName, text, QMessageBox::Ok, this);
+  };
   askReassign = [this](const QString& text) {
-    return QMessageBox::critical(this, tr("Confirm"), text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok) == QMessageBox::Ok;
+    const auto box = MakePlainMessageBox(QMessageBox::Critical, tr("Confirm"), text,
+                                         QMessageBox::Ok | QMessageBox::Cancel, this);
+    box->setDefaultButton(QMessageBox::Ok);
+    return box->exec() == QMessageBox::Ok;
   };
 
   table_->setHorizontalHeaderLabels({tr("Function"), tr("Hotkey")});
