@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "ui/common/progressform.h"
+#include "ui/common/threadhandover.h"
 
 namespace sonvale {
 
@@ -26,6 +27,9 @@ class TModalAnswerer : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // An application-wide filter sees the events other threads post (the UI call queue's) before their
+    // receiver does, so it is the first to read them and takes the hand-over as the receiver would.
+    HandOverAcquire(event);
     if (event->type() == QEvent::Show) {
       auto* dialog = qobject_cast<QDialog*>(watched);
       if (dialog != nullptr && dialog->isModal() && qobject_cast<TProgressForm*>(dialog) == nullptr) {
