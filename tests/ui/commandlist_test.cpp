@@ -13,6 +13,25 @@
 namespace sonvale {
 namespace {
 
+// Code names commands by identifier; each identifier must reach the row of its own name, or a handler would
+// run for another command.
+TEST(CommandTable, EachIdentifierReachesTheRowOfItsName) {
+  const struct {
+    TCommand command;
+    const char* name;
+  } cases[] = {
+      {TCommand::NewAction, "NewAction"},         {TCommand::CloseAll, "CloseAll"},
+      {TCommand::MsScalesAction, "MsScalesAction"}, {TCommand::PlayAction, "PlayAction"},
+      {TCommand::FrequencyAction, "FrequencyAction"}, {TCommand::AboutAction, "AboutAction"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(CommandInfo(c.command).name, c.name);
+  for (const TCommandInfo& info : MainCommands()) {
+    SCOPED_TRACE(info.name);
+    EXPECT_EQ(&CommandInfo(info.id), &info);
+    EXPECT_EQ(FindCommand(info.name), &info);
+  }
+}
+
 // Other programs and older versions read and write the file in this order, whatever the menus show.
 TEST(CommandTable, TheShortcutFileKeepsItsCommandOrder) {
   const std::vector<std::string> expected = {"NewAction",

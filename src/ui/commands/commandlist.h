@@ -48,9 +48,100 @@ struct TToolbarSlot {
 
 inline constexpr int kNotInShortcutFile = -1;
 
+// Every command, in the table's order; each has its identifier here and its name (the action's object name,
+// the shortcut file's key) where the table gives it its row. Code names a command by its identifier, so that a
+// misspelt command does not compile.
+#define SONVALE_COMMANDS(X) \
+  X(NewAction) \
+  X(OpenAction) \
+  X(DuplicateAction) \
+  X(SaveAction) \
+  X(SaveAsAction) \
+  X(SaveSelectedAction) \
+  X(CloseAction) \
+  X(CloseAll) \
+  X(PropertiesAction) \
+  X(EditTagsAction) \
+  X(SettingsAction) \
+  X(KeysboardAction) \
+  X(ExitAction) \
+  X(ZoomInAction) \
+  X(ZoomOutAction) \
+  X(ZoomFullAction) \
+  X(ZoomToSelectionAction) \
+  X(Zoom11Action) \
+  X(VZoomInAction) \
+  X(VZoomOutAction) \
+  X(VZoomAllAction) \
+  X(MsScalesAction) \
+  X(SmplScalesAction) \
+  X(UndoAction) \
+  X(RedoAction) \
+  X(CutAction) \
+  X(CopyAction) \
+  X(PasteAction) \
+  X(PasteBeginningAction) \
+  X(PasteEndAction) \
+  X(PasteReplaceAction) \
+  X(PasteOverwriteAction) \
+  X(PasteMixAction) \
+  X(DeleteAction) \
+  X(TrimAction) \
+  X(TrimSilenceAction) \
+  X(MuteAction) \
+  X(InsertSilenceAction) \
+  X(SwapAction) \
+  X(SplitAction) \
+  X(BeginSelectionAction) \
+  X(EndSelectionAction) \
+  X(SnapSelectionAction) \
+  X(SelectAllAction) \
+  X(SelectFromBeginningAction) \
+  X(SelectFromEndAction) \
+  X(SelectViewAction) \
+  X(DeselectAction) \
+  X(PlayAction) \
+  X(PlayLoopAction) \
+  X(PauseAction) \
+  X(StopAction) \
+  X(GoStartAction) \
+  X(RewindAction) \
+  X(ForwardAction) \
+  X(GoEndAction) \
+  X(FadeInAction) \
+  X(FadeOutAction) \
+  X(NormalizeAction) \
+  X(LoudnessAction) \
+  X(ReverseAction) \
+  X(InvertAction) \
+  X(AplifyAction) \
+  X(ConvertAction) \
+  X(LowPassAction) \
+  X(EqualizerAction) \
+  X(SmoothAction) \
+  X(NoiseGateAction) \
+  X(CompressorAction) \
+  X(LimiterAction) \
+  X(DeclickerAction) \
+  X(FrequencyAction) \
+  X(WindowCascade) \
+  X(WindowTileHorizontal) \
+  X(WindowTileVertical) \
+  X(WindowMinimizeAll) \
+  X(WindowArrange) \
+  X(HelpContentAction) \
+  X(CheckUpdatesAction) \
+  X(AboutAction)
+enum class TCommand {
+#define SONVALE_COMMAND_IDENTIFIER(name) name,
+  SONVALE_COMMANDS(SONVALE_COMMAND_IDENTIFIER)
+#undef SONVALE_COMMAND_IDENTIFIER
+};
+
 struct TCommandInfo {
   const char* menu;      // "&File", "&View", "&Edit", "&Control", "&Operations", "&Window", "&Help"
   const char* category;  // empty for the two scale commands
+  TCommand id;
   const char* name;
   TShortCut shortcut;     // the default
   unsigned needs;         // TCommandNeeds bits
@@ -66,6 +157,9 @@ struct TCommandInfo {
 
 // Every command of the main window, grouped by menu, menus in menu-bar order.
 const std::vector<TCommandInfo>& MainCommands();
+
+// The row of `command`.
+const TCommandInfo& CommandInfo(TCommand command);
 
 // The command named `name`, or nullptr.
 const TCommandInfo* FindCommand(const QString& name);
@@ -87,6 +181,7 @@ QString HintStatusTip(const QString& hint);
 // The icon of the command named `name` (see MakeCommandIcon); a null icon for a name the table does not
 // have and for a command without one.
 QIcon CommandIcon(const QString& name);
+QIcon CommandIcon(TCommand command);
 
 // A QAction for `info`, owned by `owner`: object name, menu caption, shortcut, tool tip, status tip, icon.
 QAction* MakeCommandAction(QObject* owner, const TCommandInfo& info);

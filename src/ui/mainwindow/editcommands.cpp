@@ -25,17 +25,17 @@ namespace sonvale {
 namespace {
 
 struct TOperation {
-  const char* action;
+  TCommand action;
   TEffectCommand command;
 };
 constexpr TOperation kOperations[] = {
-    {"FadeInAction", TEffectCommand::FadeIn},         {"FadeOutAction", TEffectCommand::FadeOut},
-    {"NormalizeAction", TEffectCommand::Normalize},   {"LoudnessAction", TEffectCommand::LoudnessNormalize},
-    {"ReverseAction", TEffectCommand::Reverse},       {"InvertAction", TEffectCommand::Invert},
-    {"AplifyAction", TEffectCommand::ChangeVolume},   {"LowPassAction", TEffectCommand::ApplyFilter},
-    {"EqualizerAction", TEffectCommand::Equalize},    {"SmoothAction", TEffectCommand::Smooth},
-    {"NoiseGateAction", TEffectCommand::NoiseGate},   {"CompressorAction", TEffectCommand::Compressor},
-    {"LimiterAction", TEffectCommand::Limiter},       {"DeclickerAction", TEffectCommand::Declick},
+    {TCommand::FadeInAction, TEffectCommand::FadeIn},         {TCommand::FadeOutAction, TEffectCommand::FadeOut},
+    {TCommand::NormalizeAction, TEffectCommand::Normalize},   {TCommand::LoudnessAction, TEffectCommand::LoudnessNormalize},
+    {TCommand::ReverseAction, TEffectCommand::Reverse},       {TCommand::InvertAction, TEffectCommand::Invert},
+    {TCommand::AplifyAction, TEffectCommand::ChangeVolume},   {TCommand::LowPassAction, TEffectCommand::ApplyFilter},
+    {TCommand::EqualizerAction, TEffectCommand::Equalize},    {TCommand::SmoothAction, TEffectCommand::Smooth},
+    {TCommand::NoiseGateAction, TEffectCommand::NoiseGate},   {TCommand::CompressorAction, TEffectCommand::Compressor},
+    {TCommand::LimiterAction, TEffectCommand::Limiter},       {TCommand::DeclickerAction, TEffectCommand::Declick},
 };
 
 // A selection that the operation needs, or nothing: Cut, Copy, Delete, Trim and Paste Replace do nothing
@@ -47,26 +47,26 @@ bool HasSelection(TMDIChild& child) {
 }  // namespace
 
 void TMainWindow::ConnectEditCommands() {
-  OnReady("ZoomInAction", [](TMDIChild& c) { c.View().ZoomIn(); });
-  OnReady("ZoomOutAction", [](TMDIChild& c) { c.View().ZoomOut(); });
-  OnReady("ZoomFullAction", [](TMDIChild& c) { c.View().ZoomFull(); });
-  OnReady("ZoomToSelectionAction", [](TMDIChild& c) { c.View().ZoomToSelection(); });
-  OnReady("Zoom11Action", [](TMDIChild& c) { c.View().ZoomOneToOne(); });
-  OnReady("VZoomInAction", [](TMDIChild& c) { c.View().VZoomIn(); });
-  OnReady("VZoomOutAction", [](TMDIChild& c) { c.View().VZoomOut(); });
-  OnReady("VZoomAllAction", [](TMDIChild& c) { c.View().VZoomAll(); });
-  On("MsScalesAction", [this] { SetScaleMode(0); });
-  On("SmplScalesAction", [this] { SetScaleMode(1); });
+  OnReady(TCommand::ZoomInAction, [](TMDIChild& c) { c.View().ZoomIn(); });
+  OnReady(TCommand::ZoomOutAction, [](TMDIChild& c) { c.View().ZoomOut(); });
+  OnReady(TCommand::ZoomFullAction, [](TMDIChild& c) { c.View().ZoomFull(); });
+  OnReady(TCommand::ZoomToSelectionAction, [](TMDIChild& c) { c.View().ZoomToSelection(); });
+  OnReady(TCommand::Zoom11Action, [](TMDIChild& c) { c.View().ZoomOneToOne(); });
+  OnReady(TCommand::VZoomInAction, [](TMDIChild& c) { c.View().VZoomIn(); });
+  OnReady(TCommand::VZoomOutAction, [](TMDIChild& c) { c.View().VZoomOut(); });
+  OnReady(TCommand::VZoomAllAction, [](TMDIChild& c) { c.View().VZoomAll(); });
+  On(TCommand::MsScalesAction, [this] { SetScaleMode(0); });
+  On(TCommand::SmplScalesAction, [this] { SetScaleMode(1); });
 
-  OnChild("UndoAction", [](TMDIChild& c) { c.Document().Undo(); });
-  OnChild("RedoAction", [](TMDIChild& c) { c.Document().Redo(); });
-  OnReady("CutAction", [](TMDIChild& c) {
+  OnChild(TCommand::UndoAction, [](TMDIChild& c) { c.Document().Undo(); });
+  OnChild(TCommand::RedoAction, [](TMDIChild& c) { c.Document().Redo(); });
+  OnReady(TCommand::CutAction, [](TMDIChild& c) {
     if (!HasSelection(c)) return;
     const TSelection selection = c.View().Selection();
     c.View().SetCursorPos(selection.start);
     c.Document().Cut(selection);
   });
-  OnReady("CopyAction", [](TMDIChild& c) {
+  OnReady(TCommand::CopyAction, [](TMDIChild& c) {
     if (HasSelection(c)) c.Document().Copy(c.View().Selection());
   });
   auto pasteAt = [](TPasteMode mode, auto where) {
@@ -76,62 +76,62 @@ void TMainWindow::ConnectEditCommands() {
     };
   };
   auto cursor = [](TMDIChild& c) { return c.View().CursorPos(); };
-  OnReady("PasteAction", pasteAt(TPasteMode::Insert, cursor));
-  OnReady("PasteBeginningAction", pasteAt(TPasteMode::Insert, [](TMDIChild&) { return int64_t{0}; }));
-  OnReady("PasteEndAction", pasteAt(TPasteMode::Insert, [](TMDIChild& c) { return c.Document().Length; }));
-  OnReady("PasteOverwriteAction", pasteAt(TPasteMode::Overwrite, cursor));
-  OnReady("PasteMixAction", pasteAt(TPasteMode::Mix, cursor));
-  OnReady("PasteReplaceAction", [](TMDIChild& c) {
+  OnReady(TCommand::PasteAction, pasteAt(TPasteMode::Insert, cursor));
+  OnReady(TCommand::PasteBeginningAction, pasteAt(TPasteMode::Insert, [](TMDIChild&) { return int64_t{0}; }));
+  OnReady(TCommand::PasteEndAction, pasteAt(TPasteMode::Insert, [](TMDIChild& c) { return c.Document().Length; }));
+  OnReady(TCommand::PasteOverwriteAction, pasteAt(TPasteMode::Overwrite, cursor));
+  OnReady(TCommand::PasteMixAction, pasteAt(TPasteMode::Mix, cursor));
+  OnReady(TCommand::PasteReplaceAction, [](TMDIChild& c) {
     if (HasSelection(c)) c.Document().Paste(TPasteMode::Replace, c.View().Selection().Range());
   });
-  OnReady("DeleteAction", [](TMDIChild& c) {
+  OnReady(TCommand::DeleteAction, [](TMDIChild& c) {
     if (!HasSelection(c)) return;
     const TSelection selection = c.View().Selection();
     c.View().SetCursorPos(selection.start);
     c.Document().DeleteSelection(selection);
   });
-  OnReady("TrimAction", [](TMDIChild& c) {
+  OnReady(TCommand::TrimAction, [](TMDIChild& c) {
     if (HasSelection(c)) c.Document().Trim(c.View().Selection());
   });
-  OnReady("TrimSilenceAction", [](TMDIChild& c) {
+  OnReady(TCommand::TrimSilenceAction, [](TMDIChild& c) {
     c.View().SetCursorPos(c.View().SelStart());
     c.Document().TrimSilence(c.View().Selection());
   });
-  OnReady("MuteAction", [](TMDIChild& c) { c.Document().Mute(c.View().Selection()); });
-  OnReady("InsertSilenceAction", [](TMDIChild& c) { c.Document().InsertSilence(c.View().CursorPos()); });
-  OnReady("SwapAction", [](TMDIChild& c) { c.Document().SwapChannels(c.View().Selection()); });
-  On("SplitAction", [this] { SplitCommand(); });
-  On("BeginSelectionAction", [this] { pickStart_->click(); });
-  On("EndSelectionAction", [this] { pickStop_->click(); });
-  OnReady("SnapSelectionAction", [](TMDIChild& c) { c.View().SnapSelection(); });
-  On("SelectAllAction", [this] { SelectRange(TSelectRange::All); });
-  On("SelectFromBeginningAction", [this] { SelectRange(TSelectRange::FromBeginning); });
-  On("SelectFromEndAction", [this] { SelectRange(TSelectRange::FromEnd); });
-  OnReady("SelectViewAction", [](TMDIChild& c) { c.View().SelectView(); });
-  OnChild("DeselectAction", [this](TMDIChild&) {
+  OnReady(TCommand::MuteAction, [](TMDIChild& c) { c.Document().Mute(c.View().Selection()); });
+  OnReady(TCommand::InsertSilenceAction, [](TMDIChild& c) { c.Document().InsertSilence(c.View().CursorPos()); });
+  OnReady(TCommand::SwapAction, [](TMDIChild& c) { c.Document().SwapChannels(c.View().Selection()); });
+  On(TCommand::SplitAction, [this] { SplitCommand(); });
+  On(TCommand::BeginSelectionAction, [this] { pickStart_->click(); });
+  On(TCommand::EndSelectionAction, [this] { pickStop_->click(); });
+  OnReady(TCommand::SnapSelectionAction, [](TMDIChild& c) { c.View().SnapSelection(); });
+  On(TCommand::SelectAllAction, [this] { SelectRange(TSelectRange::All); });
+  On(TCommand::SelectFromBeginningAction, [this] { SelectRange(TSelectRange::FromBeginning); });
+  On(TCommand::SelectFromEndAction, [this] { SelectRange(TSelectRange::FromEnd); });
+  OnReady(TCommand::SelectViewAction, [](TMDIChild& c) { c.View().SelectView(); });
+  OnChild(TCommand::DeselectAction, [this](TMDIChild&) {
     sel_->setChecked(false);
     SelectionBoxClicked();
   });
 
-  On("PlayAction", [this] { Play(false); });
-  On("PlayLoopAction", [this] { Play(true); });
-  OnReady("PauseAction", [](TMDIChild& c) { c.View().PausePlay(); });
-  On("StopAction", [this] { Stop(); });
+  On(TCommand::PlayAction, [this] { Play(false); });
+  On(TCommand::PlayLoopAction, [this] { Play(true); });
+  OnReady(TCommand::PauseAction, [](TMDIChild& c) { c.View().PausePlay(); });
+  On(TCommand::StopAction, [this] { Stop(); });
   // The view moves the cursor itself, as its own keys do: a synthesised key would go through the shortcut
   // map again and, with the focus away from the view, run this very command without end.
   using TNav = TWaveView::TNavigation;
-  OnChild("GoStartAction", [](TMDIChild& c) { c.View().Navigate(TNav::Start); });
-  OnChild("RewindAction", [](TMDIChild& c) { c.View().Navigate(TNav::Back); });
-  OnChild("ForwardAction", [](TMDIChild& c) { c.View().Navigate(TNav::Forward); });
-  OnChild("GoEndAction", [](TMDIChild& c) { c.View().Navigate(TNav::End); });
+  OnChild(TCommand::GoStartAction, [](TMDIChild& c) { c.View().Navigate(TNav::Start); });
+  OnChild(TCommand::RewindAction, [](TMDIChild& c) { c.View().Navigate(TNav::Back); });
+  OnChild(TCommand::ForwardAction, [](TMDIChild& c) { c.View().Navigate(TNav::Forward); });
+  OnChild(TCommand::GoEndAction, [](TMDIChild& c) { c.View().Navigate(TNav::End); });
 
   for (const TOperation& operation : kOperations) {
     const TEffectCommand command = operation.command;
     OnReady(operation.action,
             [command](TMDIChild& c) { RunEffectCommand(c.Document(), command, c.View().Selection()); });
   }
-  OnReady("ConvertAction", [](TMDIChild& c) { c.Document().ConvertFormat(); });
-  OnReady("FrequencyAction", [this](TMDIChild& c) {
+  OnReady(TCommand::ConvertAction, [](TMDIChild& c) { c.Document().ConvertFormat(); });
+  OnReady(TCommand::FrequencyAction, [this](TMDIChild& c) {
     // One window for the whole run: it keeps its FFT size, window type and last spectrum.
     if (frequency_ == nullptr) frequency_ = new TFrequencyForm(this);
     ShowFrequencyAnalysis(*frequency_, c.Document(), c.View().Selection());
@@ -159,7 +159,7 @@ void TMainWindow::SplitCommand() {
 }
 
 void TMainWindow::SetScaleMode(int mode) {
-  Action(mode == 0 ? "MsScalesAction" : "SmplScalesAction")->setChecked(true);
+  Action(mode == 0 ? TCommand::MsScalesAction : TCommand::SmplScalesAction)->setChecked(true);
   config.selectiontype = mode;
   SetFieldMasks();
   if (Children().isEmpty()) {

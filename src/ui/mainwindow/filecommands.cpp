@@ -61,35 +61,35 @@ QStringList TMainWindow::OpenFilters() {
 }
 
 void TMainWindow::ConnectFileCommands() {
-  On("NewAction", [this] { NewCommand(); });
-  On("OpenAction", [this] {
+  On(TCommand::NewAction, [this] { NewCommand(); });
+  On(TCommand::OpenAction, [this] {
     if (const QStringList files = prompts_->AskOpenFiles(OpenFilters()); !files.isEmpty()) OpenFiles(files);
   });
-  On("DuplicateAction", [this] { DuplicateCommand(); });
-  On("SaveAction", [this] { SaveCommand(); });
-  On("SaveAsAction", [this] { SaveAsCommand(); });
-  On("SaveSelectedAction", [this] { SaveSelectedCommand(); });
-  On("CloseAction", [this] {
+  On(TCommand::DuplicateAction, [this] { DuplicateCommand(); });
+  On(TCommand::SaveAction, [this] { SaveCommand(); });
+  On(TCommand::SaveAsAction, [this] { SaveAsCommand(); });
+  On(TCommand::SaveSelectedAction, [this] { SaveSelectedCommand(); });
+  On(TCommand::CloseAction, [this] {
     if (mdi_->activeSubWindow() != nullptr) mdi_->activeSubWindow()->close();
   });
-  On("CloseAll", [this] { CloseAllCommand(); });
-  On("ExitAction", [this] { close(); });
+  On(TCommand::CloseAll, [this] { CloseAllCommand(); });
+  On(TCommand::ExitAction, [this] { close(); });
 
-  On("WindowCascade", [this] { mdi_->cascadeSubWindows(); });
-  On("WindowTileHorizontal", [this] { TileChilds(Qt::Horizontal); });
-  On("WindowTileVertical", [this] { TileChilds(Qt::Vertical); });
-  On("WindowMinimizeAll", [this] {
+  On(TCommand::WindowCascade, [this] { mdi_->cascadeSubWindows(); });
+  On(TCommand::WindowTileHorizontal, [this] { TileChilds(Qt::Horizontal); });
+  On(TCommand::WindowTileVertical, [this] { TileChilds(Qt::Vertical); });
+  On(TCommand::WindowMinimizeAll, [this] {
     for (TMDIChild* child : Children()) child->showMinimized();
   });
-  On("WindowArrange", [this] { ArrangeMinimized(); });
+  On(TCommand::WindowArrange, [this] { ArrangeMinimized(); });
 
-  OnReady("PropertiesAction", [this](TMDIChild& c) { PropertiesDialog().ShowFor(c.Document()); });
-  OnReady("EditTagsAction", [this](TMDIChild& c) { EditTagsCommand(c); });
-  On("SettingsAction", [this] { SettingsCommand(); });
-  On("KeysboardAction", [this] { KeyboardShortcutsCommand(); });
-  On("AboutAction", [this] { AboutCommand(); });
-  On("HelpContentAction", [this] { HelpContentCommand(); });
-  On("CheckUpdatesAction", [this] { versionCheck_->CheckNow(true); });
+  OnReady(TCommand::PropertiesAction, [this](TMDIChild& c) { PropertiesDialog().ShowFor(c.Document()); });
+  OnReady(TCommand::EditTagsAction, [this](TMDIChild& c) { EditTagsCommand(c); });
+  On(TCommand::SettingsAction, [this] { SettingsCommand(); });
+  On(TCommand::KeysboardAction, [this] { KeyboardShortcutsCommand(); });
+  On(TCommand::AboutAction, [this] { AboutCommand(); });
+  On(TCommand::HelpContentAction, [this] { HelpContentCommand(); });
+  On(TCommand::CheckUpdatesAction, [this] { versionCheck_->CheckNow(true); });
 }
 
 void TMainWindow::OpenFiles(const QStringList& files) {
@@ -308,7 +308,7 @@ void TMainWindow::RefreshWindowList() {
 
 void TMainWindow::RefreshRecentMenu() {
   auto chosen = [this](const QString& file) { Run([this, file] { OpenRecent(file); }); };
-  FillRecentMenu(*fileMenu_, recent_, Action("ExitAction"), true, chosen);
+  FillRecentMenu(*fileMenu_, recent_, Action(TCommand::ExitAction), true, chosen);
   FillRecentMenu(*recentPopup_, recent_, nullptr, false, chosen);
 }
 

@@ -141,8 +141,8 @@ void TMainWindow::LoadShortcutsFile() {
     commands.push_back({name, FromKeySequence(Action(name)->shortcut())});
   LoadShortcuts(config.datafolder + "shortcuts.txt", commands);
   for (const TCommandShortCut& command : commands) Action(command.name)->setShortcut(ToKeySequence(command.shortcut));
-  playShortCut_ = FromKeySequence(Action("PlayAction")->shortcut());
-  stopShortCut_ = FromKeySequence(Action("StopAction")->shortcut());
+  playShortCut_ = FromKeySequence(Action(TCommand::PlayAction)->shortcut());
+  stopShortCut_ = FromKeySequence(Action(TCommand::StopAction)->shortcut());
 }
 
 void TMainWindow::SaveShortcutsFile() {
@@ -209,7 +209,7 @@ void TMainWindow::CreateToolBar() {
     }
     QAction* action = Action(info->name);
     toolBar_->addAction(action);
-    if (action == Action("OpenAction")) {
+    if (action == Action(TCommand::OpenAction)) {
       // The Open button's arrow opens the recent files.
       auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action));
       button->setMenu(recentPopup_);
@@ -280,6 +280,10 @@ QAction* TMainWindow::Action(const QString& name) const {
   return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
+QAction* TMainWindow::Action(TCommand command) const {
+  return Action(QString::fromLatin1(CommandInfo(command).name));
+}
+
 TMDIChild* TMainWindow::ActiveChild() const {
   return qobject_cast<TMDIChild*>(mdi_->activeSubWindow());
 }
@@ -300,22 +304,22 @@ void TMainWindow::Run(const std::function<void()>& command) {
   UpdateActions();
 }
 
-void TMainWindow::On(const char* name, std::function<void()> body) {
-  bindings_.Bind(*this, name, [this, body = std::move(body)] { Run(body); });
+void TMainWindow::On(TCommand command, std::function<void()> body) {
+  bindings_.Bind(*this, QString::fromLatin1(CommandInfo(command).name), [this, body = std::move(body)] { Run(body); });
 }
 
 bool TMainWindow::HasHandler(const QString& name) const {
   return bindings_.Bound(name);
 }
 
-void TMainWindow::OnChild(const char* name, std::function<void(TMDIChild&)> body) {
-  On(name, [this, body = std::move(body)] {
+void TMainWindow::OnChild(TCommand command, std::function<void(TMDIChild&)> body) {
+  On(command, [this, body = std::move(body)] {
     if (TMDIChild* child = ActiveChild()) body(*child);
   });
 }
 
-void TMainWindow::OnReady(const char* name, std::function<void(TMDIChild&)> body) {
-  OnChild(name, [body = std::move(body)](TMDIChild& child) {
+void TMainWindow::OnReady(TCommand command, std::function<void(TMDIChild&)> body) {
+  OnChild(command, [body = std::move(body)](TMDIChild& child) {
     if (child.Document().Ready) body(child);
   });
 }
@@ -328,10 +332,10 @@ TMDIChild* TMainWindow::AddChild() {
   };
   child->saveCommand = [this](TMDIChild& c) { SaveChild(c); };
   child->SetLevelMeter(meter_);
-  child->SetContextActions({Action("CutAction"), Action("CopyAction"), Action("PasteAction"),
-                            Action("PasteMixAction"), Action("PasteOverwriteAction"),
-                            Action("PasteReplaceAction"), Action("TrimAction"), Action("MuteAction"),
-                            Action("DeleteAction"), nullptr, Action("SaveSelectedAction")});
+  child->SetContextActions({Action(TCommand::CutAction), Action(TCommand::CopyAction), Action(TCommand::PasteAction),
+                            Action(TCommand::PasteMixAction), Action(TCommand::PasteOverwriteAction),
+                            Action(TCommand::PasteReplaceAction), Action(TCommand::TrimAction), Action(TCommand::MuteAction),
+                            Action(TCommand::DeleteAction), nullptr, Action(TCommand::SaveSelectedAction)});
   if (makePlayer) child->SetPlayer(makePlayer());
   connect(child, &TMDIChild::titleChanged, this, [this, child](const QString& title) {
     if (ActiveChild() == child || ActiveChild() == nullptr) setWindowTitle(title);
@@ -460,14 +464,14 @@ void TMainWindow::PlayingChanged(bool playing) {
 
 void TMainWindow::MoveShortcutToStop() {
   if (stopShortCut_ != 0) return;
-  Action("StopAction")->setShortcut(ToKeySequence(playShortCut_));
-  Action("PlayAction")->setShortcut(QKeySequence());
+  Action(TCommand::StopAction)->setShortcut(ToKeySequence(playShortCut_));
+  Action(TCommand::PlayAction)->setShortcut(QKeySequence());
 }
 
 void TMainWindow::RestorePlayShortcut() {
   if (stopShortCut_ != 0) return;
-  Action("StopAction")->setShortcut(QKeySequence());
-  Action("PlayAction")->setShortcut(ToKeySequence(playShortCut_));
+  Action(TCommand::StopAction)->setShortcut(QKeySequence());
+  Action(TCommand::PlayAction)->setShortcut(ToKeySequence(playShortCut_));
 }
 
 void TMainWindow::showEvent(QShowEvent* event) {
@@ -628,8 +632,8 @@ void TMainWindow::KeyboardShortcutsCommand() {
   if (ShortcutsDialog().Edit(table)) {
     for (const TCommandShortCut& command : table)
       Action(command.name)->setShortcut(ToKeySequence(command.shortcut));
-    playShortCut_ = FromKeySequence(Action("PlayAction")->shortcut());
-    stopShortCut_ = FromKeySequence(Action("StopAction")->shortcut());
+    playShortCut_ = FromKeySequence(Action(TCommand::PlayAction)->shortcut());
+    stopShortCut_ = FromKeySequence(Action(TCommand::StopAction)->shortcut());
   }
   if (playing) MoveShortcutToStop();
 }

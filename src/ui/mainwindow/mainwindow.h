@@ -146,6 +146,7 @@ class TMainWindow : public QMainWindow {
 
   // The action named `name` (e.g. "OpenAction"), or nullptr.
   QAction* Action(const QString& name) const;
+  QAction* Action(TCommand command) const;
   // Whether a handler is bound to the command `name`.
   bool HasHandler(const QString& name) const;
   const TRecentFiles& RecentFiles() const { return recent_; }
@@ -208,11 +209,11 @@ class TMainWindow : public QMainWindow {
   void Run(const std::function<void()>& command);
   // Connects the action `name` to `body`, run through Run. Throws std::logic_error when the command table
   // has no command `name` or the command has a handler already.
-  void On(const char* name, std::function<void()> body);
+  void On(TCommand command, std::function<void()> body);
   // ... to `body` on the active document window, when there is one.
-  void OnChild(const char* name, std::function<void(TMDIChild&)> body);
+  void OnChild(TCommand command, std::function<void(TMDIChild&)> body);
   // ... when that window's document is also ready.
-  void OnReady(const char* name, std::function<void(TMDIChild&)> body);
+  void OnReady(TCommand command, std::function<void(TMDIChild&)> body);
   // A new, wired document window (its document not started yet).
   TMDIChild* AddChild();
   TMDIChild* AddChild(const QString& name, const std::function<void(Twavefile&)>& start);

@@ -25,7 +25,7 @@ constexpr int kMaximumListHeight = 560;
 constexpr const char* kTagGroup = "All Tags";
 
 QIcon GroupIcon(const QString& group) {
-  return CommandIcon(group == "Audio Format" ? "NormalizeAction" : "PropertiesAction");
+  return CommandIcon(group == "Audio Format" ? TCommand::NormalizeAction : TCommand::PropertiesAction);
 }
 
 QTreeWidgetItem* FindOrAdd(QTreeWidget& list, QTreeWidgetItem* parent, const QString& text) {
