@@ -29,6 +29,7 @@
 #include "ui/mainwindow/mainprompts.h"
 #include "ui/settings/recentfiles.h"
 #include "ui/commands/commandbindings.h"
+#include "ui/commands/commandlist.h"
 #include "ui/commands/shortcuts.h"
 #include "audio/soundoutput.h"
 
