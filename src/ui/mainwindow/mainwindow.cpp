@@ -445,7 +445,8 @@ void TMainWindow::OnReady(const char* name, std::function<void(TMDIChild&)> body
 }
 
 TMDIChild* TMainWindow::AddChild() {
-  auto* child = new TMDIChild(*host_, encoders_);
+  auto* child =
+      new TMDIChild(*host_, encoders_, {config.undolevels, config.colors, config.selectiontype == 0});
   // The window's own question box unless the main window's question has been replaced (tests answer there).
   child->askSave = [this, child](const QString& text, bool offerNoToAll) {
     return askSave ? askSave(text, offerNoToAll) : child->AskSaveBox(text, offerNoToAll);
@@ -687,11 +688,7 @@ TSettingsDialog& TMainWindow::SettingsDialog() {
     actions.setUndoLevels = [this](int levels) { SetUndoLevels(levels); };
     actions.setupToolbar = [this](bool small) { SetupToolbar(small); };
     actions.setViewColors = [this](const TViewColors& colors) {
-      for (TMDIChild* child : Children()) {
-        child->View().SetColors(colors);
-        child->View().ResetDrawCache();
-        child->View().Repaint();
-      }
+      for (TMDIChild* child : Children()) child->SetColors(colors);
     };
     settings_ = new TSettingsDialog(names, std::move(actions), this);
     settings_->showError = [this](const QString& text) { showError(text); };
@@ -705,7 +702,7 @@ void TMainWindow::SettingsCommand() {
 
 void TMainWindow::SetPlaybackDevice(int index) {
   config.pcard = index;
-  for (TMDIChild* child : Children()) child->View().SelectOutputDevice(DeviceId(Devices(), index));
+  for (TMDIChild* child : Children()) child->SelectOutputDevice(DeviceId(Devices(), index));
 }
 
 const TSoundDevices& TMainWindow::Devices() {
