@@ -403,10 +403,9 @@ void TWaveView::Repaint() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(std::max(1, static_cast<int>(RoundEven(7.0 * logicalDpiY() / 72.0))));
-  const QColor wave = ResolveColor(colors_.wavecolor, palette());
   backend_->SetFont(ResolveColor(colors_.textcolor, palette()), font,
                     ResolveColor(colors_.scalecolor, palette()));
-  backend_->SetPen(wave);
+  backend_->SetPen(ResolveColor(colors_.wavecolor, palette()));
   TViewFrame frame = Frame();
   PaintLanesAndScale(frame);
   laneCenter_[0] = frame.laneCenter[0];
