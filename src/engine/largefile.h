@@ -25,8 +25,9 @@
 #include "engine/cache.h"
 #include "engine/channelmask.h"
 #include "engine/framerange.h"
-#include "tags/metadata.h"
 #include "engine/samplesource.h"
+#include "engine/viewgeometry.h"
+#include "tags/metadata.h"
 
 namespace sonvale {
 
@@ -40,14 +41,7 @@ struct TSegment {
 // The document state a store carries while it sits on the undo or redo stack; the view's fields are kept as
 // the view hands them over.
 struct TSavedDocumentState {
-  bool HasSelection = false;
-  int64_t SelStart = 0;
-  int64_t SelEnd = 0;
-  int64_t CursorPos = 0;
-  int64_t ViewStart = 0;
-  int64_t ViewEnd = 0;
-  int64_t VisibleLength = 0;
-  float VZoom = 1.0f;
+  TViewGeometry View;
   float ChannelPeaks[2] = {0.0f, 0.0f};
   float Peak = 0.0f;
   double PeakDb = -90.0;

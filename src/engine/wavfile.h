@@ -243,12 +243,6 @@ class Twavefile : private TWriterCallbacks {
                                   TWaveFormatExtensible& out);
 
  private:
-  struct TViewSnapshot {
-    bool hasSelection;
-    int64_t selStart, selEnd, cursorPos, viewStart, viewEnd, visibleLength;
-    float vZoom;
-  };
-
   // What a start method sets up for its worker; unchanged while the worker runs.
   struct TOperation {
     TOperationCode code = kOpLoad;
@@ -306,8 +300,8 @@ class Twavefile : private TWriterCallbacks {
   // Whether the current version is the one last saved; an edit after undo that clears the redo stack can
   // drop that version for good, and then no version is.
   bool CurrentIsSaved() const;
-  TViewSnapshot CaptureView();
-  void SaveStateToStore(const TViewSnapshot& view);
+  TViewGeometry CaptureView();
+  void SaveStateToStore(const TViewGeometry& view);
   void RestoreStateFromStore();
   // Makes a version from a stack the current one, with its overview, peaks and view state.
   void ShowVersion(std::unique_ptr<TLargeFile> store);
@@ -412,7 +406,7 @@ class Twavefile : private TWriterCallbacks {
   TOutcome outcome_;
   std::unique_ptr<CThread> thread_;
   std::unique_ptr<TEffect> effect_;
-  TViewSnapshot viewAtStart_{};
+  TViewGeometry viewAtStart_{};
   int64_t startTime_ = 0;
   std::atomic<int> lastProgress_{0};
 

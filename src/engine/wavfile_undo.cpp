@@ -5,26 +5,17 @@
 
 namespace sonvale {
 
-Twavefile::TViewSnapshot Twavefile::CaptureView() {
-  TDocumentView& view = View();
-  return {view.HasSelection(), view.SelStart(), view.SelEnd(),        view.CursorPos(),
-          view.ViewStart(),    view.ViewEnd(),  view.VisibleLength(), view.VZoom()};
+TViewGeometry Twavefile::CaptureView() {
+  return View().Snapshot();
 }
 
-void Twavefile::SaveStateToStore(const TViewSnapshot& view) {
+void Twavefile::SaveStateToStore(const TViewGeometry& view) {
   TSavedDocumentState& state = store_->SavedState;
   state.ChannelPeaks[0] = ChannelPeaks[0];
   state.ChannelPeaks[1] = ChannelPeaks[1];
   state.Peak = Peak;
   state.PeakDb = PeakDb;
-  state.HasSelection = view.hasSelection;
-  state.SelStart = view.selStart;
-  state.SelEnd = view.selEnd;
-  state.CursorPos = view.cursorPos;
-  state.ViewStart = view.viewStart;
-  state.ViewEnd = view.viewEnd;
-  state.VisibleLength = view.visibleLength;
-  state.VZoom = view.vZoom;
+  state.View = view;
   state.Metadata = metadata_;
   state.AudioAltered = audioAltered_;
 }
@@ -37,10 +28,7 @@ void Twavefile::RestoreStateFromStore() {
   PeakDb = state.PeakDb;
   if (state.Metadata) metadata_ = state.Metadata;
   audioAltered_ = state.AudioAltered;
-  TDocumentView& view = View();
-  view.SetViewRange(state.ViewStart, state.ViewEnd, state.VisibleLength);
-  view.SetSelection(state.HasSelection, state.SelStart, state.SelEnd);
-  view.SetVZoom(state.VZoom);
+  View().Restore(state.View);
 }
 
 void Twavefile::MarkSaved() {

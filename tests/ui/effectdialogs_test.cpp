@@ -445,12 +445,12 @@ testing::TSoundServer* EffectPreviewPlaybackTest::server_ = nullptr;
 
 TEST_F(EffectPreviewPlaybackTest, PreviewAndStopFollowThePlayerAndClosingStopsPlayback) {
   auto document = MakeDocument(Sine(5 * 44100, 440), 1);
+  TPlayer player(-1, host_);  // outlives the view, which takes its reports
+  player.SetVolume(0);
   TWaveView view;
   view.resize(600, 200);
   view.AttachDocument(*document);
-  auto player = std::make_unique<TPlayer>(-1, host_);
-  player->SetVolume(0);
-  view.SetPlayer(std::move(player));
+  view.SetPlayer(&player);
   TEffectPreview preview{document.get(), &view};
 
   for (int use = 0; use < 2; ++use) {
@@ -479,7 +479,7 @@ TEST_F(EffectPreviewPlaybackTest, PreviewAndStopFollowThePlayerAndClosingStopsPl
     EXPECT_FALSE(view.Playing());
     EXPECT_FALSE(view.Player()->PlayingNow());
     EXPECT_FALSE(document->FOnPlayProcess);
-    EXPECT_FALSE(view.OnPlayStatus2);
+    emit view.playStatusChanged(true);  // the closed dialog's button no longer follows the play status
     EXPECT_EQ(dialogs_.Dialog<Tngsettings>().PreviewButton()->text(), "Preview");
   }
 

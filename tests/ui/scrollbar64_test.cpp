@@ -74,5 +74,38 @@ TEST(ScrollBar64, OnlyRealChangesAreSignalledAndQuietMovesAreSilent) {
   EXPECT_EQ(changes.count(), 1);
 }
 
+TEST(ScrollBar64, ShowingAViewSetsRangePageAndPositionAtOnceWithoutASignal) {
+  const struct {
+    const char* name;
+    int64_t length, start, visible;
+    int64_t position;
+  } cases[] = {
+      {"inside", 10000, 4000, 1000, 4000},
+      {"past the last page", 10000, 9500, 1000, 9001},  // the page's end stays on the last frame
+      {"a page as long as the whole range", 10000, 300, 10001, 0},
+      {"an empty document", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScrollBar64 bar;
+    bar.SetMin(50);  // a range from before is replaced, not merged
+    bar.SetMax(200);
+    QSignalSpy changes(&bar, &TScrollBar64::PositionChanged);
+    bar.ShowView(c.length, c.start, c.visible);
+    EXPECT_EQ(bar.Min(), 0);
+    EXPECT_EQ(bar.Max(), c.length);
+    EXPECT_EQ(bar.PageSize(), c.visible);
+    EXPECT_EQ(bar.Position(), c.position);
+    EXPECT_EQ(changes.count(), 0);
+  }
+  TScrollBar64 bar;
+  bar.SetSteps(12);
+  EXPECT_EQ(bar.SmallChange(), 12);
+  EXPECT_EQ(bar.LargeChange(), 12 * 64);
+  bar.SetSteps(0);  // a zoom from under one frame per column still steps
+  EXPECT_EQ(bar.SmallChange(), 1);
+  EXPECT_EQ(bar.LargeChange(), 1);
+}
+
 }  // namespace
 }  // namespace sonvale

@@ -42,10 +42,12 @@ class ViewTest : public DocumentTest {
     view_ = std::make_unique<TWaveView>();
     view_->resize(width, height);
     view_->SetScrollBar(&bar_);
-    view_->OnSelect = [this](TWaveView&, int64_t a, int64_t b, int64_t am, int64_t bm, bool s) {
-      selects_.push_back({a, b, am, bm, s});
-    };
-    view_->OnCursor = [this](TWaveView&, int64_t pos, int64_t) { cursors_.push_back(pos); };
+    QObject::connect(view_.get(), &TWaveView::selectionChanged,
+                     [this](bool s, qint64 a, qint64 b, qint64 am, qint64 bm) {
+                       selects_.push_back({a, b, am, bm, s});
+                     });
+    QObject::connect(view_.get(), &TWaveView::cursorMoved,
+                     [this](qint64 pos, qint64) { cursors_.push_back(pos); });
     view_->AttachDocument(*document_);
   }
 

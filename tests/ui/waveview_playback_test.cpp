@@ -47,19 +47,20 @@ TEST_F(ViewPlaybackTest, TheCursorFollowsTheSoundAndReturnsToWherePlaybackStarte
   std::vector<float> audio(2 * kFrames);
   for (int64_t f = 0; f < kFrames; ++f) audio[2 * f] = audio[2 * f + 1] = 0.5f * std::sin(f * 0.05f);
   auto document = MakeDocument(audio, 2);
+  TPlayer player(-1, host_);  // outlives the view, which takes its reports
+  player.SetVolume(0);
   TScrollBar64 bar;
   TWaveView view;
   view.resize(800, 300);
   view.SetScrollBar(&bar);
   view.AttachDocument(*document);
-  auto player = std::make_unique<TPlayer>(-1, host_);
-  player->SetVolume(0);
-  view.SetPlayer(std::move(player));
+  view.SetPlayer(&player);
 
   std::vector<bool> statuses;
   std::vector<int64_t> cursors;
-  view.OnPlayStatus = [&](bool started) { statuses.push_back(started); };
-  view.OnCursor = [&](TWaveView&, int64_t position, int64_t) { cursors.push_back(position); };
+  QObject::connect(&view, &TWaveView::playStatusChanged, [&](bool started) { statuses.push_back(started); });
+  QObject::connect(&view, &TWaveView::cursorMoved,
+                   [&](qint64 position, qint64) { cursors.push_back(position); });
   view.SetSelection(true, 4410, 4410 + 13230);  // 0.3 s from 0.1 s
   view.Play(false);
   ASSERT_TRUE(RunUntil([&] { return !statuses.empty(); })) << "playback never started";

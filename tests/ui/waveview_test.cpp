@@ -30,7 +30,9 @@ TEST_F(ViewTest, AttachShowsAllButTheLastFrameFromTheStart) {
   EXPECT_EQ(&document_->View(), view_.get());  // the document reads the selection through the view
 }
 
-TEST_F(ViewTest, ConversionsRoundHalfToEven) {
+// The arithmetic of the conversions and zooms is tested on the geometry value itself; these check that the
+// view hands it the document's rate and length, its own width, and that the scroll bar follows.
+TEST_F(ViewTest, ConversionsUseTheDocumentsRateAndTheViewsWidth) {
   Open(10000, 1, Quiet, 530, 220, 2000);  // half a millisecond per frame
   EXPECT_EQ(view_->SamplesToMs(1), 0);    // 0.5 ms -> 0
   EXPECT_EQ(view_->SamplesToMs(3), 2);    // 1.5 ms -> 2
@@ -40,54 +42,39 @@ TEST_F(ViewTest, ConversionsRoundHalfToEven) {
   ASSERT_DOUBLE_EQ(view_->SamplesPerPixel(), 2.0);
   EXPECT_EQ(view_->PixelToSample(10), 120);
   EXPECT_EQ(view_->SampleToPixel(121), 10);
-  EXPECT_EQ(view_->SampleToPixel(100), 0);
 }
 
-TEST_F(ViewTest, ZoomInStopsAtSixteenFramesAndZoomOutAtTheSmallestViews) {
+TEST_F(ViewTest, ZoomsMoveTheViewAndTheScrollBarTogether) {
   Open(10000, 1, Quiet);
   const struct {
-    int64_t visible;
+    const char* name;
+    int64_t visible, cursor;
     void (TWaveView::*zoom)();
-    int64_t expected;
+    int64_t start, end;
   } cases[] = {
-      {19, &TWaveView::ZoomIn, 16},     // Round(19 / 1.2) = 16
-      {18, &TWaveView::ZoomIn, 18},     // 15 frames would be too few
-      {1, &TWaveView::ZoomOut, 1},      // Round(1.2) = 1
-      {2, &TWaveView::ZoomOut, 2},      // Round(2.4) = 2
-      {100, &TWaveView::ZoomOut, 120},  //
-      {9999, &TWaveView::ZoomIn, 8332}  // Round(8332.5) = 8332: half to even
+      {"in, centred on the cursor", 9999, 5000, &TWaveView::ZoomIn, 834, 9165},
+      {"in, near the start", 9999, 100, &TWaveView::ZoomIn, 0, 8331},
+      {"in, near the end", 9999, 9900, &TWaveView::ZoomIn, 10000 - 8332, 9999},
+      {"in, refused under 16 frames", 18, 0, &TWaveView::ZoomIn, 0, 17},
+      {"out", 100, 0, &TWaveView::ZoomOut, 0, 119},
+      {"full", 100, 50, &TWaveView::ZoomFull, 0, 9999},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.visible);
+    SCOPED_TRACE(c.name);
     view_->SetViewRange(0, c.visible - 1, c.visible);
-    (view_.get()->*c.zoom)();
-    EXPECT_EQ(view_->VisibleLength(), c.expected);
-    EXPECT_EQ(view_->ViewEnd() - view_->ViewStart() + 1, c.expected);
-  }
-  view_->ZoomFull();
-  EXPECT_EQ(view_->ViewStart(), 0);
-  EXPECT_EQ(view_->ViewEnd(), 9999);
-  EXPECT_EQ(bar_.PageSize(), 10000);
-}
-
-TEST_F(ViewTest, ZoomsRecentreOnTheCursorWithinTheDocument) {
-  Open(10000, 1, Quiet);
-  const struct {
-    int64_t cursor;
-    int64_t start, end;
-  } cases[] = {{5000, 834, 9165}, {100, 0, 8331}, {9900, 10000 - 8332, 9999}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cursor);
-    view_->SetViewRange(0, 9998, 9999);
     view_->SetCursorPos(c.cursor);
     const double before = view_->SamplesPerPixel();
-    view_->ZoomIn();  // 8332 frames
+    (view_.get()->*c.zoom)();
     EXPECT_EQ(view_->ViewStart(), c.start);
     EXPECT_EQ(view_->ViewEnd(), c.end);
+    EXPECT_EQ(view_->VisibleLength(), c.end - c.start + 1);
     EXPECT_EQ(bar_.Position(), c.start);
-    EXPECT_EQ(bar_.PageSize(), 8332);
-    EXPECT_EQ(bar_.SmallChange(), static_cast<int64_t>(before) * 6);
-    EXPECT_EQ(bar_.LargeChange(), bar_.SmallChange() * 64);
+    EXPECT_EQ(bar_.PageSize(), c.end - c.start + 1);
+    EXPECT_DOUBLE_EQ(view_->SamplesPerPixel(), (c.end - c.start) / static_cast<double>(view_->DrawWidth()));
+    if (c.zoom == &TWaveView::ZoomIn && c.visible > 18) {
+      EXPECT_EQ(bar_.SmallChange(), static_cast<int64_t>(before) * 6);
+      EXPECT_EQ(bar_.LargeChange(), bar_.SmallChange() * 64);
+    }
   }
   view_->SetCursorPos(5000);
   view_->ZoomOneToOne();
@@ -110,19 +97,13 @@ TEST_F(ViewTest, ZoomToSelectionShowsTheSelectionInclusive) {
   EXPECT_EQ(view_->VisibleLength(), 10);
 }
 
-TEST_F(ViewTest, VerticalZoomStepsAndLimits) {
+TEST_F(ViewTest, VerticalZoomReachesTheView) {
   Open(1000, 1, Quiet);
   view_->VZoomIn();
   EXPECT_FLOAT_EQ(view_->VZoom(), 1.1f);
   view_->VZoomAll();
   view_->VZoomOut();
   EXPECT_FLOAT_EQ(view_->VZoom(), 0.9f);
-  view_->SetVZoom(101.0f);
-  view_->VZoomIn();
-  EXPECT_FLOAT_EQ(view_->VZoom(), 101.0f);
-  view_->SetVZoom(0.009f);
-  view_->VZoomOut();
-  EXPECT_FLOAT_EQ(view_->VZoom(), 0.009f);
 }
 
 TEST_F(ViewTest, TheScrollBarMovesTheViewAndStopsAtTheEnd) {
@@ -317,10 +298,9 @@ TEST_F(ViewTest, PlaybackMovesTheCursorToTheMiddleThenScrollsUnderIt) {
   Open(1000000, 1, Quiet);
   view_->SetViewRange(0, 9999, 10000);
   std::vector<bool> statuses;
-  view_->OnPlayStatus = [&](bool s) { statuses.push_back(s); };
+  QObject::connect(view_.get(), &TWaveView::playStatusChanged, [&](bool s) { statuses.push_back(s); });
   view_->PlayerStatusChanged(true);
   EXPECT_TRUE(view_->Playing());
-  EXPECT_FALSE(document_->PlaybackFinished);
   // PlayStart is 0 (the cursor). Reports of frames played:
   view_->PlayPosition(2000);
   EXPECT_EQ(view_->CursorPos(), 2000);
@@ -339,7 +319,6 @@ TEST_F(ViewTest, PlaybackMovesTheCursorToTheMiddleThenScrollsUnderIt) {
   EXPECT_EQ(view_->CursorPos(), 0);
   EXPECT_EQ(view_->ViewStart(), 0);
   EXPECT_FALSE(view_->Playing());
-  EXPECT_TRUE(document_->PlaybackFinished);
   EXPECT_EQ(statuses, (std::vector<bool>{true, false}));
 }
 
@@ -355,11 +334,14 @@ TEST_F(ViewTest, PlaybackZoomedInKeepsTheCursorCentredFromTheFirstReport) {
   EXPECT_EQ(view_->ViewStart(), 99900);
 }
 
-TEST_F(ViewTest, TheChannelMaskReachesTheDocumentAndTheViewRestoresUndoneState) {
+TEST_F(ViewTest, TheChannelMaskIsReportedAndTheViewRestoresUndoneState) {
   Open(10000, 2, Quiet);
+  std::vector<quint16> masks;
+  QObject::connect(view_.get(), &TWaveView::channelMaskChanged, [&](quint16 mask) { masks.push_back(mask); });
   view_->SetChannelMask(0x0002);
-  EXPECT_EQ(document_->FChannelMask, 0x0002);
+  EXPECT_EQ(view_->ChannelMask(), 0x0002);
   view_->SetChannelMask(0xFFFF);
+  EXPECT_EQ(masks, (std::vector<quint16>{0x0002, 0xFFFF}));
   // The document saves and restores the view's selection and zoom around an edit.
   view_->SetViewRange(1000, 2999, 2000);
   view_->SetSelection(true, 1500, 1999);

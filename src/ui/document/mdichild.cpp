@@ -1,15 +1,15 @@
 // TMDIChild: the document window — document, view, channel boxes, scroll bar, status panels, close question.
 #include "ui/document/mdichild.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -17,19 +17,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/player.h"
 #include "engine/channelmask.h"
-#include "ui/icons/commandicons.h"
+#include "engine/textformat.h"
+#include "engine/utime.h"
+#include "engine/wavfile.h"
 #include "ui/common/documentsignals.h"
 #include "ui/common/plainmessagebox.h"
 #include "ui/common/productname.h"
-#include "audio/player.h"
+#include "ui/icons/commandicons.h"
 #include "ui/waveform/scrollbar64.h"
-#include "ui/settings/settings.h"
-#include "engine/textformat.h"
-#include "engine/utime.h"
 #include "ui/waveform/vumeter.h"
 #include "ui/waveform/waveview.h"
-#include "engine/wavfile.h"
 
 namespace sonvale {
 
@@ -49,22 +48,20 @@ int Scaled(const QWidget& widget, int value) {
   return value * widget.logicalDpiX() / 96;
 }
 
-// Round half to even, as every conversion of this window rounds.
-int64_t RoundEven(double value) {
-  return static_cast<int64_t>(std::nearbyint(value));
-}
-
 }  // namespace
 
-TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* parent)
-    : QMdiSubWindow(parent), document_(std::make_unique<Twavefile>(host, encoders)) {
+TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders,
+                     const TDocumentWindowSettings& settings, QWidget* parent)
+    : QMdiSubWindow(parent),
+      document_(std::make_unique<Twavefile>(host, encoders)),
+      timeScale_(settings.timeScale) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(ProgramIcon());
   // The window menu's own keys (Ctrl+W closes, Ctrl+F4 too) would clash with the main window's commands,
   // which own every key of the editor.
   if (systemMenu() != nullptr)
     for (QAction* action : systemMenu()->actions()) action->setShortcuts({});
-  document_->SetUndoLimit(config.undolevels);
+  document_->SetUndoLimit(settings.undoLevels);
   // Every document the editor shows can come back after a crash.
   document_->EnableJournal();
   signals_ = std::make_unique<TDocumentSignals>(*document_);
@@ -90,7 +87,7 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
   for (int i = 0; i < kMaxChannelBoxes; ++i) {
     auto* box = new QCheckBox(strip);
     box->setObjectName(QString("CheckBox%1").arg(i + 1));
-    box->setToolTip("Select/Deselect Channel");
+    box->setToolTip(tr("Select/Deselect Channel"));
     box->setFocusPolicy(Qt::NoFocus);  // the keys belong to the view (Space plays)
     box->setGeometry(Scaled(*this, kBoxLeft), 0, Scaled(*this, kBoxSize), Scaled(*this, kBoxSize));
     box->hide();
@@ -102,8 +99,8 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
   view_ = new TWaveView(client);
   view_->setObjectName("WaveView");
   view_->setFocusPolicy(Qt::StrongFocus);
-  view_->SetColors(config.colors);
-  view_->SetTimeRuler(config.selectiontype == 0);
+  view_->SetColors(settings.colors);
+  view_->SetTimeRuler(timeScale_);
   top->addWidget(view_, 1);
 
   scroll_ = new TScrollBar64(client);
@@ -134,17 +131,20 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
   view_->SetScrollBar(scroll_);
   view_->SetDocument(document_.get());
   document_->SetView(view_);
-  view_->OnCursor = [this](TWaveView&, int64_t position, int64_t positionMs) {
-    const std::string where = config.selectiontype == 0 ? MsToTimeText(positionMs) : CountText(position);
-    Panel(1).setText(QString::fromStdString("Cursor Position: " + where));
-    LayoutPanels();
+  connect(view_, &TWaveView::cursorMoved, this, [this](qint64 position, qint64 positionMs) {
+    ShowCursor(position, positionMs);
     emit cursorChanged(QString::fromStdString(MsToTimeText(positionMs)));
-  };
-  view_->OnSelect = [this](TWaveView&, int64_t start, int64_t stop, int64_t, int64_t, bool selected) {
+  });
+  connect(view_, &TWaveView::selectionChanged, this, [this](bool selected, qint64 start, qint64 stop) {
     emit selectionChanged(selected, start, stop);
     emit stateChanged();
-  };
-  view_->OnPlayStatus = [this](bool started) { PlayProcess(started); };
+  });
+  connect(view_, &TWaveView::playStatusChanged, this, [this](bool started) {
+    document_->PlaybackFinished = !started;
+    PlayProcess(started);
+  });
+  connect(view_, &TWaveView::channelMaskChanged, this,
+          [this](quint16 mask) { document_->FChannelMask = mask; });
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) { ShowContextMenu(where); });
 
@@ -156,10 +156,12 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* 
 
 TMDIChild::~TMDIChild() {
   vizTimer_.stop();
-  // The view (and the player it owns) reads the document: it goes first.
+  // The view and the player read the document: they go first, the view (which takes the player's reports)
+  // before the player.
   document_->SetView(nullptr);
   delete view_;
   view_ = nullptr;
+  player_.reset();
   signals_.reset();
   document_.reset();
 }
@@ -190,15 +192,40 @@ void TMDIChild::ShowContextMenu(const QPoint& where) {
 }
 
 void TMDIChild::SetPlayer(std::unique_ptr<TPlayer> player) {
-  view_->SetPlayer(std::move(player));
+  view_->SetPlayer(player.get());
+  player_ = std::move(player);
+}
+
+void TMDIChild::SelectOutputDevice(int device) {
+  if (player_) player_->Reopen(device);
 }
 
 void TMDIChild::SetUndoLevels(int levels) {
   document_->SetUndoLimit(levels);
 }
 
+void TMDIChild::SetColors(const TViewColors& colors) {
+  view_->SetColors(colors);
+  view_->ResetDrawCache();
+  view_->Repaint();
+}
+
+void TMDIChild::SetTimeScale(bool time) {
+  timeScale_ = time;
+  ShowCursor(view_->CursorPos(), view_->CursorMs());
+  view_->SetTimeRuler(time);
+  view_->ResetDrawCache();
+  view_->Repaint();
+}
+
+void TMDIChild::ShowCursor(int64_t position, int64_t positionMs) {
+  const std::string where = timeScale_ ? MsToTimeText(positionMs) : CountText(position);
+  Panel(1).setText(tr("Cursor Position: %1").arg(QString::fromStdString(where)));
+  LayoutPanels();
+}
+
 void TMDIChild::SetVolume(int position) {
-  if (view_->Player() != nullptr) view_->Player()->SetVolume(VolumeFromBar(position));
+  if (player_) player_->SetVolume(VolumeFromBar(position));
 }
 
 void TMDIChild::UpdateCaption(const QString& name) {
@@ -225,21 +252,21 @@ void TMDIChild::OnReady(bool ready) {
   if (!ready || !document_->Ready) return;
   Twavefile& doc = *document_;
   ArrangeChannels();
-  if (scroll_->Max() < view_->VisibleLength()) scroll_->SetMax(view_->VisibleLength());
-  scroll_->SetPageSize(view_->VisibleLength());
-  scroll_->SetMax(doc.Length);
+  // The bar takes the new length first, then moves to the view's start the way a user's scroll would, so
+  // that a range the edit left past the end is brought back inside it.
+  scroll_->ShowView(doc.Length, scroll_->Position(), view_->VisibleLength());
   scroll_->SetPosition(view_->ViewStart());
   view_->ResetDrawCache();
   view_->Repaint();
 
-  Panel(0).setText(QString(" Format: %1 Hz, %2 Ch.").arg(doc.SampleRate).arg(doc.Channels));
+  Panel(0).setText(tr(" Format: %1 Hz, %2 Ch.").arg(doc.SampleRate).arg(doc.Channels));
   // An empty document has no level at all (its peak of silence would read as -90 dB).
   char peak[32];
   std::snprintf(peak, sizeof peak, "%.3g", doc.PeakDb);
-  Panel(2).setText(doc.Length > 0 ? QString("Max. Amplitude: %1 dB").arg(peak)
-                                  : QString("Max. Amplitude: none"));
-  Panel(3).setText(QString::fromStdString("Duration: " + MsToTimeText(RoundEven(doc.Duration * 1000.0))));
-  Panel(4).setText(QString::fromStdString("Data Size: " + FileSizeText(doc.DataSize)));
+  Panel(2).setText(doc.Length > 0 ? tr("Max. Amplitude: %1 dB").arg(peak) : tr("Max. Amplitude: none"));
+  Panel(3).setText(
+      tr("Duration: %1").arg(QString::fromStdString(MsToTimeText(RoundEven(doc.Duration * 1000.0)))));
+  Panel(4).setText(tr("Data Size: %1").arg(QString::fromStdString(FileSizeText(doc.DataSize))));
   LayoutPanels();
   emit stateChanged();
 }
@@ -265,7 +292,7 @@ void TMDIChild::PlayProcess(bool started) {
 void TMDIChild::VizTimerTimer() {
   if (meter_ == nullptr) return;
   int values[2] = {0, 0};
-  view_->GetLevels(values);
+  if (player_) player_->GetLevels(values);
   const int16_t levels[2] = {static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1])};
   meter_->Update(std::span<const int16_t>(levels, std::min<size_t>(2, document_->Channels)));
 }
@@ -318,15 +345,16 @@ TSaveAnswer TMDIChild::AskSaveBox(const QString& text, bool offerNoToAll) {
 bool TMDIChild::CloseQuery(bool closingApp, bool manyWindows, bool& noToAllAnswered) {
   if (document_->Busy) {
     if (showBusy)
-      showBusy(kOperationInProgressText);
+      showBusy(tr(kOperationInProgressText));
     else
-      ExecPlainMessageBox(QMessageBox::Information, kProductName, kOperationInProgressText, QMessageBox::Ok, this);
+      ExecPlainMessageBox(QMessageBox::Information, kProductName, tr(kOperationInProgressText), QMessageBox::Ok,
+                          this);
     return false;
   }
   if (!document_->Ready) return true;
   view_->StopPlay();
   if (!document_->Modified || noToAllAnswered) return true;
-  const QString text = QString("Would you like to save changes to \"%1\"?")
+  const QString text = tr("Would you like to save changes to \"%1\"?")
                            .arg(FilePart(QString::fromStdString(document_->FileName)));
   const bool offerNoToAll = closingApp && manyWindows;
   const TSaveAnswer answer = askSave ? askSave(text, offerNoToAll) : AskSaveBox(text, offerNoToAll);
@@ -334,7 +362,7 @@ bool TMDIChild::CloseQuery(bool closingApp, bool manyWindows, bool& noToAllAnswe
     case TSaveAnswer::Yes:
       if (mdiArea() != nullptr) mdiArea()->setActiveSubWindow(this);
       if (saveCommand) saveCommand(*this);
-      while (document_->Busy) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      AwaitIdle();
       // A save that was cancelled or failed leaves the changes unsaved: the window stays, so nothing is lost.
       return !document_->Modified;
     case TSaveAnswer::No:
@@ -346,6 +374,16 @@ bool TMDIChild::CloseQuery(bool closingApp, bool manyWindows, bool& noToAllAnswe
       break;
   }
   return false;
+}
+
+void TMDIChild::AwaitIdle() {
+  if (!document_->Busy) return;
+  QEventLoop loop;
+  const auto done = connect(signals_.get(), &TDocumentSignals::ready, &loop, [this, &loop] {
+    if (!document_->Busy) loop.quit();
+  });
+  loop.exec();
+  disconnect(done);
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {

@@ -1,10 +1,12 @@
 // TMDIChild: the window of one open audio document inside the main window's document area.
 //
-// It owns the document (Twavefile) and the waveform view that shows it, with the channel check boxes on the
-// left, the 64-bit scroll bar and a status bar of five panels (format, cursor, peak, duration, data size)
-// at the bottom. It turns the document's and the view's events into its own signals, so that the main window
-// can keep its title, command states and level meter in step with whichever window is active; the main
-// window asks the window for its state (HasSelection, CanUndo, ...) rather than keeping copies.
+// It owns the document (Twavefile), its player and the waveform view that shows it, with the channel check
+// boxes on the left, the 64-bit scroll bar and a status bar of five panels (format, cursor, peak, duration,
+// data size) at the bottom. It keeps the document's channel mask and playback state from the view's signals,
+// and turns the document's and the view's reports into its own signals, so that the main window can keep its
+// title, command states and level meter in step with whichever window is active; the main window asks the
+// window for its state (HasSelection, CanUndo, ...) rather than keeping copies. What it shows of the
+// settings comes in with TDocumentWindowSettings and its setters, never from the global settings.
 //
 // Closing asks whether to save a modified document; the question and the save itself go through replaceable
 // functions, so that tests answer without a modal box. User-interface thread only.
@@ -16,6 +18,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+
+#include "ui/settings/viewcolors.h"
 
 class QAction;
 class QCheckBox;
@@ -35,7 +39,16 @@ class TWaveView;
 class Twavefile;
 
 // Shown (and the close refused) when the window is closed while its document runs an operation.
-inline constexpr const char* kOperationInProgressText = "Please wait. Operation in progress...";
+inline constexpr const char* kOperationInProgressText =
+    QT_TRANSLATE_NOOP("sonvale::TMDIChild", "Please wait. Operation in progress...");
+
+// What the window takes from the editor's settings; the main window hands it over when it makes the window
+// and again, through the setters, when the settings change.
+struct TDocumentWindowSettings {
+  int undoLevels = 100;   // undo steps, 0 = unlimited
+  TViewColors colors;     // the waveform's colours
+  bool timeScale = true;  // positions as times (false: as frame counts)
+};
 
 // The answer to the save question at closing. NoToAll is offered only while the application shuts down
 // with more than one document window open.
@@ -48,7 +61,8 @@ class TMDIChild : public QMdiSubWindow {
   static constexpr int kMaxChannelBoxes = 8;
 
   // An empty window; Load starts its document. `host` and `encoders` must outlive the window.
-  TMDIChild(TDocumentHost& host, const TEncManager& encoders, QWidget* parent = nullptr);
+  TMDIChild(TDocumentHost& host, const TEncManager& encoders, const TDocumentWindowSettings& settings,
+            QWidget* parent = nullptr);
   ~TMDIChild() override;
 
   // Loads `fileName` into the document behind the host's progress display (returns when the load is over).
@@ -72,9 +86,16 @@ class TMDIChild : public QMdiSubWindow {
   bool Playing() const { return vizTimer_.isActive(); }
   // The meter the play levels go to while this window plays (not owned; may be null).
   void SetLevelMeter(TVUMeter* meter) { meter_ = meter; }
-  // Gives the view a player; without one the window plays nothing.
+  // The window's player, which its view starts and follows; without one the window plays nothing.
   void SetPlayer(std::unique_ptr<TPlayer> player);
+  TPlayer* Player() const { return player_.get(); }
+  // Reopens the player on another output device.
+  void SelectOutputDevice(int device);
   void SetUndoLevels(int levels);
+  // The waveform's colours; the view redraws.
+  void SetColors(const TViewColors& colors);
+  // Positions as times (true) or frame counts: the cursor panel and the view's ruler follow.
+  void SetTimeScale(bool time);
   // The player's volume from the volume bar's position (1..10000).
   void SetVolume(int position);
   // Sets the window's caption to the file part of `name` and tells the main window its title.
@@ -131,9 +152,13 @@ class TMDIChild : public QMdiSubWindow {
   void ArrangeChannels();
   void LayoutPanels();
   void ShowContextMenu(const QPoint& where);
+  void ShowCursor(int64_t position, int64_t positionMs);
+  // Returns once the document's running operation (if any) has ended, as its ready report says.
+  void AwaitIdle();
 
   std::unique_ptr<Twavefile> document_;
   std::unique_ptr<TDocumentSignals> signals_;
+  std::unique_ptr<TPlayer> player_;  // reads the document: goes before it
   TWaveView* view_ = nullptr;  // child widget, deleted before the document
   TScrollBar64* scroll_ = nullptr;
   QStatusBar* status_ = nullptr;
@@ -144,7 +169,8 @@ class TMDIChild : public QMdiSubWindow {
   QTimer vizTimer_;
   bool canUndo_ = false;
   bool canRedo_ = false;
-  bool closeAsked_ = false;  // the close question has been answered for this close
+  bool closeAsked_ = false;
+  bool timeScale_ = true;  // the close question has been answered for this close
   QList<QAction*> contextActions_;
 };
 

@@ -175,13 +175,8 @@ void TMainWindow::SetScaleMode(int mode) {
       selstart_->setText(PositionZeroText());
       selstop_->setText(PositionZeroText());
     }
-    const std::string where =
-        mode == 0 ? MsToTimeText(view.CursorMs()) : CountText(view.CursorPos());
-    child->Panel(1).setText(QString::fromStdString("Cursor Position: " + where));
+    child->SetTimeScale(mode == 0);
     cursorPanel_->setText(child->Panel(1).text());
-    view.SetTimeRuler(mode == 0);
-    view.ResetDrawCache();
-    view.Repaint();
   }
   // The fields and the panel end up showing the active document.
   if (ActiveChild() != nullptr) ChildActivated(ActiveChild());

@@ -325,7 +325,8 @@ void TMainWindow::OnReady(TCommand command, std::function<void(TMDIChild&)> body
 }
 
 TMDIChild* TMainWindow::AddChild() {
-  auto* child = new TMDIChild(*host_, encoders_);
+  auto* child =
+      new TMDIChild(*host_, encoders_, {config.undolevels, config.colors, config.selectiontype == 0});
   // The save question goes through the main window's prompts: the window's own box unless replaced.
   child->askSave = [this, child](const QString& text, bool offerNoToAll) {
     return prompts_->AskSave(*child, text, offerNoToAll);
@@ -560,11 +561,7 @@ TSettingsDialog& TMainWindow::SettingsDialog() {
     actions.setUndoLevels = [this](int levels) { SetUndoLevels(levels); };
     actions.setupToolbar = [this](bool small) { SetupToolbar(small); };
     actions.setViewColors = [this](const TViewColors& colors) {
-      for (TMDIChild* child : Children()) {
-        child->View().SetColors(colors);
-        child->View().ResetDrawCache();
-        child->View().Repaint();
-      }
+      for (TMDIChild* child : Children()) child->SetColors(colors);
     };
     settings_ = new TSettingsDialog(names, std::move(actions), this);
     settings_->showError = [this](const QString& text) { prompts_->ShowError(text); };
@@ -578,7 +575,7 @@ void TMainWindow::SettingsCommand() {
 
 void TMainWindow::SetPlaybackDevice(int index) {
   config.pcard = index;
-  for (TMDIChild* child : Children()) child->View().SelectOutputDevice(DeviceId(Devices(), index));
+  for (TMDIChild* child : Children()) child->SelectOutputDevice(DeviceId(Devices(), index));
 }
 
 const TSoundDevices& TMainWindow::Devices() {

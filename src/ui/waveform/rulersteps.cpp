@@ -6,10 +6,6 @@
 
 namespace sonvale {
 
-int64_t RoundEven(double value) {
-  return static_cast<int64_t>(std::nearbyint(value));
-}
-
 int64_t TimeRulerStepMs(double spanMs, int64_t maxLabels) {
   const int64_t raw = std::max<int64_t>(
       static_cast<int64_t>(spanMs / static_cast<double>(std::max<int64_t>(maxLabels, 1))), 1);

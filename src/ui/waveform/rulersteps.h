@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace sonvale {
+#include "engine/viewgeometry.h"  // RoundEven
 
-// Round half to even, as every conversion of the view rounds.
-int64_t RoundEven(double value);
+namespace sonvale {
 
 // Milliseconds between labelled ticks of the time ruler for a view spanning `spanMs` milliseconds with room
 // for `maxLabels` labels (taken as 1 when smaller): 1, 2, 5 ms ... steps, then whole minutes and five-minute

@@ -89,4 +89,18 @@ void TScrollBar64::SetPositionQuietly(int64_t position) {
   Sync();
 }
 
+void TScrollBar64::ShowView(int64_t length, int64_t start, int64_t visible) {
+  min_ = 0;
+  max_ = std::max<int64_t>(length, 0);
+  pageSize_ = std::max<int64_t>(visible, 0);
+  position_ = std::clamp(start, min_, Last());
+  Sync();
+}
+
+void TScrollBar64::SetSteps(int64_t small) {
+  smallChange_ = std::max<int64_t>(small, 1);
+  largeChange_ = std::max<int64_t>(small * 64, 1);
+  Sync();
+}
+
 }  // namespace sonvale

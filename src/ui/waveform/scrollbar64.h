@@ -37,6 +37,11 @@ class TScrollBar64 : public QScrollBar {
   void SetPosition(int64_t position);
   // As SetPosition, without the signal (the view moves the bar to where it already is).
   void SetPositionQuietly(int64_t position);
+  // A view of `visible` frames from `start` in `length` frames: range 0..length, page and position at once,
+  // the position not reported (the view is there already).
+  void ShowView(int64_t length, int64_t start, int64_t visible);
+  // Arrow steps of `small` frames and page steps of 64 of them.
+  void SetSteps(int64_t small);
 
  signals:
   void PositionChanged(int64_t position);

@@ -1,23 +1,27 @@
 // TWaveView: the widget that shows one document as a waveform and owns how it is looked at and pointed into.
 //
-// It keeps the visible range (ViewStart..ViewEnd, inclusive frames), the vertical zoom, the edit cursor, the
-// selection (SelStart..SelEnd, end inclusive) and the channel mask, turns mouse and keyboard input into
-// cursor and selection changes, follows the play position, and reports every change through its events.
-// Drawing goes through TGBackend's layers; moving the cursor or the selection never recomputes the waveform.
-// The document reads and restores the view's state through TDocumentView. User-interface thread only;
-// everything that reads the document does nothing while it is not Ready.
+// It keeps the view's geometry (TViewGeometry: the visible range ViewStart..ViewEnd, inclusive frames, the
+// vertical zoom, the edit cursor, the selection SelStart..SelEnd, end inclusive) and the channel mask, hands
+// mouse and keyboard input into cursor and selection changes (waveview_input.cpp), follows the play position
+// of the player it is given, and reports every change through its signals. A picture is drawn through
+// TGBackend's layers: the ruler and scale (viewpainter), each lane through a TLaneRenderer, then the overlay
+// items (selection band, cursor line); moving the cursor or the selection never recomputes the lanes. The
+// document reads and restores the view's state through TDocumentView. User-interface thread only; everything
+// that reads the document does nothing while it is not Ready.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
+#include <climits>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/documentview.h"
-#include "ui/waveform/gbackend.h"
+#include "engine/viewgeometry.h"
 #include "ui/settings/viewcolors.h"
-#include "ui/waveform/wavepoints.h"
+#include "ui/waveform/gbackend.h"
+#include "ui/waveform/viewframe.h"
 
 namespace sonvale {
 
@@ -29,11 +33,6 @@ class TWaveView : public QWidget, public TDocumentView {
   Q_OBJECT
 
  public:
-  using TCursorEvent = std::function<void(TWaveView& sender, int64_t position, int64_t positionMs)>;
-  using TSelectEvent = std::function<void(TWaveView& sender, int64_t start, int64_t stop, int64_t startMs,
-                                          int64_t stopMs, bool selected)>;
-  using TPlayStatus = std::function<void(bool started)>;
-
   // Layout at 96 dots per inch; scaled to the screen when the view is made.
   static constexpr int kRulerHeight = 20;
   static constexpr int kScaleWidth = 30;
@@ -49,17 +48,13 @@ class TWaveView : public QWidget, public TDocumentView {
   Twavefile* Document() const { return document_; }
   // The window's scroll bar (not owned); the view follows its position changes.
   void SetScrollBar(TScrollBar64* bar);
-  // The player (owned); without one the playback commands do nothing.
-  void SetPlayer(std::unique_ptr<TPlayer> player);
-  TPlayer* Player() const { return player_.get(); }
+  // The player the view starts, stops and follows (not owned: the document window owns it), or nullptr;
+  // without one the playback commands do nothing. The view takes the player's reports while it has it.
+  void SetPlayer(TPlayer* player);
+  TPlayer* Player() const { return player_; }
   // Colours shared by all views; a full redraw follows.
   void SetColors(const TViewColors& colors);
   const TViewColors& Colors() const { return colors_; }
-
-  TCursorEvent OnCursor;
-  TSelectEvent OnSelect;
-  TPlayStatus OnPlayStatus;
-  TPlayStatus OnPlayStatus2;
 
   // ---- layout ----
   int RulerHeight() const { return rulerHeight_; }
@@ -71,16 +66,16 @@ class TWaveView : public QWidget, public TDocumentView {
   int LaneCenter(int i) const { return laneCenter_[i]; }
 
   // ---- state (TDocumentView) ----
-  bool HasSelection() const override { return hasSelection_; }
-  int64_t SelStart() const override { return selStart_; }
-  int64_t SelEnd() const override { return selEnd_; }
-  int64_t CursorPos() const override { return cursorPos_; }
-  int64_t ViewStart() const override { return viewStart_; }
-  int64_t ViewEnd() const override { return viewEnd_; }
-  int64_t VisibleLength() const override { return visibleLength_; }
-  float VZoom() const override { return vZoom_; }
+  bool HasSelection() const override { return geom_.hasSelection; }
+  int64_t SelStart() const override { return geom_.selStart; }
+  int64_t SelEnd() const override { return geom_.selEnd; }
+  int64_t CursorPos() const override { return geom_.cursorPos; }
+  int64_t ViewStart() const override { return geom_.viewStart; }
+  int64_t ViewEnd() const override { return geom_.viewEnd; }
+  int64_t VisibleLength() const override { return geom_.visibleLength; }
+  float VZoom() const override { return geom_.vZoom; }
   bool Playing() const override { return playing_; }
-  // Selects [start, stop]; with a selection the cursor goes to stop. Raises no OnSelect.
+  // Selects [start, stop]; with a selection the cursor goes to stop. Emits no selectionChanged.
   void SetSelection(bool selected, int64_t start, int64_t stop) override;
   void SetCursorPos(int64_t pos) override;
   void SetViewRange(int64_t viewStart, int64_t viewEnd, int64_t visibleLength) override;
@@ -89,7 +84,7 @@ class TWaveView : public QWidget, public TDocumentView {
 
   int64_t CursorMs() const { return cursorMs_; }
   int64_t PlayStart() const { return playStart_; }
-  double SamplesPerPixel() const { return samplesPerPixel_; }
+  double SamplesPerPixel() const { return geom_.framesPerPixel; }
   bool TimeRuler() const { return timeRuler_; }
   void SetTimeRuler(bool time);
   uint16_t ChannelMask() const { return channelMask_; }
@@ -118,9 +113,7 @@ class TWaveView : public QWidget, public TDocumentView {
   void Navigate(TNavigation where, bool extend = false);
   void Play(bool loop);
   void PausePlay();
-  void GetLevels(int values[2]) const;
-  void SelectOutputDevice(int device);
-  void ResetDrawCache() { points_.Invalidate(); }
+  void ResetDrawCache();
   // Full redraw.
   void Repaint();
 
@@ -140,8 +133,19 @@ class TWaveView : public QWidget, public TDocumentView {
   int64_t LastRecomputed() const { return lastRecomputed_; }
   // The drawing surface, for measuring the cursor update without the window system.
   TGBackend& Backend() { return *backend_; }
-  // The cursor update: restores the old cursor column and draws the new line.
+  // The line items' update (the cursor): restores the old columns and draws the lines where they are now.
   void UpdateCursor();
+
+ signals:
+  // The edit cursor moved (also while it follows playback).
+  void cursorMoved(qint64 position, qint64 positionMs);
+  // A selection was made or dropped by the user or a command that reports it (SetSelection does not);
+  // without a selection every value is 0.
+  void selectionChanged(bool selected, qint64 start, qint64 stop, qint64 startMs, qint64 stopMs);
+  // Playback started (true) or ended (false), as the player reports it; false also when it failed to start.
+  void playStatusChanged(bool started);
+  // The channels the user chose to see and edit.
+  void channelMaskChanged(quint16 mask);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -157,40 +161,44 @@ class TWaveView : public QWidget, public TDocumentView {
   bool DocumentReady() const;
   int64_t Length() const;
   int Channels() const;
-  QColor Color(uint32_t value) const;
 
   // drawing
   void NormaliseRange();
-  void DrawScale(int channels);
-  void DrawTimeRuler();
-  void DrawSampleRuler();
-  void DrawRulerTicks(int64_t step, const std::function<QString(int64_t)>& label);
-  void DrawWaveform();
-  void DrawSelection();
-  void DrawCursorLine();
+  TViewFrame Frame();
+  // The overlay items over the lanes: bands onto a fresh band layer, composed onto the front (with the band
+  // layer when `compose`), the lines on top.
+  void DrawOverlays(const TViewFrame& frame, bool compose);
   void SelectionUpdate();
 
-  // gestures
-  void PointerMove(int x, int y);
+  // input (waveview_input.cpp)
+  void SetUpInput();
+  void PointerMove(int x);
+  void UpdatePointerShape(int x);
   void BeginSelection(int64_t pos);
   void ExtendSelection(int64_t pos);
   void EndSelection();
   void MoveByKey(bool shift, int64_t oldPos, int64_t newPos);
   void KeepCursorInView();
-  void UpdatePointerShape(int x);
-  void SetScrollQuietly();
-  void RecentreZoom(double oldSamplesPerPixel);
+
+  // The scroll bar shows the view's range; after a zoom it also steps by `scrollStep` frames.
+  void SyncScrollBar();
+  void ZoomTo(int64_t scrollStep);
   void RaiseCursor();
   void RaiseSelect(int64_t start, int64_t stop, bool selected);
   int64_t SnapToQuiet(int64_t pos) const;
 
+  // A line item's column when it is not drawn.
+  static constexpr int kNoColumn = INT_MIN / 2;
+
   Twavefile* document_ = nullptr;
   TScrollBar64* scrollBar_ = nullptr;
-  std::unique_ptr<TPlayer> player_;
+  TPlayer* player_ = nullptr;
   std::unique_ptr<TGBackend> backend_;
-  TWavePoints points_;
+  std::unique_ptr<TLaneRenderer> lane_;
+  std::vector<std::unique_ptr<TOverlayItem>> overlays_;  // drawn in this order
+  std::vector<int> lineColumns_;                         // where each line item was last drawn
   TViewColors colors_;
-  QTimer autoScroll_;
+  QTimer autoScroll_;  // scrolls on while a drag rests past an edge
 
   int rulerHeight_;
   int scaleWidth_;
@@ -199,29 +207,18 @@ class TWaveView : public QWidget, public TDocumentView {
   int drawHeight_ = 0;
   int laneCenter_[2] = {0, 0};
 
-  int64_t viewStart_ = 0;
-  int64_t viewEnd_ = 0;
-  int64_t visibleLength_ = 0;
-  double samplesPerPixel_ = 0.00001;
-  int64_t cursorPos_ = 0;
+  TViewGeometry geom_;
   int64_t cursorMs_ = 0;
-  int64_t selStart_ = 0;
-  int64_t selEnd_ = 0;
-  bool hasSelection_ = false;
-  int64_t anchor_ = 0;
-  int anchorX_ = 0;
-  int64_t clickPos_ = 0;
+  // the gesture under way
+  int64_t anchor_ = 0;  // the selection's end that stays while the other follows the pointer or the keys
   bool selecting_ = false;
   bool mouseSelecting_ = false;
   bool edgeDrag_ = false;
   bool doubleClicked_ = false;
   bool playing_ = false;
   int64_t playStart_ = 0;
-  float vZoom_ = 1.0f;
   bool timeRuler_ = true;
   uint16_t channelMask_ = 0xFFFF;
-  int cursorX_ = 0;
-  int oldCursorX_ = 0;
   int64_t lastRecomputed_ = 0;
 };
 

@@ -98,14 +98,15 @@ TPreviewSession::TPreviewSession(TEffectForm& form, TEffect& effect, const TEffe
   click_ = QObject::connect(form_.PreviewButton(), &QPushButton::clicked, [this] { TogglePreview(); });
   if (preview_.view != nullptr) {
     QPushButton* button = form_.PreviewButton();
-    preview_.view->OnPlayStatus2 = [button](bool started) { button->setText(started ? kStop : kPreview); };
+    status_ = QObject::connect(preview_.view, &TWaveView::playStatusChanged, button,
+                               [button](bool started) { button->setText(started ? kStop : kPreview); });
   }
 }
 
 TPreviewSession::~TPreviewSession() {
   QObject::disconnect(click_);
+  QObject::disconnect(status_);
   if (preview_.view != nullptr) {
-    preview_.view->OnPlayStatus2 = nullptr;
     preview_.view->StopPlay();
   }
   form_.PreviewButton()->setText(kPreview);

@@ -103,6 +103,7 @@ class TPreviewSession {
   TEffectPreview preview_;
   std::function<void()> resetBeforePlay_;
   QMetaObject::Connection click_;
+  QMetaObject::Connection status_;  // the preview button follows the play status
 };
 
 // What a previewable dialog's run needs of its effect.
