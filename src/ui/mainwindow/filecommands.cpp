@@ -81,7 +81,9 @@ void TMainWindow::ConnectFileCommands() {
   });
   On("WindowArrange", [this] { ArrangeMinimized(); });
 
-  OnReady("PropertiesAction", [this](TMDIChild& c) { PropertiesDialog().ShowFor(c.Document()); });
+  OnReady("PropertiesAction", [this](TMDIChild& c) {
+    PropertiesDialog().ShowFor({FilePropertyRows(c.Document()), c.Document().Metadata()});
+  });
   OnReady("EditTagsAction", [this](TMDIChild& c) { EditTagsCommand(c); });
   On("SettingsAction", [this] { SettingsCommand(); });
   On("KeysboardAction", [this] { KeyboardShortcutsCommand(); });

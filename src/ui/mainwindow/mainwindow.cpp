@@ -32,6 +32,7 @@
 #include "ui/icons/commandicons.h"
 #include "ui/commands/commandlist.h"
 #include "ui/common/plainmessagebox.h"
+#include "ui/dialogs/frequency/frequencyform.h"
 #include "ui/dialogs/shell/aboutdialog.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
@@ -679,9 +680,10 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 namespace sonvale {
 
 TSettingsDialog& TMainWindow::SettingsDialog() {
-  if (settings_ == nullptr) {
+  return settings_.Get([this] {
     QStringList names;
-    for (const TSoundDeviceInfo& device : Devices().Items()) names << QString::fromStdString(device.description);
+    for (const TSoundDeviceInfo& device : Devices().Items())
+      names << QString::fromStdString(device.description);
     TSettingsActions actions;
     actions.setPlaybackDevice = [this](int index) { SetPlaybackDevice(index); };
     actions.setUndoLevels = [this](int levels) { SetUndoLevels(levels); };
@@ -693,10 +695,10 @@ TSettingsDialog& TMainWindow::SettingsDialog() {
         child->View().Repaint();
       }
     };
-    settings_ = new TSettingsDialog(names, std::move(actions), this);
-    settings_->showError = [this](const QString& text) { showError(text); };
-  }
-  return *settings_;
+    auto dialog = std::make_unique<TSettingsDialog>(names, std::move(actions), this);
+    dialog->showError = [this](const QString& text) { showError(text); };
+    return dialog;
+  });
 }
 
 void TMainWindow::SettingsCommand() {
@@ -727,27 +729,24 @@ void TMainWindow::SetUndoLevels(int levels) {
 }
 
 TShortcutsDialog& TMainWindow::ShortcutsDialog() {
-  if (shortcuts_ == nullptr) shortcuts_ = new TShortcutsDialog(this);
-  return *shortcuts_;
+  return shortcuts_.Get([this] { return std::make_unique<TShortcutsDialog>(this); });
 }
 
 TFilePropertiesDialog& TMainWindow::PropertiesDialog() {
-  if (properties_ == nullptr) properties_ = new TFilePropertiesDialog(this);
-  return *properties_;
+  return properties_.Get([this] { return std::make_unique<TFilePropertiesDialog>(this); });
 }
 
 TTagsDialog& TMainWindow::TagsDialog() {
-  if (tags_ == nullptr) tags_ = new TTagsDialog(this);
-  return *tags_;
+  return tags_.Get([this] { return std::make_unique<TTagsDialog>(this); });
 }
 
 TAboutDialog& TMainWindow::AboutDialog() {
-  if (about_ == nullptr) {
-    about_ = new TAboutDialog(this);
-    if (!config.updateserver.isEmpty()) about_->SetProductUrl(QUrl("https://" + config.updateserver + "/"));
-    about_->SetCheckUpdates([this] { versionCheck_->CheckNow(true); });
-  }
-  return *about_;
+  return about_.Get([this] {
+    auto about = std::make_unique<TAboutDialog>(this);
+    if (!config.updateserver.isEmpty()) about->SetProductUrl(QUrl("https://" + config.updateserver + "/"));
+    about->SetCheckUpdates([this] { versionCheck_->CheckNow(true); });
+    return about;
+  });
 }
 
 void TMainWindow::KeyboardShortcutsCommand() {
