@@ -113,9 +113,22 @@ bool Compressor(Twavefile& d, TSelection s) {
 bool Declick(Twavefile& d, TSelection s) {
   return RunEffectCommand(d, TEffectCommand::Declick, s);
 }
+namespace {
+
+bool RunAnalysis(Twavefile& d, TSelection s, std::unique_ptr<TFrequencyAnalyzer> analyzer) {
+  return d.ApplyEffect(std::move(analyzer), TRun::Analysis, s, "Performing Frequency Analysis...");
+}
+
+}  // namespace
+
 bool FrequencyAnalysis(Twavefile& d, TSelection s, TSpectrum& spectrum) {
-  return d.ApplyEffect(std::make_unique<TFrequencyAnalyzer>(d.EffectContext(), spectrum), TRun::Analysis, s,
-                       "Performing Frequency Analysis...");
+  return RunAnalysis(d, s, std::make_unique<TFrequencyAnalyzer>(d.EffectContext(), spectrum));
+}
+bool FrequencyAnalysis(Twavefile& d, TSelection s, TSpectrum& spectrum, int fftSize, int windowType) {
+  auto analyzer = std::make_unique<TFrequencyAnalyzer>(d.EffectContext(), spectrum);
+  analyzer->fftSize = fftSize;
+  analyzer->windowType = windowType;
+  return RunAnalysis(d, s, std::move(analyzer));
 }
 
 }  // namespace sonvale

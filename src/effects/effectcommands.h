@@ -66,7 +66,11 @@ bool NoiseGate(Twavefile& document, TSelection selection);
 bool Limiter(Twavefile& document, TSelection selection);
 bool Compressor(Twavefile& document, TSelection selection);
 bool Declick(Twavefile& document, TSelection selection);
-// The spectrum of the selection (or the document) into `spectrum`.
+// The spectrum of the selection (or the document) into `spectrum`, with the analysis's default FFT size and
+// window unless the host's setup changes them.
 bool FrequencyAnalysis(Twavefile& document, TSelection selection, TSpectrum& spectrum);
+// The same with an FFT of `fftSize` points and the window of `windowType`, which the host's setup receives.
+bool FrequencyAnalysis(Twavefile& document, TSelection selection, TSpectrum& spectrum, int fftSize,
+                       int windowType);
 
 }  // namespace sonvale

@@ -197,7 +197,7 @@ TEST(TrimSilenceDialog, ApplyChecksTheTimeToKeepAndTheMode) {
 
 TEST(TrimSilenceDialog, DefaultsAndThresholdReadOut) {
   TTrimSilenceDialog dialog(nullptr);
-  const TTrimSilenceRequest request = dialog.Request();
+  const TTrimSilenceRequest request = dialog.Value();
   EXPECT_EQ(request.thresholdPosition, -4000);
   EXPECT_EQ(request.keepText, "000:00:00.100");
   EXPECT_EQ(request.mode, TTrimMode::Both);
@@ -208,24 +208,24 @@ TEST(TrimSilenceDialog, DefaultsAndThresholdReadOut) {
   for (const auto& [position, text] : readOuts) {
     dialog.ThresholdBar()->setValue(position);
     EXPECT_EQ(dialog.ThresholdEdit()->text(), text) << position;
-    EXPECT_EQ(dialog.Request().thresholdPosition, position);
+    EXPECT_EQ(dialog.Value().thresholdPosition, position);
   }
   dialog.ModeRadio(1)->setChecked(true);
-  EXPECT_EQ(dialog.Request().mode, TTrimMode::Trailing);
+  EXPECT_EQ(dialog.Value().mode, TTrimMode::Trailing);
 }
 
 TEST(EditDialogs, DefaultsMatchWhatTheEngineExpects) {
   TInsertSilenceDialog insert(nullptr);
   EXPECT_EQ(insert.windowTitle(), "Insert Silence");
   EXPECT_EQ(insert.OkButton()->text(), "Apply");
-  const TInsertSilenceRequest silence = insert.Request();
+  const TInsertSilenceRequest silence = insert.Value();
   EXPECT_TRUE(silence.useTime);
   EXPECT_EQ(silence.timeText, "000:00:01.000");
   EXPECT_EQ(silence.samplesText, "1000");
 
   TSplitDialog split(nullptr);
   EXPECT_EQ(split.windowTitle(), "Split file");
-  const TSplitRequest parts = split.Request();
+  const TSplitRequest parts = split.Value();
   EXPECT_EQ(parts.mode, TSplitRequest::TMode::Time);
   EXPECT_EQ(TimeTextToMs(parts.timeText), 60000);
   EXPECT_EQ(parts.samplesText, "100000");
@@ -234,12 +234,12 @@ TEST(EditDialogs, DefaultsMatchWhatTheEngineExpects) {
   TFormatDialog format(nullptr);
   EXPECT_EQ(format.windowTitle(), "Choose audio format");
   EXPECT_EQ(format.RateBox()->count(), 12);
-  EXPECT_EQ(format.Choice().sampleRate, 44100);
-  EXPECT_EQ(format.Choice().channels, 1);
+  EXPECT_EQ(format.Value().sampleRate, 44100);
+  EXPECT_EQ(format.Value().channels, 1);
   format.RateBox()->setCurrentText("8000");
   format.ChannelsBox()->setCurrentText("Stereo");
-  EXPECT_EQ(format.Choice().sampleRate, 8000);
-  EXPECT_EQ(format.Choice().channels, 2);
+  EXPECT_EQ(format.Value().sampleRate, 8000);
+  EXPECT_EQ(format.Value().channels, 2);
 }
 
 // Runs `act` on the dialog once the host's question has opened it modally.

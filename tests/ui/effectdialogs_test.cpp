@@ -12,26 +12,30 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "ui/dialogs/effects/barsform.h"
+#include "audio/player.h"
 #include "docfixture.h"
 #include "effects/dynamicseffects.h"
 #include "effects/effectcommands.h"
+#include "effects/fadeeffect.h"
+#include "effects/filtereffects.h"
+#include "effects/repaireffects.h"
+#include "effects/volumeeffects.h"
+#include "soundserver.h"
+#include "ui/dialogs/effects/barsform.h"
 #include "ui/dialogs/effects/effectdialogs.h"
 #include "ui/dialogs/effects/fadedialog.h"
-#include "effects/fadeeffect.h"
 #include "ui/dialogs/effects/filterdialogs.h"
-#include "effects/filtereffects.h"
-#include "audio/player.h"
 #include "ui/dialogs/effects/plotframe.h"
-#include "effects/repaireffects.h"
-#include "soundserver.h"
-#include "effects/volumeeffects.h"
+#include "ui/dialogs/effects/smoothdialog.h"
+#include "ui/dialogs/effects/volumedialogs.h"
 #include "ui/waveform/waveview.h"
 
 namespace sonvale {
@@ -254,6 +258,184 @@ TEST_F(EffectDialogTest, ApplyHandsTheControlsToTheEffect) {
     });
     EXPECT_EQ(static_cast<TFade&>(*fade).curve, 6);
   }
+}
+
+// Each dialog takes a plain value and gives it back, every number held to its control's range; nothing here
+// touches a control.
+TEST_F(EffectDialogTest, EachDialogGivesBackTheValueItWasLoadedWithHeldToItsRange) {
+  struct TPercentCase {
+    const char* dialog;
+    TPercentForm& form;
+    int load;
+    int value;
+  };
+  const TPercentCase percents[] = {
+      {"volume", dialogs_.Dialog<Tamplifysettings>(), 173, 173},
+      {"volume", dialogs_.Dialog<Tamplifysettings>(), 0, 1},
+      {"volume", dialogs_.Dialog<Tamplifysettings>(), 500, 200},
+      {"loudness", dialogs_.Dialog<Tloudnesssettings>(), -231, -231},
+      {"loudness", dialogs_.Dialog<Tloudnesssettings>(), 10, 0},
+      {"loudness", dialogs_.Dialog<Tloudnesssettings>(), -999, -400},
+      {"smooth", dialogs_.Dialog<Tsmoothsettings>(), 17, 17},
+      {"smooth", dialogs_.Dialog<Tsmoothsettings>(), 1, 2},
+      {"smooth", dialogs_.Dialog<Tsmoothsettings>(), 81, 80},
+  };
+  for (const TPercentCase& c : percents) {
+    c.form.Load(c.load);
+    EXPECT_EQ(c.form.Value(), c.value) << c.dialog << " " << c.load;
+  }
+
+  auto& normalize = dialogs_.Dialog<Tnormalizesettings>();
+  const std::pair<TNormalizeValue, TNormalizeValue> normalizes[] = {
+      {{80, true, false}, {80, true, false}},
+      {{1, false, true}, {1, false, true}},
+      {{150, true, true}, {100, true, true}},
+      {{0, false, false}, {1, false, false}},
+  };
+  for (const auto& [load, value] : normalizes) {
+    normalize.Load(load);
+    EXPECT_EQ(normalize.Value(), value) << load.percent;
+  }
+
+  // A curve the list does not have leaves the chosen one.
+  auto& fade = dialogs_.Dialog<Tfadesettings>();
+  const std::pair<int, int> curves[] = {{6, 6}, {15, 15}, {0, 0}, {16, 0}, {-1, 0}};
+  for (const auto& [load, value] : curves) {
+    fade.Load(load);
+    EXPECT_EQ(fade.Value(), value) << load;
+  }
+
+  auto& filter = dialogs_.Dialog<Tfiltersettings>();
+  filter.SetSampleRate(8000);
+  const std::pair<TFilterValue, TFilterValue> filters[] = {
+      {{6, 1200, 25, -12}, {6, 1200, 25, -12}},
+      {{0, 20, 1, -30}, {0, 20, 1, -30}},
+      {{9, 99999, 0, 50}, {6, 3999, 1, 30}},
+      {{-2, 5, 500, -99}, {0, 20, 100, -30}},
+  };
+  for (const auto& [load, value] : filters) {
+    filter.Load(load);
+    EXPECT_EQ(filter.Value(), value) << load.type << " " << load.frequency;
+  }
+
+  auto& eq = dialogs_.Dialog<Teqsettings>();
+  Teqsettings::TValue curve{};
+  Teqsettings::TValue held{};
+  for (size_t i = 0; i < curve.size(); ++i) {
+    curve[i] = static_cast<int>(i) * 9 - 135;  // from -135 to +135: both ends past the bars'
+    held[i] = std::clamp(curve[i], -120, 120);
+  }
+  eq.Load(curve);
+  EXPECT_EQ(eq.Value(), held);
+
+  // The bars take as many positions as they are given, each held to its bar.
+  struct TBarsCase {
+    const char* dialog;
+    TBarsForm& form;
+    std::vector<int> load;
+    std::vector<int> value;
+  };
+  const TBarsCase bars[] = {
+      {"gate", dialogs_.Dialog<Tngsettings>(), {100, 2000, -300, 150}, {100, 2000, -300, 150}},
+      {"gate", dialogs_.Dialog<Tngsettings>(), {0, 9999, -999, 999}, {1, 5000, -600, 300}},
+      {"gate", dialogs_.Dialog<Tngsettings>(), {42}, {42, 5000, -600, 300}},
+      {"gate", dialogs_.Dialog<Tngsettings>(), {7, 8, 9, 10, 11}, {7, 8, 0, 10}},
+      {"limiter", dialogs_.Dialog<Tlimitersettings>(), {500, -100, -200}, {500, -100, -200}},
+      {"declicker", dialogs_.Dialog<Tdcsettings>(), {120, 10, 100}, {120, 10, 100}},
+  };
+  for (const TBarsCase& c : bars) {
+    c.form.Load(c.load);
+    EXPECT_EQ(c.form.Value(), c.value) << c.dialog << " " << c.load.size();
+  }
+  auto& compressor = dialogs_.Dialog<Tcompsettings>();
+  const std::pair<TCompressorValue, TCompressorValue> compressors[] = {
+      {{{-200, 100, 50, 4000, 80, -50}, true}, {{-200, 100, 50, 4000, 80, -50}, true}},
+      {{{-900, 400, 0, 0, 0, 900}, false}, {{-500, 300, 1, 10, 10, 200}, false}},
+  };
+  for (const auto& [load, value] : compressors) {
+    compressor.Load(load);
+    EXPECT_EQ(compressor.Value(), value) << load.lookAhead;
+  }
+}
+
+// The value loaded into a dialog is what its effect takes when the dialog closes with Apply.
+TEST_F(EffectDialogTest, TheEffectTakesTheDialogsValue) {
+  struct TCase {
+    TEffectCommand command;
+    std::function<void()> load;
+    std::function<void(TEffect&)> check;
+  };
+  auto& eq = dialogs_.Dialog<Teqsettings>();
+  Teqsettings::TValue curve{};
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = 120 - static_cast<int>(i) * 8;
+  const TCase cases[] = {
+      {TEffectCommand::Normalize,
+       [&] {
+         dialogs_.Dialog<Tnormalizesettings>().Load({61, true, true});
+       },
+       [](TEffect& e) {
+         const auto& n = static_cast<TNormalize&>(e);
+         EXPECT_EQ(TNormalizeValue({n.percent, n.removeDc, n.independent}),
+                   TNormalizeValue({61, true, true}));
+       }},
+      {TEffectCommand::ChangeVolume, [&] { dialogs_.Dialog<Tamplifysettings>().Load(37); },
+       [](TEffect& e) { EXPECT_EQ(static_cast<TAmplify&>(e).percent, 37); }},
+      {TEffectCommand::LoudnessNormalize, [&] { dialogs_.Dialog<Tloudnesssettings>().Load(-90); },
+       [](TEffect& e) { EXPECT_EQ(static_cast<TLoudness&>(e).position, -90); }},
+      {TEffectCommand::Smooth, [&] { dialogs_.Dialog<Tsmoothsettings>().Load(33); },
+       [](TEffect& e) { EXPECT_EQ(static_cast<TSmooth&>(e).length, 33); }},
+      {TEffectCommand::FadeOut, [&] { dialogs_.Dialog<Tfadesettings>().Load(11); },
+       [](TEffect& e) { EXPECT_EQ(static_cast<TFade&>(e).curve, 11); }},
+      {TEffectCommand::ApplyFilter,
+       [&] {
+         dialogs_.Dialog<Tfiltersettings>().Load({5, 900, 14, -7});
+       },
+       [](TEffect& e) {
+         const auto& f = static_cast<TRBJFilter&>(e);
+         EXPECT_EQ(TFilterValue({f.type, f.frequency, f.qPosition, f.gain}), TFilterValue({5, 900, 14, -7}));
+       }},
+      {TEffectCommand::Equalize, [&] { eq.Load(curve); },
+       [&](TEffect& e) { EXPECT_EQ(static_cast<TGEQFilter&>(e).positions, curve); }},
+      {TEffectCommand::NoiseGate,
+       [&] {
+         dialogs_.Dialog<Tngsettings>().Load({20, 30, -100, 40});
+       },
+       [](TEffect& e) {
+         EXPECT_EQ(static_cast<TNGFilter&>(e).positions, (std::array<int, 4>{20, 30, -100, 40}));
+       }},
+      {TEffectCommand::Limiter,
+       [&] {
+         dialogs_.Dialog<Tlimitersettings>().Load({900, -30, -60});
+       },
+       [](TEffect& e) {
+         EXPECT_EQ(static_cast<TLimiter&>(e).positions, (std::array<int, 3>{900, -30, -60}));
+       }},
+      {TEffectCommand::Compressor,
+       [&] {
+         dialogs_.Dialog<Tcompsettings>().Load({{-100, 50, 20, 500, 40, 10}, false});
+       },
+       [](TEffect& e) {
+         const auto& c = static_cast<TLACompressor&>(e);
+         EXPECT_EQ(c.positions, (std::array<int, 6>{-100, 50, 20, 500, 40, 10}));
+         EXPECT_FALSE(c.LookAhead);
+       }},
+      {TEffectCommand::Declick,
+       [&] {
+         dialogs_.Dialog<Tdcsettings>().Load({50, 60, 700});
+       },
+       [](TEffect& e) {
+         EXPECT_EQ(static_cast<TDeclickerFilter&>(e).positions, (std::array<int, 3>{50, 60, 700}));
+       }},
+  };
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.command));
+    c.load();
+    auto effect = Make(c.command, *document);
+    EXPECT_TRUE(Run(*effect, [](TEffectForm& form) { form.accept(); }));
+    c.check(*effect);
+  }
+  eq.Load({});  // the flat curve, as the other tests expect the equalizer
 }
 
 TEST_F(EffectDialogTest, ResetPutsEveryBarAtItsDefault) {

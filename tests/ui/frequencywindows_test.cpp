@@ -65,17 +65,70 @@ bool HasCurve(const QImage& image) {
   return false;
 }
 
+// The testing host confirms each analysis as it comes, as the editor's host does: the form's choices travel
+// with the analysis it starts.
 class FrequencyFormTest : public testing::DocumentTest {
  protected:
-  void SetUp() override {
-    DocumentTest::SetUp();
-    // The editor's host answers a frequency analysis's setup the same way.
-    host_.configureEffect = [](TEffect& effect) {
-      SetupFrequencyAnalysis(dynamic_cast<TFrequencyAnalyzer&>(effect), true);
-    };
-  }
   TFrequencyForm form_;
 };
+
+TEST_F(FrequencyFormTest, TheChoicesLoadAndReadBackAndGoWithTheAnalysis) {
+  struct TCase {
+    TFrequencyChoice load;
+    TFrequencyChoice value;  // a choice the window does not offer leaves that part as it was
+  };
+  const TCase cases[] = {
+      {{32, 0}, {32, 0}},
+      {{32768, 3}, {32768, 3}},
+      {{4096, 1}, {4096, 1}},
+      {{1000, 2}, {4096, 2}},                  // not a power of two
+      {{65536, kSpectrumWindows}, {4096, 2}},  // past both lists
+      {{1024, -1}, {1024, 2}},
+  };
+  auto document = MakeDocument(Tones(8192, {{1000, 0.5}}), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.load.fftSize) + " " + std::to_string(c.load.windowType));
+    form_.Load(c.load);
+    EXPECT_EQ(form_.Value(), c.value);
+    int size = 0;
+    int window = -1;
+    host_.configureEffect = [&](TEffect& effect) {
+      const auto& analyzer = dynamic_cast<TFrequencyAnalyzer&>(effect);
+      size = analyzer.fftSize;
+      window = analyzer.windowType;
+    };
+    ASSERT_TRUE(form_.Analyze(*document, {}));
+    EXPECT_EQ(size, c.value.fftSize);
+    EXPECT_EQ(window, c.value.windowType);
+    EXPECT_EQ(form_.Spectrum().Size(), c.value.fftSize);
+  }
+}
+
+// The run's progress display keeps events flowing; an analysis asked for then (Update, or the command on
+// another document) must not start a second run into the spectrum being filled, nor take the form's document.
+// The form takes analyses again once the run is over.
+TEST_F(FrequencyFormTest, AnAnalysisAskedForDuringTheFormsOwnRunStartsNothing) {
+  auto document = MakeDocument(Tones(8192, {{1000, 0.5}}), 1);
+  auto other = MakeDocument(Tones(8192, {{3000, 0.5}}), 1);
+  int setups = 0;
+  bool inner = true;
+  bool analysingDuring = false;
+  host_.configureEffect = [&](TEffect&) {
+    if (++setups > 1) return;
+    analysingDuring = form_.Analysing();
+    inner = form_.Analyze(*other, {});
+    form_.UpdateButton()->click();
+  };
+  ASSERT_TRUE(form_.Analyze(*document, {}));
+  EXPECT_TRUE(analysingDuring);
+  EXPECT_FALSE(inner);
+  EXPECT_EQ(setups, 1);
+  EXPECT_FALSE(form_.Analysing());
+  EXPECT_EQ(form_.Document(), document.get());
+  EXPECT_NEAR(PeakHz(form_.Spectrum()), 1000, kRate / 1024.0);
+  form_.UpdateButton()->click();
+  EXPECT_EQ(setups, 2);
+}
 
 TEST_F(FrequencyFormTest, UpdateAnalysesTheSameRangeAgainWithTheNewSizeAndWindow) {
   // 1 kHz, then 5 kHz; the selection is the second part, whole frames of every size (a zero-padded last

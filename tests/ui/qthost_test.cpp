@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -18,12 +20,17 @@
 #include <QListWidget>
 
 #include "audiofiles.h"
-#include "ui/common/documentsignals.h"
-#include "ui/dialogs/encoders/pcmsettingsdialog.h"
-#include "ui/common/progressform.h"
-#include "ui/host/qthost.h"
-#include "storefixture.h"
 #include "engine/wavfile.h"
+#include "storefixture.h"
+#include "ui/common/dialogcache.h"
+#include "ui/common/documentsignals.h"
+#include "ui/common/progressform.h"
+#include "ui/dialogs/edit/formatdialog.h"
+#include "ui/dialogs/edit/insertsilencedialog.h"
+#include "ui/dialogs/edit/splitdialog.h"
+#include "ui/dialogs/edit/trimsilencedialog.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
+#include "ui/host/qthost.h"
 
 namespace sonvale {
 namespace {
@@ -239,6 +246,54 @@ TEST(QtHost, CallsStillQueuedWhenTheHostGoesAreDroppedAndFreed) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(ran);
   EXPECT_EQ(token.use_count(), 1);
+}
+
+// The cache makes its dialog on first use only, with the parent it is given, and is the dialog's one owner:
+// the dialog goes with the cache and leaves nothing behind in the parent that outlives it.
+TEST(DialogCache, MakesTheDialogOnceAndTakesItAwayWhenItGoes) {
+  QWidget window;
+  QPointer<QDialog> made;
+  int makes = 0;
+  {
+    TDialogCache<QDialog> cache;
+    EXPECT_EQ(cache.Made(), nullptr);
+    auto make = [&] {
+      ++makes;
+      return std::make_unique<QDialog>(&window);
+    };
+    QDialog& first = cache.Get(make);
+    QDialog& again = cache.Get(make);
+    EXPECT_EQ(&first, &again);
+    EXPECT_EQ(cache.Made(), &first);
+    EXPECT_EQ(makes, 1);
+    EXPECT_EQ(first.parent(), &window);
+    made = &first;
+  }
+  EXPECT_TRUE(made.isNull());
+  EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty());
+}
+
+// The host's dialogs sit over the host's window, are made once, and go with the host while the window lives
+// on.
+TEST(QtHost, TheDialogsBelongToTheHostAndSitOverItsWindow) {
+  QWidget window;
+  std::vector<QPointer<QWidget>> dialogs;
+  {
+    TQtHost host(&window);
+    const std::vector<QWidget*> made = {&host.SplitDialog(),       &host.InsertSilenceDialog(),
+                                        &host.TrimSilenceDialog(), &host.FormatDialog(),
+                                        &host.PcmSettingsDialog(), &host.ProgressForm()};
+    const std::vector<QWidget*> again = {&host.SplitDialog(),       &host.InsertSilenceDialog(),
+                                         &host.TrimSilenceDialog(), &host.FormatDialog(),
+                                         &host.PcmSettingsDialog(), &host.ProgressForm()};
+    EXPECT_EQ(made, again);
+    for (QWidget* dialog : made) {
+      EXPECT_EQ(dialog->parentWidget(), &window) << dialog->metaObject()->className();
+      dialogs.emplace_back(dialog);
+    }
+  }
+  for (const QPointer<QWidget>& dialog : dialogs) EXPECT_TRUE(dialog.isNull());
+  EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty());
 }
 
 }  // namespace

@@ -379,13 +379,18 @@ class FilePropertiesTest : public testing::DocumentTest {
     return CountText(static_cast<int64_t>(std::filesystem::file_size(folder_ + "/" + name))) + " bytes";
   }
 
+  // Shows the document's properties as the "File Properties..." command does.
+  void ShowFor(const Twavefile& document) {
+    dialog_.ShowFor({FilePropertyRows(document), document.Metadata()});
+  }
+
   TFilePropertiesDialog dialog_;
 };
 
 TEST_F(FilePropertiesTest, AnUntitledDocumentHasNoFormatAndNoFileSize) {
   Twavefile document(host_, encoders_);
   document.NewEmpty("Untitled-1", 44100, 2);
-  dialog_.ShowFor(document);
+  ShowFor(document);
   EXPECT_TRUE(dialog_.isVisible());
   EXPECT_FALSE(dialog_.isModal());
   const std::pair<const char*, const char*> rows[] = {
@@ -409,7 +414,7 @@ TEST_F(FilePropertiesTest, AnMp3ShowsItsFormatSizeAndTags) {
                        "-metadata artist='The Testers' -metadata album='Fixtures' -metadata track=7 "
                        "-metadata date=2021 -metadata genre=Jazz");
   ASSERT_NE(document, nullptr);
-  dialog_.ShowFor(*document);
+  ShowFor(*document);
   const std::pair<const char*, std::string> rows[] = {
       {"Format", "MP3"},      {"Sample Rate", "44100 Hz"},
       {"Channels", "2"},      {"Original File Size", SizeOf("song.Mp3")},
@@ -436,7 +441,7 @@ TEST_F(FilePropertiesTest, AnMp3ShowsItsFormatSizeAndTags) {
 TEST_F(FilePropertiesTest, AFileMixedDownToStereoShowsItsOwnChannelCount) {
   auto document = Load("six.flac", "sine=f=440:d=0.5:sample_rate=48000", "-ac 6 -c:a flac");
   ASSERT_NE(document, nullptr);
-  dialog_.ShowFor(*document);
+  ShowFor(*document);
   EXPECT_EQ(dialog_.Value("Channels"), "2 (mixed down from 6)");
   SavePicture(dialog_, "fileproperties-mixed-down");
 }
@@ -444,7 +449,7 @@ TEST_F(FilePropertiesTest, AFileMixedDownToStereoShowsItsOwnChannelCount) {
 TEST_F(FilePropertiesTest, AOneMinuteStereoFileAndTheListStaysUntilTheCommandRunsAgain) {
   auto minute = Load("minute.wav", "sine=f=440:d=60:sample_rate=44100", "-ac 2 -c:a pcm_s16le");
   ASSERT_NE(minute, nullptr);
-  dialog_.ShowFor(*minute);
+  ShowFor(*minute);
   const std::pair<const char*, std::string> rows[] = {
       {"Format", "WAV"},
       {"Sample Rate", "44100 Hz"},
@@ -475,7 +480,7 @@ TEST_F(FilePropertiesTest, AOneMinuteStereoFileAndTheListStaysUntilTheCommandRun
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(dialog_.Value("Format"), "WAV");
   EXPECT_EQ(dialog_.Value("Sample Rate"), "44100 Hz");
-  dialog_.ShowFor(*other);
+  ShowFor(*other);
   EXPECT_EQ(dialog_.Value("Format"), "FLAC");
   EXPECT_EQ(dialog_.Value("Sample Rate"), "48000 Hz");
   EXPECT_EQ(dialog_.Value("Channels"), "1");
@@ -514,7 +519,7 @@ TEST_F(FilePropertiesTest, EveryTagAndPictureFollowsTheFixedRowsAndARefillReplac
   document->LoadFile(tagged);
   ASSERT_TRUE(document->Ready);
 
-  dialog_.ShowFor(*document);
+  ShowFor(*document);
   QTreeWidget& list = *dialog_.List();
   ASSERT_EQ(list.topLevelItemCount(), 3);
   EXPECT_EQ(list.topLevelItem(2)->text(0), "All Tags");
@@ -530,13 +535,46 @@ TEST_F(FilePropertiesTest, EveryTagAndPictureFollowsTheFixedRowsAndARefillReplac
 
   // A file without tags shows no such group; the next tagged file brings it back as the user left it.
   list.topLevelItem(2)->setExpanded(false);
-  dialog_.ShowFor(*plain);
+  ShowFor(*plain);
   EXPECT_EQ(list.topLevelItemCount(), 2);
   EXPECT_TRUE(GroupRows(list, "All Tags").isEmpty());
-  dialog_.ShowFor(*document);
+  ShowFor(*document);
   ASSERT_EQ(list.topLevelItemCount(), 3);
   EXPECT_TRUE(list.topLevelItem(2)->isExpanded());
   EXPECT_EQ(GroupRows(list, "All Tags").size(), rows.size());
+}
+
+// The window lists plain rows and tags, whatever made them: no document is needed, and a second fill
+// updates the rows in place and replaces the tags.
+TEST(FilePropertiesDialog, ListsTheRowsAndTagsItIsGiven) {
+  TFileProperties properties;
+  properties.rows = {{"Audio Format", "Format", "OPUS"},
+                     {"Audio Format", "Sample Rate", "48000 Hz"},
+                     {"Meta Data", "Title", "Night & Day <b>"},
+                     {"Meta Data", "Artist", ""}};
+  properties.metadata.fields["TITLE"] = {"Night & Day <b>"};
+  properties.metadata.fields["COMMENT"] = {"first", "second"};
+  TFilePropertiesDialog dialog;
+  dialog.Load(properties);
+  EXPECT_FALSE(dialog.isVisible());
+  QTreeWidget& list = *dialog.List();
+  ASSERT_EQ(list.topLevelItemCount(), 3);
+  EXPECT_EQ(list.topLevelItem(0)->text(0), "Audio Format");
+  EXPECT_EQ(list.topLevelItem(1)->text(0), "Meta Data");
+  EXPECT_EQ(list.topLevelItem(2)->text(0), "All Tags");
+  const std::pair<const char*, const char*> shown[] = {
+      {"Format", "OPUS"}, {"Sample Rate", "48000 Hz"}, {"Title", "Night & Day <b>"}, {"Artist", ""}};
+  for (const auto& [property, value] : shown) EXPECT_EQ(dialog.Value(property), value) << property;
+  EXPECT_EQ(GroupRows(list, "All Tags"),
+            (QStringList{"COMMENT=first", "COMMENT=second", "TITLE=Night & Day <b>"}));
+
+  properties.rows[0].value = "FLAC";
+  properties.metadata = {};
+  dialog.Load(properties);
+  EXPECT_EQ(dialog.Value("Format"), "FLAC");
+  ASSERT_EQ(list.topLevelItemCount(), 2);
+  EXPECT_EQ(list.topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(list.topLevelItem(1)->childCount(), 2);
 }
 
 TEST_F(FilePropertiesTest, ManyTagsScrollInsteadOfGrowingTheWindowOffTheScreen) {
@@ -548,7 +586,7 @@ TEST_F(FilePropertiesTest, ManyTagsScrollInsteadOfGrowingTheWindowOffTheScreen) 
   Twavefile document(host_, encoders_);
   document.LoadFile(path);
   ASSERT_TRUE(document.Ready);
-  dialog_.ShowFor(document);
+  ShowFor(document);
   QApplication::processEvents();
   EXPECT_LE(dialog_.height(), 700);
   EXPECT_TRUE(dialog_.List()->verticalScrollBar()->isVisible());

@@ -4,16 +4,16 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "ui/dialogs/effects/effectdialogs.h"
-#include "ui/dialogs/edit/formatdialog.h"
-#include "ui/dialogs/edit/insertsilencedialog.h"
 #include "encoders/pcmformat.h"
-#include "ui/dialogs/encoders/pcmsettingsdialog.h"
 #include "ui/common/plainmessagebox.h"
 #include "ui/common/progressform.h"
+#include "ui/common/uicallqueue.h"
+#include "ui/dialogs/edit/formatdialog.h"
+#include "ui/dialogs/edit/insertsilencedialog.h"
 #include "ui/dialogs/edit/splitdialog.h"
 #include "ui/dialogs/edit/trimsilencedialog.h"
-#include "ui/common/uicallqueue.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
 #include "ui/dialogs/encoders/writerdialogs.h"
 
 namespace sonvale {
@@ -49,24 +49,23 @@ TQtHost::TQtHost(QWidget* window) : window_(window), poster_(std::make_unique<TU
   };
 }
 
-TQtHost::~TQtHost() {
-  // The dialogs may belong to the window as well; whichever goes first takes them.
-  delete pcmSettings_.data();
-  delete format_.data();
-  delete trimSilence_.data();
-  delete split_.data();
-  delete insertSilence_.data();
-  delete progress_.data();
-}
+TQtHost::~TQtHost() = default;
 
 template <class TDialog>
-TDialog& TQtHost::Dialog(QPointer<TDialog>& dialog) {
-  if (dialog.isNull()) {
-    dialog = new TDialog([this](TMessageKind kind, const std::string& caption,
-                                const std::string& text) { ShowMessage(kind, caption, text); },
-                         window_);
-  }
-  return *dialog;
+TDialog& TQtHost::Dialog(TDialogCache<TDialog>& cache) {
+  return cache.Get([this] {
+    return std::make_unique<TDialog>([this](TMessageKind kind, const std::string& caption,
+                                            const std::string& text) { ShowMessage(kind, caption, text); },
+                                     window_);
+  });
+}
+
+template <class TDialog, class TValue>
+bool TQtHost::Ask(TDialogCache<TDialog>& cache, TValue& value) {
+  TDialog& dialog = Dialog(cache);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = dialog.Value();
+  return true;
 }
 
 TInsertSilenceDialog& TQtHost::InsertSilenceDialog() {
@@ -83,8 +82,7 @@ TFormatDialog& TQtHost::FormatDialog() {
 }
 
 TProgressForm& TQtHost::ProgressForm() {
-  if (progress_.isNull()) progress_ = new TProgressForm(window_);
-  return *progress_;
+  return progress_.Get([this] { return std::make_unique<TProgressForm>(window_); });
 }
 
 void TQtHost::ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) {
@@ -92,8 +90,7 @@ void TQtHost::ShowMessage(TMessageKind kind, const std::string& caption, const s
 }
 
 TPcmSettingsDialog& TQtHost::PcmSettingsDialog() {
-  if (pcmSettings_.isNull()) pcmSettings_ = new TPcmSettingsDialog(window_);
-  return *pcmSettings_;
+  return pcmSettings_.Get([this] { return std::make_unique<TPcmSettingsDialog>(window_); });
 }
 
 bool TQtHost::AskWriterOptions(TAudioWriter& writer) {
@@ -102,13 +99,11 @@ bool TQtHost::AskWriterOptions(TAudioWriter& writer) {
 }
 
 TWriterDialogs& TQtHost::WriterDialogs() {
-  if (!writerDialogs_) writerDialogs_ = std::make_unique<TWriterDialogs>(window_);
-  return *writerDialogs_;
+  return writerDialogs_.Get([this] { return std::make_unique<TWriterDialogs>(window_); });
 }
 
 TEffectDialogs& TQtHost::EffectDialogs() {
-  if (!effectDialogs_) effectDialogs_ = std::make_unique<TEffectDialogs>(window_);
-  return *effectDialogs_;
+  return effectDialogs_.Get([this] { return std::make_unique<TEffectDialogs>(window_); });
 }
 
 bool TQtHost::SetupEffect(TEffect& effect, bool hasSelection) {
@@ -116,31 +111,19 @@ bool TQtHost::SetupEffect(TEffect& effect, bool hasSelection) {
 }
 
 bool TQtHost::AskSplit(TSplitRequest& request) {
-  TSplitDialog& dialog = SplitDialog();
-  if (dialog.exec() != QDialog::Accepted) return false;
-  request = dialog.Request();
-  return true;
+  return Ask(split_, request);
 }
 
 bool TQtHost::AskInsertSilence(TInsertSilenceRequest& request) {
-  TInsertSilenceDialog& dialog = InsertSilenceDialog();
-  if (dialog.exec() != QDialog::Accepted) return false;
-  request = dialog.Request();
-  return true;
+  return Ask(insertSilence_, request);
 }
 
 bool TQtHost::AskTrimSilence(TTrimSilenceRequest& request) {
-  TTrimSilenceDialog& dialog = TrimSilenceDialog();
-  if (dialog.exec() != QDialog::Accepted) return false;
-  request = dialog.Request();
-  return true;
+  return Ask(trimSilence_, request);
 }
 
 bool TQtHost::AskConvertFormat(TFormatChoice& choice) {
-  TFormatDialog& dialog = FormatDialog();
-  if (dialog.exec() != QDialog::Accepted) return false;
-  choice = dialog.Choice();
-  return true;
+  return Ask(format_, choice);
 }
 
 void TQtHost::RunModal(CThread& thread, const std::string& caption) {
@@ -148,12 +131,13 @@ void TQtHost::RunModal(CThread& thread, const std::string& caption) {
 }
 
 void TQtHost::CloseProgress() {
-  if (!progress_.isNull()) progress_->Finish();
+  if (TProgressForm* progress = progress_.Made()) progress->Finish();
 }
 
 void TQtHost::PostProgress(int perMille) {
   PostToUi([this, perMille] {
-    if (!progress_.isNull() && progress_->Running()) progress_->UpdateProgress(perMille);
+    TProgressForm* progress = progress_.Made();
+    if (progress != nullptr && progress->Running()) progress->UpdateProgress(perMille);
   });
 }
 

@@ -6,12 +6,12 @@
 // and live as long as the host, so they keep their values between uses.
 #pragma once
 
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/documenthost.h"
+#include "ui/common/dialogcache.h"
 #include "ui/dialogs/edit/editdialog.h"  // TShowMessage
 
 class QMessageBox;
@@ -68,19 +68,23 @@ class TQtHost : public TDocumentHost {
   TEffectDialogs& EffectDialogs();
 
  private:
+  // An editing dialog, made with the host's messages and window on first use.
   template <class TDialog>
-  TDialog& Dialog(QPointer<TDialog>& dialog);
+  TDialog& Dialog(TDialogCache<TDialog>& cache);
+  // Shows the editing dialog modally; on Apply hands its value out. False when cancelled.
+  template <class TDialog, class TValue>
+  bool Ask(TDialogCache<TDialog>& cache, TValue& value);
 
   QWidget* window_;
   std::unique_ptr<TUiCallQueue> poster_;  // made on the user-interface thread; PostToUi calls run there
-  QPointer<TProgressForm> progress_;
-  QPointer<TInsertSilenceDialog> insertSilence_;
-  QPointer<TSplitDialog> split_;
-  QPointer<TTrimSilenceDialog> trimSilence_;
-  QPointer<TFormatDialog> format_;
-  QPointer<TPcmSettingsDialog> pcmSettings_;
-  std::unique_ptr<TWriterDialogs> writerDialogs_;
-  std::unique_ptr<TEffectDialogs> effectDialogs_;
+  TDialogCache<TProgressForm> progress_;
+  TDialogCache<TInsertSilenceDialog> insertSilence_;
+  TDialogCache<TSplitDialog> split_;
+  TDialogCache<TTrimSilenceDialog> trimSilence_;
+  TDialogCache<TFormatDialog> format_;
+  TDialogCache<TPcmSettingsDialog> pcmSettings_;
+  TDialogCache<TWriterDialogs> writerDialogs_;
+  TDialogCache<TEffectDialogs> effectDialogs_;
 };
 
 }  // namespace sonvale

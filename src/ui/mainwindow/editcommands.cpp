@@ -133,8 +133,8 @@ void TMainWindow::ConnectEditCommands() {
   OnReady(TCommand::ConvertAction, [](TMDIChild& c) { c.Document().ConvertFormat(); });
   OnReady(TCommand::FrequencyAction, [this](TMDIChild& c) {
     // One window for the whole run: it keeps its FFT size, window type and last spectrum.
-    if (frequency_ == nullptr) frequency_ = new TFrequencyForm(this);
-    ShowFrequencyAnalysis(*frequency_, c.Document(), c.View().Selection());
+    TFrequencyForm& form = frequency_.Get([this] { return std::make_unique<TFrequencyForm>(this); });
+    ShowFrequencyAnalysis(form, c.Document(), c.View().Selection());
   });
 }
 

@@ -83,7 +83,9 @@ void TMainWindow::ConnectFileCommands() {
   });
   On(TCommand::WindowArrange, [this] { ArrangeMinimized(); });
 
-  OnReady(TCommand::PropertiesAction, [this](TMDIChild& c) { PropertiesDialog().ShowFor(c.Document()); });
+  OnReady(TCommand::PropertiesAction, [this](TMDIChild& c) {
+    PropertiesDialog().ShowFor({FilePropertyRows(c.Document()), c.Document().Metadata()});
+  });
   OnReady(TCommand::EditTagsAction, [this](TMDIChild& c) { EditTagsCommand(c); });
   On(TCommand::SettingsAction, [this] { SettingsCommand(); });
   On(TCommand::KeysboardAction, [this] { KeyboardShortcutsCommand(); });

@@ -31,6 +31,7 @@
 #include "ui/commands/commandlist.h"
 #include "ui/common/plainmessagebox.h"
 #include "ui/common/productname.h"
+#include "ui/dialogs/frequency/frequencyform.h"
 #include "ui/dialogs/shell/aboutdialog.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
@@ -553,9 +554,10 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 namespace sonvale {
 
 TSettingsDialog& TMainWindow::SettingsDialog() {
-  if (settings_ == nullptr) {
+  return settings_.Get([this] {
     QStringList names;
-    for (const TSoundDeviceInfo& device : Devices().Items()) names << QString::fromStdString(device.description);
+    for (const TSoundDeviceInfo& device : Devices().Items())
+      names << QString::fromStdString(device.description);
     TSettingsActions actions;
     actions.setPlaybackDevice = [this](int index) { SetPlaybackDevice(index); };
     actions.setUndoLevels = [this](int levels) { SetUndoLevels(levels); };
@@ -563,10 +565,10 @@ TSettingsDialog& TMainWindow::SettingsDialog() {
     actions.setViewColors = [this](const TViewColors& colors) {
       for (TMDIChild* child : Children()) child->SetColors(colors);
     };
-    settings_ = new TSettingsDialog(names, std::move(actions), this);
-    settings_->showError = [this](const QString& text) { prompts_->ShowError(text); };
-  }
-  return *settings_;
+    auto dialog = std::make_unique<TSettingsDialog>(names, std::move(actions), this);
+    dialog->showError = [this](const QString& text) { prompts_->ShowError(text); };
+    return dialog;
+  });
 }
 
 void TMainWindow::SettingsCommand() {
@@ -597,27 +599,24 @@ void TMainWindow::SetUndoLevels(int levels) {
 }
 
 TShortcutsDialog& TMainWindow::ShortcutsDialog() {
-  if (shortcuts_ == nullptr) shortcuts_ = new TShortcutsDialog(this);
-  return *shortcuts_;
+  return shortcuts_.Get([this] { return std::make_unique<TShortcutsDialog>(this); });
 }
 
 TFilePropertiesDialog& TMainWindow::PropertiesDialog() {
-  if (properties_ == nullptr) properties_ = new TFilePropertiesDialog(this);
-  return *properties_;
+  return properties_.Get([this] { return std::make_unique<TFilePropertiesDialog>(this); });
 }
 
 TTagsDialog& TMainWindow::TagsDialog() {
-  if (tags_ == nullptr) tags_ = new TTagsDialog(this);
-  return *tags_;
+  return tags_.Get([this] { return std::make_unique<TTagsDialog>(this); });
 }
 
 TAboutDialog& TMainWindow::AboutDialog() {
-  if (about_ == nullptr) {
-    about_ = new TAboutDialog(this);
-    if (!config.updateserver.isEmpty()) about_->SetProductUrl(QUrl("https://" + config.updateserver + "/"));
-    about_->SetCheckUpdates([this] { versionCheck_->CheckNow(true); });
-  }
-  return *about_;
+  return about_.Get([this] {
+    auto about = std::make_unique<TAboutDialog>(this);
+    if (!config.updateserver.isEmpty()) about->SetProductUrl(QUrl("https://" + config.updateserver + "/"));
+    about->SetCheckUpdates([this] { versionCheck_->CheckNow(true); });
+    return about;
+  });
 }
 
 void TMainWindow::KeyboardShortcutsCommand() {

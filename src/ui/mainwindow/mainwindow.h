@@ -21,6 +21,7 @@
 
 #include "ui/settings/colorprofiles.h"
 #include "encoders/encmanager.h"
+#include "ui/common/dialogcache.h"
 #include "ui/common/floatmask.h"
 #include "ui/document/mdichild.h"
 #include "engine/recovery.h"
@@ -260,12 +261,13 @@ class TMainWindow : public QMainWindow {
   QToolButton* pickStop_ = nullptr;
   QSlider* volume_ = nullptr;
   QLabel* cursorPanel_ = nullptr;
-  TFrequencyForm* frequency_ = nullptr;  // made on first use
-  TSettingsDialog* settings_ = nullptr;   // made on first use
-  TShortcutsDialog* shortcuts_ = nullptr;  // made on first use
-  TFilePropertiesDialog* properties_ = nullptr;
-  TTagsDialog* tags_ = nullptr;
-  TAboutDialog* about_ = nullptr;
+  // The window's dialogs, each made on first use and kept.
+  TDialogCache<TFrequencyForm> frequency_;
+  TDialogCache<TSettingsDialog> settings_;
+  TDialogCache<TShortcutsDialog> shortcuts_;
+  TDialogCache<TFilePropertiesDialog> properties_;
+  TDialogCache<TTagsDialog> tags_;
+  TDialogCache<TAboutDialog> about_;
   TSoundDevices devices_;                 // listed once, on first use (Devices())
   bool devicesListed_ = false;
   std::unique_ptr<TVersionCheck> versionCheck_;

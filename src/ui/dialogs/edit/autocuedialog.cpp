@@ -10,7 +10,7 @@
 namespace sonvale {
 
 TAutoCueDialog::TAutoCueDialog(TShowMessage showMessage, QWidget* parent)
-    : TEditDialog(QStringLiteral("CUE finding"), std::move(showMessage), parent),
+    : TEditDialog(tr("CUE finding"), std::move(showMessage), parent),
       percentBar_(new QSlider(Qt::Horizontal, Settings())),
       percentEdit_(new QLineEdit(Settings())) {
   percentBar_->setObjectName(QStringLiteral("PercentBar"));
@@ -25,7 +25,7 @@ TAutoCueDialog::TAutoCueDialog(TShowMessage showMessage, QWidget* parent)
   percentBar_->setValue(95);
 
   auto* grid = new QGridLayout(Settings());
-  grid->addWidget(new QLabel(QStringLiteral("Threshold (%)"), Settings()), 0, 0);
+  grid->addWidget(new QLabel(tr("Threshold (%)"), Settings()), 0, 0);
   grid->addWidget(percentEdit_, 0, 1);
   grid->addWidget(percentBar_, 1, 0, 1, 2);
 }

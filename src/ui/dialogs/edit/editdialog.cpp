@@ -14,9 +14,9 @@ namespace sonvale {
 TEditDialog::TEditDialog(const QString& caption, TShowMessage showMessage, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       showMessage_(std::move(showMessage)),
-      settings_(new QGroupBox(QStringLiteral("  Settings    "), this)),
-      ok_(new QPushButton(QStringLiteral("Apply"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+      settings_(new QGroupBox(tr("  Settings    "), this)),
+      ok_(new QPushButton(tr("Apply"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)) {
   setWindowTitle(caption);
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -36,7 +36,7 @@ void TEditDialog::accept() {
     return;
   }
   if (!problem.empty()) {
-    showMessage_(TMessageKind::Information, "Information", problem);
+    showMessage_(TMessageKind::Information, tr("Information").toStdString(), problem);
     return;
   }
   QDialog::accept();

@@ -14,7 +14,7 @@ class TFormatDialog : public TEditDialog {
  public:
   explicit TFormatDialog(TShowMessage showMessage, QWidget* parent = nullptr);
 
-  TFormatChoice Choice() const;
+  TFormatChoice Value() const;
 
   QComboBox* RateBox() const { return rateBox_; }
   QComboBox* ChannelsBox() const { return channelsBox_; }

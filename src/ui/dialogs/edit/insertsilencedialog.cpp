@@ -11,10 +11,10 @@
 namespace sonvale {
 
 TInsertSilenceDialog::TInsertSilenceDialog(TShowMessage showMessage, QWidget* parent)
-    : TEditDialog(QStringLiteral("Insert Silence"), std::move(showMessage), parent),
-      timeRadio_(new QRadioButton(QStringLiteral("Time (hours:min:sec.ms): "), Settings())),
+    : TEditDialog(tr("Insert Silence"), std::move(showMessage), parent),
+      timeRadio_(new QRadioButton(tr("Time (hours:min:sec.ms): "), Settings())),
       timeEdit_(new QLineEdit(Settings())),
-      samplesRadio_(new QRadioButton(QStringLiteral("Samples count:"), Settings())),
+      samplesRadio_(new QRadioButton(tr("Samples count:"), Settings())),
       samplesEdit_(new QLineEdit(QStringLiteral("1000"), Settings())) {
   timeRadio_->setChecked(true);
   SetupTimeEdit(*timeEdit_, QStringLiteral("   :  : 1.   "));
@@ -26,7 +26,7 @@ TInsertSilenceDialog::TInsertSilenceDialog(TShowMessage showMessage, QWidget* pa
   grid->addWidget(samplesEdit_, 1, 1);
 }
 
-TInsertSilenceRequest TInsertSilenceDialog::Request() const {
+TInsertSilenceRequest TInsertSilenceDialog::Value() const {
   TInsertSilenceRequest request;
   request.useTime = timeRadio_->isChecked();
   request.timeText = TimeEditText(*timeEdit_);
@@ -35,7 +35,7 @@ TInsertSilenceRequest TInsertSilenceDialog::Request() const {
 }
 
 std::string TInsertSilenceDialog::Problem() const {
-  return InsertSilenceProblem(Request());
+  return InsertSilenceProblem(Value());
 }
 
 }  // namespace sonvale

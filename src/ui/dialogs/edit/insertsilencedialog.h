@@ -16,7 +16,7 @@ class TInsertSilenceDialog : public TEditDialog {
   explicit TInsertSilenceDialog(TShowMessage showMessage, QWidget* parent = nullptr);
 
   // The answer the controls hold now.
-  TInsertSilenceRequest Request() const;
+  TInsertSilenceRequest Value() const;
 
   QRadioButton* TimeRadio() const { return timeRadio_; }
   QLineEdit* TimeEdit() const { return timeEdit_; }

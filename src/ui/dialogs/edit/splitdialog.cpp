@@ -11,12 +11,12 @@
 namespace sonvale {
 
 TSplitDialog::TSplitDialog(TShowMessage showMessage, QWidget* parent)
-    : TEditDialog(QStringLiteral("Split file"), std::move(showMessage), parent),
-      timeRadio_(new QRadioButton(QStringLiteral("Time (hours:min:sec.ms): "), Settings())),
+    : TEditDialog(tr("Split file"), std::move(showMessage), parent),
+      timeRadio_(new QRadioButton(tr("Time (hours:min:sec.ms): "), Settings())),
       timeEdit_(new QLineEdit(Settings())),
-      samplesRadio_(new QRadioButton(QStringLiteral("Samples count:"), Settings())),
+      samplesRadio_(new QRadioButton(tr("Samples count:"), Settings())),
       samplesEdit_(new QLineEdit(QStringLiteral("100000"), Settings())),
-      partsRadio_(new QRadioButton(QStringLiteral("Equal parts:"), Settings())),
+      partsRadio_(new QRadioButton(tr("Equal parts:"), Settings())),
       partsEdit_(new QLineEdit(QStringLiteral("2"), Settings())) {
   timeRadio_->setChecked(true);
   SetupTimeEdit(*timeEdit_, QStringLiteral("   : 1:  .   "));
@@ -31,7 +31,7 @@ TSplitDialog::TSplitDialog(TShowMessage showMessage, QWidget* parent)
   grid->addWidget(partsEdit_, 2, 1);
 }
 
-TSplitRequest TSplitDialog::Request() const {
+TSplitRequest TSplitDialog::Value() const {
   TSplitRequest request;
   request.mode = timeRadio_->isChecked()      ? TSplitRequest::TMode::Time
                  : samplesRadio_->isChecked() ? TSplitRequest::TMode::Samples
@@ -43,11 +43,11 @@ TSplitRequest TSplitDialog::Request() const {
 }
 
 std::string TSplitDialog::Problem() const {
-  const TSplitRequest request = Request();
+  const TSplitRequest request = Value();
   // The document divides its length by the count, so a count of none is refused here.
   if (request.mode == TSplitRequest::TMode::EqualParts &&
       (request.partsText.find_first_not_of(' ') == std::string::npos || TextToInt(request.partsText) < 1)) {
-    return "The number of parts must be greater than 0.";
+    return tr("The number of parts must be greater than 0.").toStdString();
   }
   return SplitProblem(request);
 }

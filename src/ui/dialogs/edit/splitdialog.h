@@ -16,7 +16,7 @@ class TSplitDialog : public TEditDialog {
  public:
   explicit TSplitDialog(TShowMessage showMessage, QWidget* parent = nullptr);
 
-  TSplitRequest Request() const;
+  TSplitRequest Value() const;
 
   QRadioButton* TimeRadio() const { return timeRadio_; }
   QLineEdit* TimeEdit() const { return timeEdit_; }

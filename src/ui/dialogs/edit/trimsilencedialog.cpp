@@ -15,7 +15,7 @@
 namespace sonvale {
 
 TTrimSilenceDialog::TTrimSilenceDialog(TShowMessage showMessage, QWidget* parent)
-    : TEditDialog(QStringLiteral("Trim Silence"), std::move(showMessage), parent),
+    : TEditDialog(tr("Trim Silence"), std::move(showMessage), parent),
       thresholdEdit_(new QLineEdit(Settings())),
       thresholdBar_(new QSlider(Qt::Horizontal, Settings())),
       keepEdit_(new QLineEdit(Settings())),
@@ -29,21 +29,22 @@ TTrimSilenceDialog::TTrimSilenceDialog(TShowMessage showMessage, QWidget* parent
   thresholdBar_->setValue(-4000);
   SetupTimeEdit(*keepEdit_, QStringLiteral("   :  :  .1  "));
 
-  auto* trim = new QGroupBox(QStringLiteral(" Trim "), Settings());
+  auto* trim = new QGroupBox(tr(" Trim "), Settings());
   auto* trimRow = new QHBoxLayout(trim);
-  const char* const names[] = {"Leading silence", "Trailing silence", "Both"};
+  const char* const names[] = {QT_TR_NOOP("Leading silence"), QT_TR_NOOP("Trailing silence"),
+                               QT_TR_NOOP("Both")};
   for (int i = 0; i < 3; ++i) {
-    auto* radio = new QRadioButton(QString::fromLatin1(names[i]), trim);
+    auto* radio = new QRadioButton(tr(names[i]), trim);
     modes_->addButton(radio, i);
     trimRow->addWidget(radio);
   }
   ModeRadio(2)->setChecked(true);
 
   auto* grid = new QGridLayout(Settings());
-  grid->addWidget(new QLabel(QStringLiteral("Threshold (dB):"), Settings()), 0, 0);
+  grid->addWidget(new QLabel(tr("Threshold (dB):"), Settings()), 0, 0);
   grid->addWidget(thresholdEdit_, 0, 1);
   grid->addWidget(thresholdBar_, 1, 0, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Silence to keep(s) :"), Settings()), 2, 0);
+  grid->addWidget(new QLabel(tr("Silence to keep(s) :"), Settings()), 2, 0);
   grid->addWidget(keepEdit_, 2, 1);
   grid->addWidget(trim, 3, 0, 1, 2);
 }
@@ -57,7 +58,7 @@ void TTrimSilenceDialog::ShowThreshold(int position) {
   thresholdEdit_->setText(QString::number(position / 100.0, 'g', 4));
 }
 
-TTrimSilenceRequest TTrimSilenceDialog::Request() const {
+TTrimSilenceRequest TTrimSilenceDialog::Value() const {
   TTrimSilenceRequest request;
   request.thresholdPosition = thresholdBar_->value();
   request.keepText = TimeEditText(*keepEdit_);
@@ -67,7 +68,7 @@ TTrimSilenceRequest TTrimSilenceDialog::Request() const {
 }
 
 std::string TTrimSilenceDialog::Problem() const {
-  return TrimSilenceProblem(Request());
+  return TrimSilenceProblem(Value());
 }
 
 }  // namespace sonvale

@@ -18,7 +18,7 @@ class TTrimSilenceDialog : public TEditDialog {
  public:
   explicit TTrimSilenceDialog(TShowMessage showMessage, QWidget* parent = nullptr);
 
-  TTrimSilenceRequest Request() const;
+  TTrimSilenceRequest Value() const;
 
   QLineEdit* ThresholdEdit() const { return thresholdEdit_; }
   QSlider* ThresholdBar() const { return thresholdBar_; }

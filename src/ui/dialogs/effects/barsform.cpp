@@ -1,6 +1,8 @@
 // TBarsForm, the noise gate, limiter, compressor and declicker dialogs, and their handlers.
 #include "ui/dialogs/effects/barsform.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,8 +27,8 @@ TBarsForm::TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarRa
   for (size_t i = 0; i < ranges_.size(); ++i) {
     const TBarRange& range = ranges_[i];
     const int tag = static_cast<int>(i);
-    rows_.push_back(AddParamRow(*grid, EffectGroup(), tag, QString::fromUtf8(range.caption), range.min,
-                                range.max, range.initial));
+    rows_.push_back(
+        AddParamRow(*grid, EffectGroup(), tag, tr(range.caption), range.min, range.max, range.initial));
     rows_.back().bar->setObjectName(QStringLiteral("b%1Bar").arg(tag + 1));
     rows_.back().edit->setObjectName(QStringLiteral("Edit%1").arg(tag + 1));
     connect(rows_.back().bar, &QSlider::valueChanged, this, [this, tag] {
@@ -43,6 +45,21 @@ void TBarsForm::Reset() {
   for (size_t i = 0; i < rows_.size(); ++i) rows_[i].bar->setValue(ranges_[i].reset);
 }
 
+void TBarsForm::Load(const std::vector<int>& positions) {
+  const size_t count = std::min(positions.size(), rows_.size());
+  for (size_t i = 0; i < count; ++i) rows_[i].bar->setValue(positions[i]);
+}
+
+std::vector<int> TBarsForm::Value() const {
+  std::vector<int> positions;
+  for (const TParamRow& row : rows_) positions.push_back(row.bar->value());
+  return positions;
+}
+
+int TBarsForm::Position(int tag) const {
+  return Bar(tag)->value();
+}
+
 std::vector<int> TBarsForm::Tags() const {
   std::vector<int> tags;
   for (int tag = 0; tag < Count(); ++tag) tags.push_back(tag);
@@ -54,37 +71,47 @@ void TBarsForm::RefreshEdits() {
 }
 
 Tngsettings::Tngsettings(QWidget* parent)
-    : TBarsForm(parent, QStringLiteral("Noise Gate"),
-                {{"Attack (ms)", 1, 5000, 500, 500},
-                 {"Release (ms)", 1, 5000, 1000, 1000},
-                 {"Threshold (dB)", -600, 0, -450, -450},
-                 {"Makeup (dB)", -300, 300, 0, 0}}) {}
+    : TBarsForm(parent, tr("Noise Gate"),
+                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Attack (ms)"), 1, 5000, 500, 500},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 1, 5000, 1000, 1000},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -600, 0, -450, -450},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Makeup (dB)"), -300, 300, 0, 0}}) {}
 
 Tlimitersettings::Tlimitersettings(QWidget* parent)
-    : TBarsForm(parent, QStringLiteral("Limiter"),
-                {{"Release (ms)", 10, 1000, 250, 250},
-                 {"Ceiling (dB)", -300, 0, 0, 0},
-                 {"Threshold (dB)", -300, 0, 0, 0}}) {}
+    : TBarsForm(parent, tr("Limiter"),
+                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 10, 1000, 250, 250},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Ceiling (dB)"), -300, 0, 0, 0},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -300, 0, 0, 0}}) {}
 
 // Reset puts the makeup at +20 dB although the dialog starts at 0.
 Tcompsettings::Tcompsettings(QWidget* parent)
-    : TBarsForm(parent, QStringLiteral("Dynamic Compressor"),
-                {{"Threshold (dB)", -500, 100, 0, 0},
-                 {"Knee (dB)", 0, 300, 0, 0},
-                 {"Attack (ms)", 1, 1000, 300, 300},
-                 {"Release (ms)", 10, 8000, 1500, 1500},
-                 {"Ratio", 10, 160, 30, 30},
-                 {"Makeup (dB)", -100, 200, 0, 200}}),
-      LookAhead(new QCheckBox(QStringLiteral("Look-Ahead Processing"), EffectGroup())) {
+    : TBarsForm(parent, tr("Dynamic Compressor"),
+                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -500, 100, 0, 0},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Knee (dB)"), 0, 300, 0, 0},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Attack (ms)"), 1, 1000, 300, 300},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 10, 8000, 1500, 1500},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Ratio"), 10, 160, 30, 30},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Makeup (dB)"), -100, 200, 0, 200}}),
+      LookAhead(new QCheckBox(tr("Look-Ahead Processing"), EffectGroup())) {
   LookAhead->setObjectName(QStringLiteral("LookAhead"));
   LookAhead->hide();
+  connect(LookAhead, &QCheckBox::clicked, this, &Tcompsettings::lookAheadClicked);
+}
+
+void Tcompsettings::Load(const TCompressorValue& value) {
+  TBarsForm::Load(value.positions);
+  LookAhead->setChecked(value.lookAhead);
+}
+
+TCompressorValue Tcompsettings::Value() const {
+  return {TBarsForm::Value(), LookAhead->isChecked()};
 }
 
 Tdcsettings::Tdcsettings(QWidget* parent)
-    : TBarsForm(parent, QStringLiteral("Declicker"),
-                {{"Threshold", 10, 120, 30, 30},
-                 {"Fusion", 10, 300, 200, 200},
-                 {"Burst samples", 100, 2000, 1000, 1000}}) {}
+    : TBarsForm(parent, tr("Declicker"),
+                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold"), 10, 120, 30, 30},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Fusion"), 10, 300, 200, 200},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Burst samples"), 100, 2000, 1000, 1000}}) {}
 
 namespace {
 
@@ -97,7 +124,7 @@ bool RunBars(TBarsForm& dialog, Effect& effect, const TEffectPreview& preview,
   TPreviewHooks hooks;
   hooks.tags = dialog.Tags();
   hooks.send = [&effect, &dialog](int tag) {
-    effect.positions[static_cast<size_t>(tag)] = dialog.Bar(tag)->value();
+    effect.positions[static_cast<size_t>(tag)] = dialog.Position(tag);
     effect.ParamChanged(tag);
   };
   hooks.bypass = &effect.Bypass;
@@ -121,11 +148,12 @@ void AddDynamicsDialogs(TEffectDialogRegistry& registry) {
     auto& compressor = AsKind<TLACompressor>(effect);
     auto& dialog = dialogs.Dialog<Tcompsettings>();
     auto lookAhead = [&compressor, &dialog] {
-      compressor.LookAhead = dialog.LookAhead->isChecked();
+      compressor.LookAhead = dialog.Value().lookAhead;
       compressor.LookAheadChanged();
     };
     lookAhead();
-    const QMetaObject::Connection click = QObject::connect(dialog.LookAhead, &QCheckBox::clicked, lookAhead);
+    const QMetaObject::Connection click =
+        QObject::connect(&dialog, &Tcompsettings::lookAheadClicked, lookAhead);
     struct TDisconnect {
       QMetaObject::Connection connection;
       ~TDisconnect() { QObject::disconnect(connection); }
@@ -143,7 +171,7 @@ void AddRepairDialogs(TEffectDialogRegistry& registry) {
   registry.Add<TSmooth>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
     auto& dialog = dialogs.Dialog<Tsmoothsettings>();
     if (dialog.exec() != QDialog::Accepted) return false;
-    AsKind<TSmooth>(effect).length = dialog.PercentBar()->value();
+    AsKind<TSmooth>(effect).length = dialog.Value();
     return true;
   });
 }

@@ -24,6 +24,12 @@ class TBarsForm : public TEffectForm {
   // The bar of row i has tag i and is named b<i+1>Bar, its box Edit<i+1>.
   TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarRange> bars);
   int Count() const { return static_cast<int>(rows_.size()); }
+  // The bars' positions, row 0 first. Load takes as many as it is given, up to Count(), each clamped to its
+  // bar's range.
+  void Load(const std::vector<int>& positions);
+  std::vector<int> Value() const;
+  // The position of the bar with this tag.
+  int Position(int tag) const;
   QSlider* Bar(int tag) const { return rows_[static_cast<size_t>(tag)].bar; }
   QLineEdit* Edit(int tag) const { return rows_[static_cast<size_t>(tag)].edit; }
   // Every bar to its reset position; each change reaches the effect as usual.
@@ -52,13 +58,26 @@ class Tlimitersettings : public TBarsForm {
   explicit Tlimitersettings(QWidget* parent = nullptr);
 };
 
+// What "Dynamic Compressor" sets: its bars' positions and the look-ahead box.
+struct TCompressorValue {
+  std::vector<int> positions;
+  bool lookAhead = false;
+  bool operator==(const TCompressorValue&) const = default;
+};
+
 class Tcompsettings : public TBarsForm {
   Q_OBJECT
 
  public:
   explicit Tcompsettings(QWidget* parent = nullptr);
+  void Load(const TCompressorValue& value);
+  TCompressorValue Value() const;
   // "Look-Ahead Processing": kept hidden and unchecked, so the compressor works without delay.
   QCheckBox* LookAhead;
+
+ signals:
+  // The user clicked the look-ahead box.
+  void lookAheadClicked();
 };
 
 class Tdcsettings : public TBarsForm {

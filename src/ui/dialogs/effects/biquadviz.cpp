@@ -1,6 +1,7 @@
 // TBiquadViz: the biquad's magnitude response over the shared plot frame.
 #include "ui/dialogs/effects/biquadviz.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ void TBiquadViz::Draw(QPainter& painter, const QRect& rect) const {
   const QFontMetrics metrics = painter.fontMetrics();
   for (const int x : TPlotFrame::VerticalGrid(plot.width())) {
     const int hz = static_cast<int>(std::lround(double(rate_ / 2) * x / plot.width()));
-    const QString label = QStringLiteral("%1Hz").arg(hz);
+    const QString label = QCoreApplication::translate("TBiquadViz", "%1Hz").arg(hz);
     const int centre = plot.left() + x;
     painter.setPen(TPlotFrame::kGrid);
     painter.drawLine(centre, bottom, centre, bottom + TPlotFrame::kTick);
@@ -53,7 +54,7 @@ void TBiquadViz::Draw(QPainter& painter, const QRect& rect) const {
   for (int i = 1; i <= 9; ++i) {
     const int db = static_cast<int>(std::lround(top - range * i / 10.0));
     TPlotFrame::DrawLevelLine(painter, rect, TPlotFrame::HorizontalGridY(bottom, i),
-                              QStringLiteral("%1 dB").arg(db));
+                              QCoreApplication::translate("TBiquadViz", "%1 dB").arg(db));
   }
   const double h = plot.height();
   std::vector<QPointF> points;

@@ -23,9 +23,7 @@ const TEffectDialogRegistry& EffectDialogRegistry() {
 
 TEffectDialogs::TEffectDialogs(QWidget* parent) : parent_(parent) {}
 
-TEffectDialogs::~TEffectDialogs() {
-  for (auto& [kind, dialog] : dialogs_) delete dialog.data();
-}
+TEffectDialogs::~TEffectDialogs() = default;
 
 bool TEffectDialogs::Run(TEffect& effect, bool hasSelection, const TEffectPreview& preview) {
   const TEffectDialogHandler* handler = EffectDialogRegistry().Find(effect);

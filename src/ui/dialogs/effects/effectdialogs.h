@@ -3,19 +3,20 @@
 // its controls remember what the user set for as long as the editor runs).
 //
 // A dialog family adds its handlers in one Add...Dialogs function (listed in effectdialogs.cpp); a handler
-// takes its dialog from Dialog<T>(), fills the effect from it, runs the preview session where the effect has
-// one, and returns whether the user confirmed. User-interface thread only.
+// takes its dialog from Dialog<T>(), fills the effect from the dialog's plain value (Value()), never from
+// its controls, runs the preview session where the effect has one, and returns whether the user confirmed.
+// User-interface thread only.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include <QDialog>
 #include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
 
-#include "ui/dialogs/effects/effectform.h"  // TEffectPreview
 #include "engine/kindregistry.h"
+#include "ui/common/dialogcache.h"
+#include "ui/dialogs/effects/effectform.h"  // TEffectPreview
 
 namespace sonvale {
 
@@ -41,18 +42,16 @@ class TEffectDialogs {
   // Shows the dialog of the effect's class; false when cancelled or when that class has no dialog.
   bool Run(TEffect& effect, bool hasSelection, const TEffectPreview& preview);
 
-  // The dialog of class D, made with (parent) on the first call. Owned here (or by the parent, whichever
-  // goes first).
+  // The dialog of class D, made with (parent) on the first call and owned here.
   template <class D>
   D& Dialog() {
-    QPointer<QWidget>& slot = dialogs_[std::type_index(typeid(D))];
-    if (slot.isNull()) slot = new D(parent_);
-    return static_cast<D&>(*slot.data());
+    TDialogCache<QDialog>& cache = dialogs_[std::type_index(typeid(D))];
+    return static_cast<D&>(cache.Get([this] { return std::make_unique<D>(parent_); }));
   }
 
  private:
   QWidget* parent_;
-  std::unordered_map<std::type_index, QPointer<QWidget>> dialogs_;
+  std::unordered_map<std::type_index, TDialogCache<QDialog>> dialogs_;
 };
 
 // The preview target of an effect made for a document: the document and the waveform view showing it.

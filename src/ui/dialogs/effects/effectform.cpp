@@ -19,19 +19,24 @@
 namespace sonvale {
 namespace {
 
-const QString kPreview = QStringLiteral("Preview");
-const QString kStop = QStringLiteral("Stop");
+// The Preview button's two captions, translated when shown (never at start-up, before the translations load).
+QString PreviewText() {
+  return TEffectForm::tr("Preview");
+}
+QString StopText() {
+  return TEffectForm::tr("Stop");
+}
 
 }  // namespace
 
 TEffectForm::TEffectForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      group_(new QGroupBox(QStringLiteral("  Settings    "), this)),
-      ok_(new QPushButton(QStringLiteral("Apply"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
-      preview_(new QPushButton(kPreview, this)),
+      group_(new QGroupBox(tr("  Settings    "), this)),
+      ok_(new QPushButton(tr("Apply"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)),
+      preview_(new QPushButton(PreviewText(), this)),
       buttons_(new QHBoxLayout) {
-  setWindowTitle(QStringLiteral("Options"));
+  setWindowTitle(tr("Options"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group_, 1);
@@ -48,9 +53,9 @@ TEffectForm::TEffectForm(QWidget* parent)
 }
 
 void TEffectForm::AddResetAndBypass() {
-  reset_ = new QPushButton(QStringLiteral("Reset"), this);
+  reset_ = new QPushButton(tr("Reset"), this);
   reset_->setAutoDefault(false);
-  bypass_ = new QCheckBox(QStringLiteral("Bypass"), this);
+  bypass_ = new QCheckBox(tr("Bypass"), this);
   buttons_->insertWidget(0, reset_);
   buttons_->insertWidget(1, bypass_);
   buttons_->insertSpacing(1, 8);
@@ -99,7 +104,7 @@ TPreviewSession::TPreviewSession(TEffectForm& form, TEffect& effect, const TEffe
   if (preview_.view != nullptr) {
     QPushButton* button = form_.PreviewButton();
     status_ = QObject::connect(preview_.view, &TWaveView::playStatusChanged, button,
-                               [button](bool started) { button->setText(started ? kStop : kPreview); });
+                               [button](bool started) { button->setText(started ? StopText() : PreviewText()); });
   }
 }
 
@@ -109,13 +114,13 @@ TPreviewSession::~TPreviewSession() {
   if (preview_.view != nullptr) {
     preview_.view->StopPlay();
   }
-  form_.PreviewButton()->setText(kPreview);
+  form_.PreviewButton()->setText(PreviewText());
   if (preview_.document != nullptr) preview_.document->FOnPlayProcess = nullptr;
 }
 
 void TPreviewSession::TogglePreview() {
   if (preview_.view == nullptr) return;
-  if (form_.PreviewButton()->text() == kPreview) {
+  if (form_.PreviewButton()->text() == PreviewText()) {
     if (resetBeforePlay_) resetBeforePlay_();
     preview_.view->Play(false);
   } else {

@@ -17,7 +17,7 @@ namespace sonvale {
 
 Tfadesettings::Tfadesettings(QWidget* parent)
     : TEffectForm(parent), image_(new TPlotImage(this)), curveBox_(new QComboBox(EffectGroup())) {
-  setWindowTitle(QStringLiteral("Fade"));
+  setWindowTitle(tr("Fade"));
   PreviewButton()->hide();
   image_->setObjectName(QStringLiteral("BiquadImage"));
   image_->setFixedHeight(248);
@@ -27,7 +27,7 @@ Tfadesettings::Tfadesettings(QWidget* parent)
   for (int curve = 0; curve < kFadeCurves; ++curve)
     curveBox_->addItem(QString::fromUtf8(FadeCurveName(curve)));
   auto* row = new QHBoxLayout(EffectGroup());
-  auto* label = new QLabel(QStringLiteral("Fade curve:"), EffectGroup());
+  auto* label = new QLabel(tr("Fade curve:"), EffectGroup());
   label->setBuddy(curveBox_);
   row->addWidget(label);
   row->addWidget(curveBox_, 1);
@@ -41,6 +41,14 @@ void Tfadesettings::SetDirection(int direction) {
   Redraw();
 }
 
+void Tfadesettings::Load(int curve) {
+  if (curve >= 0 && curve < curveBox_->count()) curveBox_->setCurrentIndex(curve);
+}
+
+int Tfadesettings::Value() const {
+  return curveBox_->currentIndex();
+}
+
 void Tfadesettings::Redraw() {
   viz_.Compute(curveBox_->currentIndex(), direction_, image_->width());
   image_->update();
@@ -52,7 +60,7 @@ void AddFadeDialogs(TEffectDialogRegistry& registry) {
     auto& dialog = dialogs.Dialog<Tfadesettings>();
     dialog.SetDirection(fade.Direction());
     if (dialog.exec() != QDialog::Accepted) return false;
-    fade.curve = dialog.CurveBox()->currentIndex();
+    fade.curve = dialog.Value();
     return true;
   });
 }

@@ -17,6 +17,9 @@ class Tfadesettings : public TEffectForm {
   explicit Tfadesettings(QWidget* parent = nullptr);
   // The direction of the fade being set up (+1 in, −1 out); redraws.
   void SetDirection(int direction);
+  // The chosen curve (0..15); Load ignores an index out of that range.
+  void Load(int curve);
+  int Value() const;
   QComboBox* CurveBox() const { return curveBox_; }
   TPlotImage* Image() const { return image_; }
   const TFadeViz& Viz() const { return viz_; }

@@ -1,6 +1,7 @@
 // TFadeViz: the fade curve through the fade routine, drawn over the shared plot frame.
 #include "ui/dialogs/effects/fadeviz.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 
@@ -25,7 +26,7 @@ void TFadeViz::Draw(QPainter& painter, const QRect& rect) const {
   const int bottom = plot.bottom() + 1;
   for (int i = 1; i <= 9; ++i) {
     TPlotFrame::DrawLevelLine(painter, rect, TPlotFrame::HorizontalGridY(bottom, i),
-                              QStringLiteral("%1%").arg(100 - 10 * i));
+                              QCoreApplication::translate("TFadeViz", "%1%").arg(100 - 10 * i));
   }
   const double h = plot.height();
   std::vector<QPointF> points;

@@ -1,6 +1,8 @@
 // The "Biquad Filter" and graphic equalizer dialogs and their handlers.
 #include "ui/dialogs/effects/filterdialogs.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,23 +22,22 @@ namespace sonvale {
 
 Tfiltersettings::Tfiltersettings(QWidget* parent)
     : TEffectForm(parent), image_(new TPlotImage(this)), typeBox_(new QComboBox(EffectGroup())) {
-  setWindowTitle(QStringLiteral("Biquad Filter"));
+  setWindowTitle(tr("Biquad Filter"));
   image_->setObjectName(QStringLiteral("BiquadImage"));
   image_->setFixedHeight(217);
   image_->setMinimumWidth(460);
   AddTop(image_);
   auto* grid = new QGridLayout(EffectGroup());
-  auto* typeLabel = new QLabel(QStringLiteral("Filter type"), EffectGroup());
+  auto* typeLabel = new QLabel(tr("Filter type"), EffectGroup());
   typeBox_->setObjectName(QStringLiteral("typeBox"));
-  typeBox_->addItems({QStringLiteral("Low Pass"), QStringLiteral("High Pass"), QStringLiteral("Band Pass"),
-                      QStringLiteral("Band Stop"), QStringLiteral("Peak"), QStringLiteral("Low Shelf"),
-                      QStringLiteral("High Shelf")});
+  typeBox_->addItems({tr("Low Pass"), tr("High Pass"), tr("Band Pass"), tr("Band Stop"), tr("Peak"),
+                      tr("Low Shelf"), tr("High Shelf")});
   typeLabel->setBuddy(typeBox_);
   grid->addWidget(typeLabel, 0, 0);
   grid->addWidget(typeBox_, 0, 1, 1, 2);
-  fc_ = AddParamRow(*grid, EffectGroup(), 1, QStringLiteral("Frequency (Hz)"), 20, 48000, 3000);
-  q_ = AddParamRow(*grid, EffectGroup(), 2, QStringLiteral("Q"), 1, 100, 7);
-  gain_ = AddParamRow(*grid, EffectGroup(), 3, QStringLiteral("Gain (dB)"), -30, 30, 3);
+  fc_ = AddParamRow(*grid, EffectGroup(), 1, tr("Frequency (Hz)"), 20, 48000, 3000);
+  q_ = AddParamRow(*grid, EffectGroup(), 2, tr("Q"), 1, 100, 7);
+  gain_ = AddParamRow(*grid, EffectGroup(), 3, tr("Gain (dB)"), -30, 30, 3);
   fc_.bar->setObjectName(QStringLiteral("fcBar"));
   fc_.edit->setObjectName(QStringLiteral("fcEdit"));
   q_.bar->setObjectName(QStringLiteral("qBar"));
@@ -55,6 +56,17 @@ void Tfiltersettings::SetSampleRate(int rate) {
   viz_.SetSampleRate(rate);
   fc_.bar->setMaximum(rate / 2 - 1);
   Changed();
+}
+
+void Tfiltersettings::Load(const TFilterValue& value) {
+  typeBox_->setCurrentIndex(std::clamp(value.type, 0, typeBox_->count() - 1));
+  fc_.bar->setValue(value.frequency);
+  q_.bar->setValue(value.qPosition);
+  gain_.bar->setValue(value.gain);
+}
+
+TFilterValue Tfiltersettings::Value() const {
+  return {typeBox_->currentIndex(), fc_.bar->value(), q_.bar->value(), gain_.bar->value()};
 }
 
 void Tfiltersettings::Compute() {
@@ -84,7 +96,7 @@ const char* const kBandLabels[Teqsettings::kBands] = {
 }  // namespace
 
 Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
-  setWindowTitle(QStringLiteral("1/3 Octave Graphic Equalizer"));
+  setWindowTitle(tr("1/3 Octave Graphic Equalizer"));
   AddResetAndBypass();
   ResetButton()->setObjectName(QStringLiteral("resetButton"));
   BypassBox()->setObjectName(QStringLiteral("bypassBox"));
@@ -93,12 +105,12 @@ Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.8);
   auto level = [&](const char* text, Qt::Alignment align) {
-    auto* label = new QLabel(QString::fromUtf8(text), EffectGroup());
+    auto* label = new QLabel(tr(text), EffectGroup());
     label->setFont(small);
     grid->addWidget(label, 0, 0, align | Qt::AlignRight);
   };
   level("+12", Qt::AlignTop);
-  level("0dB", Qt::AlignVCenter);
+  level(QT_TR_NOOP("0dB"), Qt::AlignVCenter);
   level("-12", Qt::AlignBottom);
   for (int band = 1; band <= kBands; ++band) {
     auto* bar = new QSlider(Qt::Vertical, EffectGroup());
@@ -112,7 +124,7 @@ Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
     // A mark at 0 dB and at both ends; no filled part, which would read as a boost from +12 dB down.
     bar->setTickPosition(QSlider::TicksBothSides);
     bar->setTickInterval(120);
-    bar->setToolTip(QStringLiteral("%1 Hz").arg(QString::fromUtf8(kBandLabels[band - 1])));
+    bar->setToolTip(tr("%1 Hz").arg(QString::fromUtf8(kBandLabels[band - 1])));
     bars_[static_cast<size_t>(band - 1)] = bar;
     auto* label = new QLabel(QString::fromUtf8(kBandLabels[band - 1]), EffectGroup());
     label->setFont(small);
@@ -130,6 +142,16 @@ Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void Teqsettings::Load(const TValue& positions) {
+  for (size_t i = 0; i < bars_.size(); ++i) bars_[i]->setValue(positions[i]);
+}
+
+Teqsettings::TValue Teqsettings::Value() const {
+  TValue positions{};
+  for (size_t i = 0; i < bars_.size(); ++i) positions[i] = bars_[i]->value();
+  return positions;
+}
+
 void Teqsettings::Reset() {
   for (QSlider* bar : bars_) bar->setValue(0);
 }
@@ -142,10 +164,11 @@ void AddFilterDialogs(TEffectDialogRegistry& registry) {
     TPreviewHooks hooks;
     hooks.tags = {0};
     hooks.send = [&filter, &dialog](int) {
-      filter.type = dialog.TypeBox()->currentIndex();
-      filter.frequency = dialog.Fc().bar->value();
-      filter.qPosition = dialog.Q().bar->value();
-      filter.gain = dialog.Gain().bar->value();
+      const TFilterValue value = dialog.Value();
+      filter.type = value.type;
+      filter.frequency = value.frequency;
+      filter.qPosition = value.qPosition;
+      filter.gain = value.gain;
       filter.ParamChanged();
     };
     return RunPreviewDialog(dialog, effect, preview, hooks);
@@ -156,7 +179,8 @@ void AddFilterDialogs(TEffectDialogRegistry& registry) {
     TPreviewHooks hooks;
     for (int band = 1; band <= Teqsettings::kBands; ++band) hooks.tags.push_back(band);
     hooks.send = [&eq, &dialog](int band) {
-      eq.positions[static_cast<size_t>(band - 1)] = dialog.Bar(band)->value();
+      const auto index = static_cast<size_t>(band - 1);
+      eq.positions[index] = dialog.Value()[index];
       eq.ParamChanged(band);
     };
     hooks.bypass = &eq.Bypass;

@@ -13,11 +13,24 @@ namespace sonvale {
 
 class TPlotImage;
 
+// What "Biquad Filter" sets: the type (0..6, Low Pass to High Shelf), the frequency in Hz, Q in tenths and
+// the gain in dB, as the controls hold them.
+struct TFilterValue {
+  int type = 0;
+  int frequency = 3000;
+  int qPosition = 7;
+  int gain = 3;
+  bool operator==(const TFilterValue&) const = default;
+};
+
 class Tfiltersettings : public TEffectForm {
   Q_OBJECT
 
  public:
   explicit Tfiltersettings(QWidget* parent = nullptr);
+  // Load clamps each number to its control's range (the frequency to the document's rate, see SetSampleRate).
+  void Load(const TFilterValue& value);
+  TFilterValue Value() const;
   // The rate of the document being filtered: the drawing's axis, and the frequency bar ends at rate div 2
   // − 1.
   void SetSampleRate(int rate);
@@ -44,7 +57,11 @@ class Teqsettings : public TEffectForm {
 
  public:
   static constexpr int kBands = 31;
+  // The bars' positions, -120..120, band 1 first (a band's gain is -(position / 10) dB).
+  using TValue = std::array<int, kBands>;
   explicit Teqsettings(QWidget* parent = nullptr);
+  void Load(const TValue& positions);
+  TValue Value() const;
   // The bar of band k (1..31), its tag.
   QSlider* Bar(int band) const { return bars_[static_cast<size_t>(band - 1)]; }
   // Every bar back to 0 dB.

@@ -7,7 +7,7 @@
 namespace sonvale {
 
 Tsmoothsettings::Tsmoothsettings(QWidget* parent)
-    : TPercentForm(parent, QStringLiteral("Smooth"), QStringLiteral("Length (smpl):"), 2, 80, 4,
+    : TPercentForm(parent, tr("Smooth"), tr("Length (smpl):"), 2, 80, 4,
                    [](int position) { return QString::number(position); }) {
   bar_->setObjectName(QStringLiteral("lengthBar"));
   edit_->setObjectName(QStringLiteral("lengthEdit"));

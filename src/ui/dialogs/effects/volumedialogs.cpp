@@ -1,4 +1,4 @@
-// The level effects' dialogs and their handlers: the effect takes the bar (and boxes) after Apply.
+// The level effects' dialogs and their handlers: the effect takes the dialog's value after Apply.
 #include "ui/dialogs/effects/volumedialogs.h"
 
 #include <QCheckBox>
@@ -32,6 +32,14 @@ TPercentForm::TPercentForm(QWidget* parent, const QString& caption, const QStrin
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TPercentForm::Load(int position) {
+  bar_->setValue(position);
+}
+
+int TPercentForm::Value() const {
+  return bar_->value();
+}
+
 namespace {
 
 QString Whole(int position) {
@@ -41,9 +49,9 @@ QString Whole(int position) {
 }  // namespace
 
 Tnormalizesettings::Tnormalizesettings(QWidget* parent)
-    : TPercentForm(parent, QStringLiteral("Normalization"), QStringLiteral("Volume (%)"), 1, 100, 95, Whole),
-      dcoffset(new QCheckBox(QStringLiteral("Remove DC offset"), EffectGroup())),
-      individual(new QCheckBox(QStringLiteral("Normalize channels independently"), EffectGroup())) {
+    : TPercentForm(parent, tr("Normalization"), tr("Volume (%)"), 1, 100, 95, Whole),
+      dcoffset(new QCheckBox(tr("Remove DC offset"), EffectGroup())),
+      individual(new QCheckBox(tr("Normalize channels independently"), EffectGroup())) {
   dcoffset->setObjectName(QStringLiteral("dcoffset"));
   individual->setObjectName(QStringLiteral("individual"));
   auto* grid = static_cast<QGridLayout*>(EffectGroup()->layout());
@@ -51,23 +59,32 @@ Tnormalizesettings::Tnormalizesettings(QWidget* parent)
   grid->addWidget(individual, 2, 0, 1, 3);
 }
 
+void Tnormalizesettings::Load(const TNormalizeValue& value) {
+  TPercentForm::Load(value.percent);
+  dcoffset->setChecked(value.removeDc);
+  individual->setChecked(value.independent);
+}
+
+TNormalizeValue Tnormalizesettings::Value() const {
+  return {TPercentForm::Value(), dcoffset->isChecked(), individual->isChecked()};
+}
+
 Tamplifysettings::Tamplifysettings(QWidget* parent)
-    : TPercentForm(parent, QStringLiteral("Change Volume"), QStringLiteral("Volume (%)"), 1, 200, 100,
-                   Whole) {}
+    : TPercentForm(parent, tr("Change Volume"), tr("Volume (%)"), 1, 200, 100, Whole) {}
 
 Tloudnesssettings::Tloudnesssettings(QWidget* parent)
-    : TPercentForm(parent, QStringLiteral("Loudness"), QStringLiteral("Volume (dB)"), -400, 0, -160, Tenths) {
-}
+    : TPercentForm(parent, tr("Loudness"), tr("Volume (dB)"), -400, 0, -160, Tenths) {}
 
 void AddVolumeDialogs(TEffectDialogRegistry& registry) {
   registry.Add<TNormalize>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
     auto& normalize = AsKind<TNormalize>(effect);
     auto& dialog = dialogs.Dialog<Tnormalizesettings>();
     const bool ok = dialog.exec() == QDialog::Accepted;
-    if (ok) normalize.percent = dialog.PercentBar()->value();
+    const TNormalizeValue value = dialog.Value();
+    if (ok) normalize.percent = value.percent;
     // The two boxes are taken whatever the answer.
-    normalize.removeDc = dialog.dcoffset->isChecked();
-    normalize.independent = dialog.individual->isChecked();
+    normalize.removeDc = value.removeDc;
+    normalize.independent = value.independent;
     return ok;
   });
   registry.Add<TAmplify>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview& preview) {
@@ -76,13 +93,13 @@ void AddVolumeDialogs(TEffectDialogRegistry& registry) {
     if (preview.view != nullptr) preview.view->StopPlay();
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (preview.view != nullptr) preview.view->StopPlay();
-    if (ok) AsKind<TAmplify>(effect).percent = dialog.PercentBar()->value();
+    if (ok) AsKind<TAmplify>(effect).percent = dialog.Value();
     return ok;
   });
   registry.Add<TLoudness>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
     auto& dialog = dialogs.Dialog<Tloudnesssettings>();
     if (dialog.exec() != QDialog::Accepted) return false;
-    AsKind<TLoudness>(effect).position = dialog.PercentBar()->value();
+    AsKind<TLoudness>(effect).position = dialog.Value();
     return true;
   });
 }

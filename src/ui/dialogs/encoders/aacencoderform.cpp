@@ -8,9 +8,9 @@
 namespace sonvale {
 
 TAACEncoderForm::TAACEncoderForm(QWidget* parent)
-    : TWriterDialog(QStringLiteral("AAC Encoder Settings"), QString(), QStringLiteral("&Ok"), parent) {
+    : TWriterDialog(tr("AAC Encoder Settings"), QString(), tr("&Ok"), parent) {
   const QStringList rates = NumberTexts(TAACwriter::BitrateTable());
-  bitrate_ = AddList(QStringLiteral("Bitrate:"), "bitrate", rates, rates.indexOf(QStringLiteral("128")));
+  bitrate_ = AddList(tr("Bitrate:"), "bitrate", rates, rates.indexOf(QStringLiteral("128")));
 }
 
 void TAACEncoderForm::Apply(TAACwriter& writer) const {

@@ -11,15 +11,13 @@
 namespace sonvale {
 
 Tflacsettings::Tflacsettings(QWidget* parent)
-    : TWriterDialog(QStringLiteral("FLAC Settings"), QStringLiteral("  Flac Settings  "),
-                    QStringLiteral("&Ok"), parent) {
+    : TWriterDialog(tr("FLAC Settings"), tr("  Flac Settings  "), tr("&Ok"), parent) {
   // The list's order is the writer's bits index: 24, 16, 8.
-  bpsmode_ = AddList(QStringLiteral("Bits per sample:"), "bpsmode",
-                     {QStringLiteral("24 bit"), QStringLiteral("16 bit"), QStringLiteral("8 bit")}, 1);
+  bpsmode_ = AddList(tr("Bits per sample:"), "bpsmode", {tr("24 bit"), tr("16 bit"), tr("8 bit")}, 1);
   QWidget* field = nullptr;
   levelBar_ = MakeTrackBar("levelBar", 0, 8, 0, field);
-  Rows()->addRow(QStringLiteral("Compression level :"), field);
-  subsetBox_ = new QCheckBox(QStringLiteral("Allow encoder to generate non-Subset files"), this);
+  Rows()->addRow(tr("Compression level :"), field);
+  subsetBox_ = new QCheckBox(tr("Allow encoder to generate non-Subset files"), this);
   subsetBox_->setObjectName(QStringLiteral("subsetBox"));
   Rows()->addRow(subsetBox_);
 }

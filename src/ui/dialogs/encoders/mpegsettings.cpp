@@ -32,20 +32,19 @@ QStackedWidget* HideableSlot(QWidget* widget, QWidget* parent) {
 }  // namespace
 
 Tmpegsettings::Tmpegsettings(QWidget* parent)
-    : TWriterDialog(QStringLiteral("MPEG Layer3 Settings"), QStringLiteral("  MP3 Settings  "),
-                    QStringLiteral("&Ok"), parent),
+    : TWriterDialog(tr("MPEG Layer3 Settings"), tr("  MP3 Settings  "), tr("&Ok"), parent),
       pages_(new QStackedWidget(this)),
-      crc_(new QCheckBox(QStringLiteral("Checksum"), this)) {
+      crc_(new QCheckBox(tr("Checksum"), this)) {
   // The list's order is the writer's mode: CBR, VBR, ABR.
-  vbrmode_ = AddList(QStringLiteral("Encoding Mode:"), "vbrmode",
-                     {QStringLiteral("Constant Bitrate (CBR)"), QStringLiteral("Variable Bitrate (VBR)"),
-                      QStringLiteral("Average Bitrate (ABR)")},
-                     TMP3Writer::kCbr);
-  bitrate_ = AddList(QStringLiteral("Bitrate:"), "bitrate", kInitialRates, kInitialRates.indexOf("128"));
+  vbrmode_ =
+      AddList(tr("Encoding Mode:"), "vbrmode",
+              {tr("Constant Bitrate (CBR)"), tr("Variable Bitrate (VBR)"), tr("Average Bitrate (ABR)")},
+              TMP3Writer::kCbr);
+  bitrate_ = AddList(tr("Bitrate:"), "bitrate", kInitialRates, kInitialRates.indexOf("128"));
   // "Maximum Bitrate" is shown for VBR and ABR only. Its label and list stand each on a two-page stack whose
   // other page is empty, so that the space they take stays when they are hidden and nothing below them moves
   // as the mode changes.
-  maxLabel_ = new QLabel(QStringLiteral("Maximum Bitrate:"));
+  maxLabel_ = new QLabel(tr("Maximum Bitrate:"));
   maxbitrate_ = new QComboBox;
   maxbitrate_->setObjectName(QStringLiteral("maxbitrate"));
   maxbitrate_->addItems(kInitialRates);
@@ -66,9 +65,9 @@ Tmpegsettings::Tmpegsettings(QWidget* parent)
   avgbitrate_->addItems(kInitialRates);
   avgbitrate_->setCurrentIndex(kInitialRates.indexOf("128"));
   auto* vbrRows = MakeRows(vbrPage);
-  vbrRows->addRow(QStringLiteral("Quality:"), qualityField);
+  vbrRows->addRow(tr("Quality:"), qualityField);
   auto* abrRows = MakeRows(abrPage);
-  abrRows->addRow(QStringLiteral("Targeted Bitrate:"), avgbitrate_);
+  abrRows->addRow(tr("Targeted Bitrate:"), avgbitrate_);
   for (QFormLayout* rows : {vbrRows, abrRows}) rows->setContentsMargins(0, 0, 0, 0);
   // The pages' labels as wide as those of the rows above, so that every field starts at one edge.
   std::vector<QWidget*> labels;

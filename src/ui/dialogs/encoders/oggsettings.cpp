@@ -9,11 +9,10 @@
 namespace sonvale {
 
 Toggsettings::Toggsettings(QWidget* parent)
-    : TWriterDialog(QStringLiteral("OGG Settings"), QStringLiteral("  OGG Vorbis Settings  "),
-                    QStringLiteral("&Ok"), parent) {
+    : TWriterDialog(tr("OGG Settings"), tr("  OGG Vorbis Settings  "), tr("&Ok"), parent) {
   QWidget* field = nullptr;
   qualityBar_ = MakeTrackBar("qualityBar", 0, 10, 5, field);
-  Rows()->addRow(QStringLiteral("Output Quality:"), field);
+  Rows()->addRow(tr("Output Quality:"), field);
 }
 
 void Toggsettings::Apply(TOGGWriter& writer) const {

@@ -8,12 +8,11 @@
 namespace sonvale {
 
 Topussettings::Topussettings(QWidget* parent)
-    : TWriterDialog(QStringLiteral("OPUS Settings"), QStringLiteral("  Opus Settings  "),
-                    QStringLiteral("&Ok"), parent) {
-  vbrmode_ = AddList(QStringLiteral("Encoding Mode:"), "vbrmode",
-                     {QStringLiteral("Constant Bitrate (CBR)"), QStringLiteral("Variable Bitrate (VBR)")}, 0);
+    : TWriterDialog(tr("OPUS Settings"), tr("  Opus Settings  "), tr("&Ok"), parent) {
+  vbrmode_ = AddList(tr("Encoding Mode:"), "vbrmode",
+                     {tr("Constant Bitrate (CBR)"), tr("Variable Bitrate (VBR)")}, 0);
   const QStringList rates = NumberTexts(TOPUSWriter::BitrateTable());
-  bitrate_ = AddList(QStringLiteral("Bitrate:"), "bitrate", rates, rates.indexOf(QStringLiteral("128")));
+  bitrate_ = AddList(tr("Bitrate:"), "bitrate", rates, rates.indexOf(QStringLiteral("128")));
 }
 
 void Topussettings::Apply(TOPUSWriter& writer) const {

@@ -13,8 +13,8 @@ namespace sonvale {
 TPcmSettingsDialog::TPcmSettingsDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       codecs_(new QListWidget(this)),
-      ok_(new QPushButton(QStringLiteral("&Ok"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+      ok_(new QPushButton(tr("&Ok"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(codecs_);

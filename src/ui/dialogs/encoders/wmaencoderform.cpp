@@ -7,10 +7,9 @@
 namespace sonvale {
 
 TWMAEncoderForm::TWMAEncoderForm(QWidget* parent)
-    : TWriterDialog(QStringLiteral("WMA Encoder Settings"), QStringLiteral("  WMA Settings  "),
-                    QStringLiteral("Ok"), parent) {
-  wmacodec_ = AddList(QStringLiteral("Codec:"), "wmacodec", {}, -1);
-  wmaformat_ = AddList(QStringLiteral("Format:"), "wmaformat", {}, -1);
+    : TWriterDialog(tr("WMA Encoder Settings"), tr("  WMA Settings  "), tr("Ok"), parent) {
+  wmacodec_ = AddList(tr("Codec:"), "wmacodec", {}, -1);
+  wmaformat_ = AddList(tr("Format:"), "wmaformat", {}, -1);
   // The format descriptions are long; the lists are sized for one of them even before anything is listed.
   for (QComboBox* list : {wmacodec_, wmaformat_}) {
     list->setMinimumContentsLength(30);

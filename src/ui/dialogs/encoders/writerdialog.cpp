@@ -18,7 +18,7 @@ TWriterDialog::TWriterDialog(const QString& caption, const QString& group, const
                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ok_(new QPushButton(okText, this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+      cancel_(new QPushButton(tr("Cancel"), this)) {
   setWindowTitle(caption);
   setModal(true);
   auto* layout = new QVBoxLayout(this);

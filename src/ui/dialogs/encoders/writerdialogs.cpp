@@ -58,15 +58,7 @@ const TKindRegistry<TAudioWriter, TAsk>& Asks() {
 
 TWriterDialogs::TWriterDialogs(QWidget* parent) : parent_(parent) {}
 
-TWriterDialogs::~TWriterDialogs() {
-  // The dialogs may belong to the parent window as well; whichever goes first takes them.
-  delete aac_.data();
-  delete wma_.data();
-  delete opus_.data();
-  delete ogg_.data();
-  delete flac_.data();
-  delete mpeg_.data();
-}
+TWriterDialogs::~TWriterDialogs() = default;
 
 bool TWriterDialogs::Ask(TAudioWriter& writer) {
   const TAsk* ask = Asks().Find(writer);
@@ -74,9 +66,8 @@ bool TWriterDialogs::Ask(TAudioWriter& writer) {
 }
 
 template <class TDialog>
-TDialog& TWriterDialogs::Dialog(QPointer<TDialog>& dialog) {
-  if (dialog.isNull()) dialog = new TDialog(parent_);
-  return *dialog;
+TDialog& TWriterDialogs::Dialog(TDialogCache<TDialog>& cache) {
+  return cache.Get([this] { return std::make_unique<TDialog>(parent_); });
 }
 
 Tmpegsettings& TWriterDialogs::Mpeg() {

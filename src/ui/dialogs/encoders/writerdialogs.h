@@ -3,7 +3,7 @@
 // what the user chose last time.
 #pragma once
 
-#include <QPointer>
+#include "ui/common/dialogcache.h"
 
 class QWidget;
 
@@ -38,15 +38,15 @@ class TWriterDialogs {
 
  private:
   template <class TDialog>
-  TDialog& Dialog(QPointer<TDialog>& dialog);
+  TDialog& Dialog(TDialogCache<TDialog>& cache);
 
   QWidget* parent_;
-  QPointer<Tmpegsettings> mpeg_;
-  QPointer<Tflacsettings> flac_;
-  QPointer<Toggsettings> ogg_;
-  QPointer<Topussettings> opus_;
-  QPointer<TWMAEncoderForm> wma_;
-  QPointer<TAACEncoderForm> aac_;
+  TDialogCache<Tmpegsettings> mpeg_;
+  TDialogCache<Tflacsettings> flac_;
+  TDialogCache<Toggsettings> ogg_;
+  TDialogCache<Topussettings> opus_;
+  TDialogCache<TWMAEncoderForm> wma_;
+  TDialogCache<TAACEncoderForm> aac_;
 };
 
 }  // namespace sonvale

@@ -1,6 +1,7 @@
 // The spectrum picture's drawing: grid, labels, the filled and stroked curve, and the mouse read-out.
 #include "ui/dialogs/frequency/frequencydrawing.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -111,7 +112,7 @@ void DrawSpectrum(QPainter& painter, const QRect& picture, const TSpectrum& spec
   const QFontMetrics metrics = painter.fontMetrics();
   for (const TFrequencyLine& line : FrequencyGrid(spectrum.SampleRate(), p.right)) {
     VLine(painter, line.x, p.top, p.bottom, kSpectrumGrid);
-    const QString label = QStringLiteral("%1Hz").arg(line.hz);
+    const QString label = QCoreApplication::translate("TFrequencyDrawing", "%1Hz").arg(line.hz);
     const int width = metrics.horizontalAdvance(label);
     painter.drawText(QRect(line.x - width / 2, p.bottom + kTickLength, width, metrics.height()),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
@@ -121,7 +122,7 @@ void DrawSpectrum(QPainter& painter, const QRect& picture, const TSpectrum& spec
   const std::vector<int> rows = LevelGrid(p.bottom);
   for (size_t i = 0; i < rows.size(); ++i) {
     HLine(painter, axisLeft, p.right, rows[i], kSpectrumGrid);
-    const QString label = QStringLiteral("-%1 dB").arg((i + 1) * 10);
+    const QString label = QCoreApplication::translate("TFrequencyDrawing", "-%1 dB").arg((i + 1) * 10);
     const int top = rows[i] - metrics.height() / 2 - 1;
     painter.drawText(QRect(picture.x() + kLevelLabelLeft, top, kSpectrumLabelWidth, metrics.height()),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
@@ -135,7 +136,9 @@ std::optional<QString> SpectrumReadout(const TSpectrum& spectrum, QPoint pos, QS
   int frequency = 0;
   float level = 0;
   if (!spectrum.ReadAt(pos.x(), size.width(), frequency, level)) return std::nullopt;
-  return QStringLiteral("%1Hz / %2dB").arg(frequency).arg(static_cast<double>(level), 0, 'f', 2);
+  return QCoreApplication::translate("TFrequencyDrawing", "%1Hz / %2dB")
+      .arg(frequency)
+      .arg(static_cast<double>(level), 0, 'f', 2);
 }
 
 }  // namespace sonvale

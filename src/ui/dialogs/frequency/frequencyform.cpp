@@ -16,24 +16,8 @@
 namespace sonvale {
 namespace {
 
-TFrequencyForm* analysing = nullptr;
-
-// Marks a form as the one whose analysis runs, for as long as the run lasts.
-class TAnalysingScope {
- public:
-  explicit TAnalysingScope(TFrequencyForm* form) : previous_(analysing) { analysing = form; }
-  ~TAnalysingScope() { analysing = previous_; }
-  TAnalysingScope(const TAnalysingScope&) = delete;
-  TAnalysingScope& operator=(const TAnalysingScope&) = delete;
-
- private:
-  TFrequencyForm* previous_;
-};
-
 constexpr int kFirstFftSizeLog2 = 5;  // 32
 constexpr int kLastFftSizeLog2 = 15;  // 32768
-constexpr int kDefaultFftSize = 1024;
-constexpr int kDefaultWindow = 2;  // Hanning
 constexpr int kPanelHeight = 54;
 
 }  // namespace
@@ -43,19 +27,18 @@ TFrequencyForm::TFrequencyForm(QWidget* parent)
       fftSize_(new QComboBox(this)),
       window_(new QComboBox(this)),
       readout_(new QLabel(QStringLiteral("0:0"), this)),
-      update_(new QPushButton(QStringLiteral("Update"), this)),
+      update_(new QPushButton(tr("Update"), this)),
       picture_(new TSpectrumPicture(spectrum_, this)) {
-  setWindowTitle(QStringLiteral("Frequency Analysis"));
+  setWindowTitle(tr("Frequency Analysis"));
   setMinimumSize(620, 400);
   resize(620, 400);
 
   for (int bits = kFirstFftSizeLog2; bits <= kLastFftSizeLog2; ++bits)
     fftSize_->addItem(QString::number(1 << bits));
-  fftSize_->setCurrentText(QString::number(kDefaultFftSize));
   fftSize_->setObjectName(QStringLiteral("cbbfftsize"));
   for (int type = 0; type < kSpectrumWindows; ++type)
     window_->addItem(QString::fromLatin1(SpectrumWindowName(type)));
-  window_->setCurrentIndex(kDefaultWindow);
+  Load(TFrequencyChoice{});
   window_->setObjectName(QStringLiteral("cbbWindow"));
   readout_->setObjectName(QStringLiteral("cbLabel"));
   readout_->setMinimumWidth(160);
@@ -76,10 +59,10 @@ TFrequencyForm::TFrequencyForm(QWidget* parent)
   panel->setObjectName(QStringLiteral("pnl1"));
   panel->setFixedHeight(kPanelHeight);
   auto* row = new QHBoxLayout(panel);
-  row->addWidget(new QLabel(QStringLiteral("FFT Size:"), panel));
+  row->addWidget(new QLabel(tr("FFT Size:"), panel));
   row->addWidget(fftSize_);
   row->addSpacing(12);
-  row->addWidget(new QLabel(QStringLiteral("Window type:"), panel));
+  row->addWidget(new QLabel(tr("Window type:"), panel));
   row->addWidget(window_);
   row->addSpacing(12);
   row->addWidget(readout_, 1);
@@ -95,22 +78,33 @@ TFrequencyForm::TFrequencyForm(QWidget* parent)
   connect(picture_, &TSpectrumPicture::Readout, readout_, &QLabel::setText);
 }
 
-TFrequencyForm::~TFrequencyForm() {
-  if (analysing == this) analysing = nullptr;
+TFrequencyForm::~TFrequencyForm() = default;
+
+void TFrequencyForm::Load(const TFrequencyChoice& choice) {
+  const int size = fftSize_->findText(QString::number(choice.fftSize));
+  if (size >= 0) fftSize_->setCurrentIndex(size);
+  if (choice.windowType >= 0 && choice.windowType < window_->count())
+    window_->setCurrentIndex(choice.windowType);
 }
 
-TFrequencyForm* TFrequencyForm::Analysing() {
-  return analysing;
+TFrequencyChoice TFrequencyForm::Value() const {
+  return {fftSize_->currentText().toInt(), window_->currentIndex()};
 }
 
 bool TFrequencyForm::Analyze(Twavefile& document, TSelection selection) {
+  if (analysing_) return false;
   document_ = &document;
   selection_ = selection;
   bool ran = false;
   {
-    TAnalysingScope scope(this);
+    analysing_ = true;
+    struct TDone {
+      bool& flag;
+      ~TDone() { flag = false; }
+    } done{analysing_};
+    const TFrequencyChoice choice = Value();
     // Returns once the run is over: the host's progress display is modal.
-    ran = FrequencyAnalysis(document, selection, spectrum_);
+    ran = FrequencyAnalysis(document, selection, spectrum_, choice.fftSize, choice.windowType);
   }
   picture_->update();
   return ran;
@@ -120,23 +114,12 @@ void TFrequencyForm::Forget() {
   document_ = nullptr;
 }
 
-void TFrequencyForm::Setup(TFrequencyAnalyzer& analyzer) const {
-  analyzer.fftSize = fftSize_->currentText().toInt();
-  analyzer.windowType = window_->currentIndex();
-}
-
 void TFrequencyForm::Update() {
   if (document_ != nullptr) Analyze(*document_, selection_);
 }
 
-bool SetupFrequencyAnalysis(TFrequencyAnalyzer& analyzer, bool /*hasSelection*/) {
-  TFrequencyForm* form = TFrequencyForm::Analysing();
-  if (form == nullptr) return false;
-  form->Setup(analyzer);
-  return true;
-}
-
 void ShowFrequencyAnalysis(TFrequencyForm& form, Twavefile& document, TSelection selection) {
+  if (form.Analysing()) return;  // its own run's turn of the event loop: that run shows the result
   const bool ran = form.Analyze(document, selection);
   if (form.isVisible()) return;
   if (ran) form.exec();
@@ -144,9 +127,9 @@ void ShowFrequencyAnalysis(TFrequencyForm& form, Twavefile& document, TSelection
 }
 
 void AddAnalysisDialogs(TEffectDialogRegistry& registry) {
-  registry.Add<TFrequencyAnalyzer>([](TEffectDialogs&, TEffect& effect, bool hasSelection, const TEffectPreview&) {
-    return SetupFrequencyAnalysis(static_cast<TFrequencyAnalyzer&>(effect), hasSelection);
-  });
+  // The analysis came with the choices of the window that started it: nothing to ask.
+  registry.Add<TFrequencyAnalyzer>(
+      [](TEffectDialogs&, TEffect&, bool, const TEffectPreview&) { return true; });
 }
 
 }  // namespace sonvale

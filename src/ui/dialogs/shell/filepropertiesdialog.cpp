@@ -10,9 +10,8 @@
 #include <algorithm>
 
 #include "ui/commands/commandlist.h"
-#include "engine/fileproperties.h"
 #include "tags/tagrows.h"
-#include "engine/wavfile.h"
+#include "ui/icons/commandicons.h"
 
 namespace sonvale {
 
@@ -22,7 +21,7 @@ constexpr int kWidth = 422;
 constexpr int kMinimumHeight = 385;
 // A file with many tags (lyrics, credits, sort names) scrolls rather than grow the window off the screen.
 constexpr int kMaximumListHeight = 560;
-constexpr const char* kTagGroup = "All Tags";
+constexpr const char* kTagGroup = QT_TRANSLATE_NOOP("sonvale::TFilePropertiesDialog", "All Tags");
 
 QIcon GroupIcon(const QString& group) {
   return CommandIcon(group == "Audio Format" ? TCommand::NormalizeAction : TCommand::PropertiesAction);
@@ -52,14 +51,14 @@ QTreeWidgetItem* FindOrAdd(QTreeWidget& list, QTreeWidgetItem* parent, const QSt
 }  // namespace
 
 TFilePropertiesDialog::TFilePropertiesDialog(QWidget* parent)
-    : QDialog(parent), list_(new QTreeWidget(this)), ok_(new QPushButton("Ok", this)) {
-  setWindowTitle("File Properties");
+    : QDialog(parent), list_(new QTreeWidget(this)), ok_(new QPushButton(tr("Ok"), this)) {
+  setWindowTitle(tr("File Properties"));
   setModal(false);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(kWidth, kMinimumHeight);
 
   list_->setColumnCount(2);
-  list_->setHeaderLabels({"Properties", "Values"});
+  list_->setHeaderLabels({tr("Properties"), tr("Values")});
   list_->setHeaderHidden(true);
   list_->header()->resizeSection(0, 200);
   list_->header()->setStretchLastSection(true);
@@ -92,21 +91,21 @@ TFilePropertiesDialog::TFilePropertiesDialog(QWidget* parent)
   layout->addLayout(buttons);
 }
 
-void TFilePropertiesDialog::ShowFor(const Twavefile& document) {
-  Fill(document);
+void TFilePropertiesDialog::ShowFor(const TFileProperties& properties) {
+  Load(properties);
   show();
   raise();
   activateWindow();
 }
 
-void TFilePropertiesDialog::Fill(const Twavefile& document) {
-  for (const TPropertyRow& row : FilePropertyRows(document)) {
+void TFilePropertiesDialog::Load(const TFileProperties& properties) {
+  for (const TPropertyRow& row : properties.rows) {
     QTreeWidgetItem* group = FindOrAdd(*list_, nullptr, QString::fromStdString(row.group));
     QTreeWidgetItem* item = FindOrAdd(*list_, group, QString::fromStdString(row.property));
     item->setText(1, QString::fromStdString(row.value));
     item->setToolTip(1, item->text(1));
   }
-  FillTags(document.Metadata());
+  FillTags(properties.metadata);
   FitHeight();
 }
 
@@ -115,14 +114,14 @@ void TFilePropertiesDialog::FillTags(const TMetadata& metadata) {
   // user left it in, and is left out for a file without tags.
   bool expanded = true;
   for (int g = 0; g < list_->topLevelItemCount(); ++g) {
-    if (list_->topLevelItem(g)->text(0) != kTagGroup) continue;
+    if (list_->topLevelItem(g)->text(0) != tr(kTagGroup)) continue;
     expanded = list_->topLevelItem(g)->isExpanded();
     delete list_->takeTopLevelItem(g);
     break;
   }
   const std::vector<TTagRow> rows = TagRows(metadata);
   if (rows.empty()) return;
-  QTreeWidgetItem* group = FindOrAdd(*list_, nullptr, kTagGroup);
+  QTreeWidgetItem* group = FindOrAdd(*list_, nullptr, tr(kTagGroup));
   for (const TTagRow& row : rows) {
     auto* item =
         new QTreeWidgetItem(group, {QString::fromStdString(row.label), QString::fromStdString(row.value)});
