@@ -184,6 +184,29 @@ double Percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
+// The window's own prompts, except that an error is printed instead of waiting in a box for a click.
+class TPrintedErrors : public TMainPrompts {
+ public:
+  explicit TPrintedErrors(TMainPrompts& dialogs) : dialogs_(dialogs) {}
+  QStringList AskOpenFiles(const QStringList& filters) override { return dialogs_.AskOpenFiles(filters); }
+  QString AskSaveName(const QStringList& filters, int& filterIndex) override {
+    return dialogs_.AskSaveName(filters, filterIndex);
+  }
+  bool AskOverwrite(const QString& text) override { return dialogs_.AskOverwrite(text); }
+  TSaveAnswer AskSave(TMDIChild& child, const QString& text, bool offerNoToAll) override {
+    return dialogs_.AskSave(child, text, offerNoToAll);
+  }
+  bool AskNewFormat(int& sampleRate, int& channels) override { return dialogs_.AskNewFormat(sampleRate, channels); }
+  void ShowError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+  TRecoveryAnswer AskRecovery(const std::vector<TRecoveryRow>& rows, std::vector<int>& chosen) override {
+    return dialogs_.AskRecovery(rows, chosen);
+  }
+  bool OpenHelp(const QString& file) override { return dialogs_.OpenHelp(file); }
+
+ private:
+  TMainPrompts& dialogs_;
+};
+
 int main(int argc, char** argv) {
   const std::string home = PrivateHome();
   // Declared first, so that it goes last: the documents' temporary files are gone by then.
@@ -214,7 +237,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Sonvale Audio Editor");
   TMainWindow window;
   SetTempFolder(config.tempfolder.toStdString());
-  window.showError = [](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); };
+  TPrintedErrors prompts(window.DialogPrompts());
+  window.SetPrompts(prompts);
   window.Host().showMessageBox = [](TMessageKind, const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   };

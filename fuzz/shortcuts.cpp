@@ -5,6 +5,7 @@
 
 #include "fuzzsupport.h"
 #include "qtfuzz.h"
+#include "ui/commands/commandlist.h"
 #include "ui/commands/shortcuts.h"
 
 using namespace sonvale;

@@ -74,7 +74,7 @@ TEST_F(PlainMessageBoxTest, EveryBoxShowsItsTextAsWritten) {
   };
   TShortcutsDialog shortcuts(&window_);
   TSettingsDialog settings({}, {}, &window_);
-  TMDIChild child(host_, encoders_);
+  TMDIChild child(host_, encoders_, TDocumentWindowSettings{});
   TDialogPrompts prompts(window_, host_, encoders_);
   const std::vector<TCase> cases = {
       {"a document's message",
