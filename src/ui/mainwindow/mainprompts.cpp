@@ -16,10 +16,6 @@ namespace sonvale {
 
 namespace {
 
-QString Tr(const char* text) {
-  return QCoreApplication::translate("TMainPrompts", text);
-}
-
 // Big enough to show the long filter names without a sideways scroll.
 constexpr QSize kFileDialogSize(820, 520);
 
@@ -29,7 +25,7 @@ TDialogPrompts::TDialogPrompts(QWidget& window, TDocumentHost& host, const TEncM
     : window_(window), host_(host), encoders_(encoders) {}
 
 QStringList TDialogPrompts::AskOpenFiles(const QStringList& filters) {
-  QFileDialog dialog(&window_, Tr("Open"), lastFolder_);
+  QFileDialog dialog(&window_, QCoreApplication::translate("TMainPrompts", "Open"), lastFolder_);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(filters);
   dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
@@ -39,7 +35,7 @@ QStringList TDialogPrompts::AskOpenFiles(const QStringList& filters) {
 }
 
 QString TDialogPrompts::AskSaveName(const QStringList& filters, int& filterIndex) {
-  QFileDialog dialog(&window_, Tr("Save As"), lastFolder_);
+  QFileDialog dialog(&window_, QCoreApplication::translate("TMainPrompts", "Save As"), lastFolder_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
   dialog.setNameFilters(filters);
@@ -58,8 +54,8 @@ QString TDialogPrompts::AskSaveName(const QStringList& filters, int& filterIndex
 }
 
 bool TDialogPrompts::AskOverwrite(const QString& text) {
-  return ExecPlainMessageBox(QMessageBox::Critical, Tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                             &window_) == QMessageBox::Yes;
+  return ExecPlainMessageBox(QMessageBox::Critical, QCoreApplication::translate("TMainPrompts", "Confirm"), text,
+                             QMessageBox::Yes | QMessageBox::No, &window_) == QMessageBox::Yes;
 }
 
 TSaveAnswer TDialogPrompts::AskSave(TMDIChild& child, const QString& text, bool offerNoToAll) {
