@@ -344,7 +344,8 @@ TEST_F(VersionCheck, WithoutAServerNothingIsAskedAndOnlyTheUserIsTold) {
   checker->CheckNow(true);
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].icon, QMessageBox::Information);
-  EXPECT_EQ(shown_[0].text, kNoUpdateServerText);
+  EXPECT_EQ(shown_[0].text,
+            "No update server is configured, so Sonvale Audio Editor can not check for a newer version.");
   EXPECT_EQ(reported_, 2);
 }
 

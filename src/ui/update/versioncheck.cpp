@@ -57,7 +57,7 @@ QString TVersionCheck::SiteName() const {
 
 void TVersionCheck::CheckNow(bool interactive) {
   if (!Configured()) {
-    if (interactive) showMessage(QMessageBox::Information, tr(kNoUpdateServerText), QMessageBox::Ok);
+    if (interactive) showMessage(QMessageBox::Information, tr(kNoUpdateServerText).arg(kProductName), QMessageBox::Ok);
     emit Reported();
     return;
   }

@@ -50,10 +50,10 @@ struct TUpdateAddresses {
   QString site;      // the web site's name in the offer; empty = the server's host name
 };
 
-// The interactive check's answer when the build and the settings name no update server (shown translated).
+// The interactive check's answer when the build and the settings name no update server (shown translated,
+// with the product's name for %1).
 inline constexpr const char* kNoUpdateServerText = QT_TRANSLATE_NOOP(
-    "sonvale::TVersionCheck",
-    "No update server is configured, so Sonvale Audio Editor can not check for a newer version.");
+    "sonvale::TVersionCheck", "No update server is configured, so %1 can not check for a newer version.");
 
 class TVersionCheck : public QObject {
   Q_OBJECT
