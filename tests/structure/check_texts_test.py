@@ -9,9 +9,9 @@ import sys
 import tempfile
 
 CHECK = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "check-texts.py")
-spec = importlib.util.spec_from_file_location("check_texts", CHECK)
-check_texts = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_texts)
+module_source = importlib.util.spec_from_file_location("check_texts", CHECK)
+check_texts = importlib.util.module_from_spec(module_source)
+module_source.loader.exec_module(check_texts)
 
 # (source, the literals the check must report for it, in order; empty when it must pass)
 CASES = [
