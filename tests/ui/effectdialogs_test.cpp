@@ -6,12 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -155,11 +157,11 @@ TEST_F(EffectDialogTest, TheEffectGetsTheDialogsValuesBeforeItShowsAndTheyLastBe
   ASSERT_TRUE(Run(gate, [&](TEffectForm& form) {
     auto& bars = static_cast<TBarsForm&>(form);
     EXPECT_EQ(gate.positions, (std::array<int, 4>{500, 1000, -450, 0}));
-    EXPECT_EQ(bars.Edit(0)->text(), "50.0");
-    EXPECT_EQ(bars.Edit(2)->text(), "-45.0");
+    EXPECT_EQ(bars.Edit(0)->text(), "50.0 ms");
+    EXPECT_EQ(bars.Edit(2)->text(), "-45.0 dB");
     bars.Bar(2)->setValue(-200);
     EXPECT_EQ(gate.positions[2], -200);
-    EXPECT_EQ(bars.Edit(2)->text(), "-20.0");
+    EXPECT_EQ(bars.Edit(2)->text(), "-20.0 dB");
     form.OkButton()->click();
   }));
   auto second = Make(TEffectCommand::NoiseGate, *document);
@@ -167,7 +169,7 @@ TEST_F(EffectDialogTest, TheEffectGetsTheDialogsValuesBeforeItShowsAndTheyLastBe
   EXPECT_EQ(next.positions[2], -450);  // a fresh effect starts from its own defaults ...
   Run(next, [&](TEffectForm& form) {
     EXPECT_EQ(next.positions[2], -200);  // ... and the dialog hands it the kept value before showing
-    EXPECT_EQ(static_cast<TBarsForm&>(form).Edit(2)->text(), "-20.0");
+    EXPECT_EQ(static_cast<TBarsForm&>(form).Edit(2)->text(), "-20.0 dB");
     form.CancelButton()->click();
   });
 
@@ -201,25 +203,27 @@ TEST_F(EffectDialogTest, ApplyHandsTheControlsToTheEffect) {
     TEffectCommand command;
     const char* bar;
     int position;
-    const char* shown;  // the value box
+    const char* edit;
+    const char* shown;    // the value box
+    const char* caption;  // the bar's label
     std::function<int(TEffect&)> taken;
   };
   const TCase cases[] = {
-      {TEffectCommand::Normalize, "PercentBar", 80, "80",
+      {TEffectCommand::Normalize, "PercentBar", 80, "percentEdit", "80 %", "Volume (%)",
        [](TEffect& e) { return static_cast<TNormalize&>(e).percent; }},
-      {TEffectCommand::ChangeVolume, "PercentBar", 173, "173",
+      {TEffectCommand::ChangeVolume, "PercentBar", 173, "percentEdit", "173 %", "Volume (%)",
        [](TEffect& e) { return static_cast<TAmplify&>(e).percent; }},
-      {TEffectCommand::LoudnessNormalize, "PercentBar", -231, "-23.1",
-       [](TEffect& e) { return static_cast<TLoudness&>(e).position; }},
-      {TEffectCommand::Smooth, "lengthBar", 17, "17",
-       [](TEffect& e) { return static_cast<TSmooth&>(e).length; }},
+      {TEffectCommand::LoudnessNormalize, "PercentBar", -231, "percentEdit", "-23.1 LUFS",
+       "Target loudness (LUFS)", [](TEffect& e) { return static_cast<TLoudness&>(e).position; }},
+      {TEffectCommand::Smooth, "lengthBar", 17, "lengthEdit", "17",
+       "Length (smpl):", [](TEffect& e) { return static_cast<TSmooth&>(e).length; }},
   };
   auto document = MakeDocument(Sine(4410, 440), 1);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.bar);
     auto effect = Make(c.command, *document);
     const int before = c.taken(*effect);
-    QString shown;
+    QString shown, caption;
     EXPECT_FALSE(Run(*effect, [&](TEffectForm& form) {
       form.findChild<QSlider*>(c.bar)->setValue(c.position);
       form.CancelButton()->click();
@@ -228,10 +232,13 @@ TEST_F(EffectDialogTest, ApplyHandsTheControlsToTheEffect) {
     EXPECT_TRUE(Run(*effect, [&](TEffectForm& form) {
       auto* bar = form.findChild<QSlider*>(c.bar);
       EXPECT_EQ(bar->value(), c.position);  // kept from the cancelled use
-      shown = form.findChild<QLineEdit*>()->text();
+      shown = form.findChild<QDoubleSpinBox*>(c.edit)->text();
+      for (const QLabel* label : form.findChildren<QLabel*>())
+        if (label->buddy() == bar) caption = label->text();
       form.OkButton()->click();
     }));
     EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+    EXPECT_EQ(caption, QString::fromUtf8(c.caption));
     EXPECT_EQ(c.taken(*effect), c.position);
   }
   auto normalize = Make(TEffectCommand::Normalize, *document);
@@ -445,12 +452,12 @@ TEST_F(EffectDialogTest, ResetPutsEveryBarAtItsDefault) {
     std::vector<const char*> edits;
   };
   const TCase cases[] = {
-      {TEffectCommand::NoiseGate, {500, 1000, -450, 0}, {"50.0", "100.0", "-45.0", "0.0"}},
-      {TEffectCommand::Limiter, {250, 0, 0}, {"25.0", "0.0", "0.0"}},
+      {TEffectCommand::NoiseGate, {500, 1000, -450, 0}, {"50.0 ms", "100.0 ms", "-45.0 dB", "0.0 dB"}},
+      {TEffectCommand::Limiter, {250, 0, 0}, {"25.0 ms", "0.0 dB", "0.0 dB"}},
       // The compressor's makeup goes to +20 dB, not to the 0 it starts at.
       {TEffectCommand::Compressor,
        {0, 0, 300, 1500, 30, 200},
-       {"0.0", "0.0", "30.0", "150.0", "3.0", "20.0"}},
+       {"0.0 dB", "0.0 dB", "30.0 ms", "150.0 ms", "3.0:1", "20.0 dB"}},
       {TEffectCommand::Declick, {30, 200, 1000}, {"3.0", "20.0", "100.0"}},
   };
   auto document = MakeDocument(Sine(4410, 440), 1);
@@ -515,6 +522,148 @@ TEST_F(EffectDialogTest, TheFilterTypeDecidesWhetherQAndGainApply) {
     EXPECT_EQ(static_cast<Tfiltersettings&>(form).Fc().bar->maximum(), 22049);
     form.CancelButton()->click();
   });
+}
+
+// Types a value into a box and confirms it with Enter.
+void Type(QAbstractSpinBox& box, const QString& text) {
+  box.selectAll();
+  QTest::keyClicks(&box, text);
+  QTest::keyClick(&box, Qt::Key_Return);
+}
+
+void Wheel(QWidget& widget, int notches) {
+  const QPointF centre(widget.width() / 2.0, widget.height() / 2.0);
+  QWheelEvent event(centre, widget.mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &event);
+}
+
+// The value beside each bar is a box that takes a typed value (confirmed with Enter), the arrow keys, Page
+// Up/Down and the wheel; each moves its bar, the bar's change reaches the effect as a dragged bar's does,
+// and the box shows the value with its unit. Enter that confirms a new value keeps the dialog open; the next
+// Enter applies.
+TEST_F(EffectDialogTest, ValueBoxesTakeTypedKeyedAndWheeledValuesAndMoveTheirBars) {
+  enum class TInput { Typed, Up, PageDown, WheelUp };
+  struct TCase {
+    TEffectCommand command;
+    const char* box;
+    TInput input;
+    const char* typed;
+    const char* bar;
+    int position;  // the bar's after the input
+    const char* shown;
+    std::function<int(TEffect&)> sent;  // what the effect holds
+  };
+  const TCase cases[] = {
+      {TEffectCommand::NoiseGate, "Edit3", TInput::Typed, "-20.5", "b3Bar", -205, "-20.5 dB",
+       [](TEffect& e) { return static_cast<TNGFilter&>(e).positions[2]; }},
+      {TEffectCommand::Compressor, "Edit5", TInput::Typed, "8", "b5Bar", 80, "8.0:1",
+       [](TEffect& e) { return static_cast<TLACompressor&>(e).positions[4]; }},
+      {TEffectCommand::ApplyFilter, "fcEdit", TInput::Typed, "1234", "fcBar", 1234, "1234 Hz",
+       [](TEffect& e) { return static_cast<TRBJFilter&>(e).frequency; }},
+      {TEffectCommand::ApplyFilter, "qEdit", TInput::Up, "", "qBar", 8, "0.8",
+       [](TEffect& e) { return static_cast<TRBJFilter&>(e).qPosition; }},
+      {TEffectCommand::Limiter, "Edit1", TInput::PageDown, "", "b1Bar", 240, "24.0 ms",
+       [](TEffect& e) { return static_cast<TLimiter&>(e).positions[0]; }},
+      {TEffectCommand::Declick, "Edit2", TInput::WheelUp, "", "b2Bar", 201, "20.1",
+       [](TEffect& e) { return static_cast<TDeclickerFilter&>(e).positions[1]; }},
+  };
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.box);
+    auto effect = Make(c.command, *document);
+    const bool ok = Run(*effect, [&](TEffectForm& form) {
+      auto* box = form.findChild<QDoubleSpinBox*>(c.box);
+      auto* bar = form.findChild<QSlider*>(c.bar);
+      ASSERT_NE(box, nullptr);
+      ASSERT_NE(bar, nullptr);
+      const int before = bar->value();
+      switch (c.input) {
+        case TInput::Typed:
+          box->selectAll();
+          QTest::keyClicks(box, QString::fromUtf8(c.typed));
+          EXPECT_EQ(bar->value(), before) << "a typed digit moved the bar before Enter";
+          QTest::keyClick(box, Qt::Key_Return);
+          EXPECT_TRUE(form.isVisible()) << "the Enter that confirmed a new value closed the dialog";
+          break;
+        case TInput::Up:
+          QTest::keyClick(box, Qt::Key_Up);
+          break;
+        case TInput::PageDown:
+          QTest::keyClick(box, Qt::Key_PageDown);
+          break;
+        case TInput::WheelUp:
+          Wheel(*box, 1);
+          break;
+      }
+      EXPECT_EQ(bar->value(), c.position);
+      EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+      EXPECT_EQ(c.sent(*effect), c.position);
+      QTest::keyClick(box, Qt::Key_Return);  // nothing new to confirm: Apply
+    });
+    EXPECT_TRUE(ok);
+  }
+}
+
+// Normalization and Change Volume take the gain in decibels too: the dB box follows the percent bar, and a
+// gain typed or stepped in dB moves the bar to the nearest percent; the box then shows that percent's gain,
+// and a step moves the bar even where percents lie further apart than a step.
+TEST_F(EffectDialogTest, TheGainCanBeSetInDecibelsBesideThePercent) {
+  auto& volume = dialogs_.Dialog<Tamplifysettings>();
+  TParamSpinBox* db = volume.DecibelEdit();
+  ASSERT_NE(db, nullptr);
+  QSlider* bar = volume.PercentBar();
+  struct TCase {
+    const char* what;
+    std::function<void()> act;
+    int percent;
+    const char* decibels;
+    const char* percentShown;
+  };
+  const TCase cases[] = {
+      {"bar moved", [&] { bar->setValue(50); }, 50, "-6.0 dB", "50 %"},
+      {"dB typed", [&] { Type(*db, "-3"); }, 71, "-3.0 dB", "71 %"},
+      {"dB typed between two percents", [&] { Type(*db, "-30"); }, 3, "-30.5 dB", "3 %"},
+      {"dB typed to the top", [&] { Type(*db, "6"); }, 200, "6.0 dB", "200 %"},
+      {"percent typed", [&] { Type(*volume.PercentEdit(), "150"); }, 150, "3.5 dB", "150 %"},
+      {"a dB up",
+       [&] {
+         bar->setValue(71);
+         QTest::keyClick(db, Qt::Key_Up);
+       },
+       79, "-2.0 dB", "79 %"},
+      {"a dB up where a dB is less than a percent",
+       [&] {
+         bar->setValue(3);
+         QTest::keyClick(db, Qt::Key_Up);
+       },
+       4, "-28.0 dB", "4 %"},
+      {"a dB down at the bottom",
+       [&] {
+         bar->setValue(1);
+         Wheel(*db, -1);
+       },
+       1, "-40.0 dB", "1 %"},
+  };
+  for (const TCase& c : cases) {
+    c.act();
+    EXPECT_EQ(bar->value(), c.percent) << c.what;
+    EXPECT_EQ(db->text(), QString::fromUtf8(c.decibels)) << c.what;
+    EXPECT_EQ(volume.PercentEdit()->text(), QString::fromUtf8(c.percentShown)) << c.what;
+  }
+
+  // Normalization's peak target in dB reaches the effect.
+  auto document = MakeDocument(Sine(4410, 440), 1);
+  auto effect = Make(TEffectCommand::Normalize, *document);
+  EXPECT_TRUE(Run(*effect, [](TEffectForm& form) {
+    auto* box = static_cast<Tnormalizesettings&>(form).DecibelEdit();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "-0.4 dB");  // 95 %
+    EXPECT_EQ(box->maximum(), 0.0);     // 100 %
+    Type(*box, "-1");
+    form.OkButton()->click();
+  }));
+  EXPECT_EQ(static_cast<TNormalize&>(*effect).percent, 89);
 }
 
 // While a previewable dialog is open the document's playback runs through the effect: a moved slider is heard

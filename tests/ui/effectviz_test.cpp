@@ -1,14 +1,17 @@
-// The fade and filter drawings: the label margins, the grid, the dB scale that follows the response, and the
-// antialiased curve, checked on the pixels of an image they draw into.
+// The fade, filter and compressor drawings: the label margins, the grid, the dB scale that follows the
+// response, and the antialiased curve, checked on the pixels of an image they draw into.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QSlider>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
+#include "ui/dialogs/effects/barsform.h"
 #include "ui/dialogs/effects/biquadviz.h"
+#include "ui/dialogs/effects/compressorviz.h"
 #include "ui/dialogs/effects/fadeviz.h"
 #include "ui/dialogs/effects/plotframe.h"
 
@@ -171,6 +174,60 @@ TEST(BiquadViz, TheCurveSitsAtItsLevel) {
     EXPECT_TRUE(text) << x;
     EXPECT_EQ(At(image, 38 + x, kPlotHeight + 3), TPlotFrame::kGrid) << "tick under line " << x;
   }
+}
+
+// The compressor's curve is the level a steady input comes out at: unchanged below the threshold, rising
+// 1/ratio dB per dB above it, rounded over the knee, and raised by the makeup.
+TEST(CompressorViz, TheCurveIsTheCompressorsSteadyLevel) {
+  struct TCase {
+    float threshold, knee, ratio, makeup;
+    double input;
+    double output;
+  };
+  const TCase cases[] = {
+      {-20, 0, 4, 0, -60, -60},    {-20, 0, 4, 0, -40, -40},       {-20, 0, 4, 0, -20, -20},
+      {-20, 0, 4, 0, 0, -15},      {-20, 0, 4, 5, -60, -55},       {-20, 0, 4, 5, 0, -10},
+      {-20, 10, 4, 0, -26, -26},   {-20, 10, 4, 0, -20, -20.9375},  // the knee's middle: 3/4 × 5² ÷ 20 lower
+      {-20, 10, 4, 0, -14, -18.5}, {0, 0, 16, 0, -3, -3},          {-30, 0, 1, 0, -10, -10},
+  };
+  TCompressorViz viz;
+  for (const TCase& c : cases) {
+    viz.Compute(c.threshold, c.knee, c.ratio, c.makeup);
+    EXPECT_NEAR(viz.OutputAt(c.input), c.output, 0.01)
+        << c.threshold << " " << c.knee << " " << c.ratio << " " << c.makeup << " at " << c.input;
+  }
+  viz.Compute(0, 0, 1, 0);
+  EXPECT_EQ(viz.Top(), 0);
+  viz.Compute(-10, 0, 2, 12);  // 0 dB in comes out at +7 dB: the scale reaches +10
+  EXPECT_EQ(viz.Top(), 10);
+}
+
+TEST(CompressorViz, TheCurveSitsAtItsLevel) {
+  constexpr int kWidth = 460, kHeight = 220, kPlotHeight = kHeight - 20, kPlotWidth = kWidth - 38;
+  TCompressorViz viz;
+  viz.Compute(-30, 0, 4, 10);
+  const QImage image = Drawn(viz, kWidth, kHeight);
+  const double range = viz.Top() - TCompressorViz::kLowDb;
+  for (const double input : {-50.0, -30.0, -10.0}) {
+    const int x = static_cast<int>(std::lround(38 + (input + 60) / 60 * kPlotWidth));
+    const double y = (viz.Top() - viz.OutputAt(input)) / range * kPlotHeight;
+    int best = 0;
+    for (int row = 1; row < kPlotHeight; ++row) {
+      if (At(image, x, row).blue() > At(image, x, best).blue()) best = row;
+    }
+    EXPECT_NEAR(best, y, 2.0) << input;
+  }
+}
+
+// The dialog draws the curve of its bars and follows each one that shapes it.
+TEST(CompressorViz, TheDialogDrawsTheCurveOfItsBars) {
+  Tcompsettings dialog;
+  dialog.Load({{-200, 0, 300, 1500, 40, 0}, false});
+  EXPECT_NEAR(dialog.Viz().OutputAt(0), -15, 0.01);
+  dialog.Bar(5)->setValue(50);  // makeup +5 dB
+  EXPECT_NEAR(dialog.Viz().OutputAt(0), -10, 0.01);
+  dialog.Bar(1)->setValue(100);  // a 10 dB knee
+  EXPECT_NEAR(dialog.Viz().OutputAt(-20), -15.9375, 0.01);
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
 #include "effects/dynamicseffects.h"
-#include "ui/dialogs/effects/effectdialogs.h"
 #include "effects/repaireffects.h"
+#include "ui/dialogs/effects/effectdialogs.h"
+#include "ui/dialogs/effects/plotframe.h"
 #include "ui/dialogs/effects/smoothdialog.h"
 
 namespace sonvale {
@@ -27,16 +28,12 @@ TBarsForm::TBarsForm(QWidget* parent, const QString& caption, std::vector<TBarRa
   for (size_t i = 0; i < ranges_.size(); ++i) {
     const TBarRange& range = ranges_[i];
     const int tag = static_cast<int>(i);
-    rows_.push_back(
-        AddParamRow(*grid, EffectGroup(), tag, tr(range.caption), range.min, range.max, range.initial));
+    rows_.push_back(AddParamRow(*grid, EffectGroup(), tag, tr(range.caption), range.min, range.max,
+                                range.initial, {1, range.unit}));
     rows_.back().bar->setObjectName(QStringLiteral("b%1Bar").arg(tag + 1));
     rows_.back().edit->setObjectName(QStringLiteral("Edit%1").arg(tag + 1));
-    connect(rows_.back().bar, &QSlider::valueChanged, this, [this, tag] {
-      ParamChanged(tag);
-      RefreshEdits();
-    });
+    connect(rows_.back().bar, &QSlider::valueChanged, this, [this, tag] { ParamChanged(tag); });
   }
-  RefreshEdits();
   connect(ResetButton(), &QPushButton::clicked, this, &TBarsForm::Reset);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -66,36 +63,55 @@ std::vector<int> TBarsForm::Tags() const {
   return tags;
 }
 
-void TBarsForm::RefreshEdits() {
-  for (const TParamRow& row : rows_) row.edit->setText(Tenths(row.bar->value()));
-}
+namespace {
+
+constexpr TParamUnit kMs = TParamUnit::Milliseconds;
+constexpr TParamUnit kDb = TParamUnit::Decibel;
+constexpr TParamUnit kRatio = TParamUnit::Ratio;
+
+}  // namespace
 
 Tngsettings::Tngsettings(QWidget* parent)
     : TBarsForm(parent, tr("Noise Gate"),
-                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Attack (ms)"), 1, 5000, 500, 500},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 1, 5000, 1000, 1000},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -600, 0, -450, -450},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Makeup (dB)"), -300, 300, 0, 0}}) {}
+                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Attack (ms)"), 1, 5000, 500, 500, kMs},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 1, 5000, 1000, 1000, kMs},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -600, 0, -450, -450, kDb},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Makeup (dB)"), -300, 300, 0, 0, kDb}}) {}
 
 Tlimitersettings::Tlimitersettings(QWidget* parent)
     : TBarsForm(parent, tr("Limiter"),
-                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 10, 1000, 250, 250},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Ceiling (dB)"), -300, 0, 0, 0},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -300, 0, 0, 0}}) {}
+                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 10, 1000, 250, 250, kMs},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Ceiling (dB)"), -300, 0, 0, 0, kDb},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -300, 0, 0, 0, kDb}}) {}
 
 // Reset puts the makeup at +20 dB although the dialog starts at 0.
 Tcompsettings::Tcompsettings(QWidget* parent)
     : TBarsForm(parent, tr("Dynamic Compressor"),
-                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -500, 100, 0, 0},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Knee (dB)"), 0, 300, 0, 0},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Attack (ms)"), 1, 1000, 300, 300},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 10, 8000, 1500, 1500},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Ratio"), 10, 160, 30, 30},
-                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Makeup (dB)"), -100, 200, 0, 200}}),
-      LookAhead(new QCheckBox(tr("Look-Ahead Processing"), EffectGroup())) {
+                {{QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Threshold (dB)"), -500, 100, 0, 0, kDb},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Knee (dB)"), 0, 300, 0, 0, kDb},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Attack (ms)"), 1, 1000, 300, 300, kMs},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Release (ms)"), 10, 8000, 1500, 1500, kMs},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Ratio"), 10, 160, 30, 30, kRatio},
+                 {QT_TRANSLATE_NOOP("sonvale::TBarsForm", "Makeup (dB)"), -100, 200, 0, 200, kDb}}),
+      LookAhead(new QCheckBox(tr("Look-Ahead Processing"), EffectGroup())),
+      image_(new TPlotImage(this)) {
   LookAhead->setObjectName(QStringLiteral("LookAhead"));
   LookAhead->hide();
   connect(LookAhead, &QCheckBox::clicked, this, &Tcompsettings::lookAheadClicked);
+  image_->setObjectName(QStringLiteral("CurveImage"));
+  // 300 pixels of plot: the frame's grid lines then fall on every 10 dB of input.
+  image_->setFixedSize(TPlotFrame::kLabelWidth + 300, 220);
+  AddTop(image_);
+  layout()->setAlignment(image_, Qt::AlignHCenter);
+  image_->onDraw = [this](QPainter& painter, const QRect& rect) { viz_.Draw(painter, rect); };
+  for (const int tag : {0, 1, 4, 5}) connect(Bar(tag), &QSlider::valueChanged, this, &Tcompsettings::Redraw);
+  Redraw();
+}
+
+void Tcompsettings::Redraw() {
+  // Threshold, knee, ratio and makeup in the units the compressor takes: position ÷ 10.
+  viz_.Compute(Position(0) / 10.0f, Position(1) / 10.0f, Position(4) / 10.0f, Position(5) / 10.0f);
+  image_->update();
 }
 
 void Tcompsettings::Load(const TCompressorValue& value) {

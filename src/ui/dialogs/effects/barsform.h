@@ -1,20 +1,26 @@
-// TBarsForm: an effect dialog of horizontal track bars, one per parameter, each with a read-only box showing
-// position ÷ 10, and "Reset", "Bypass" and "Preview". The dynamics dialogs and the declicker are made of it.
+// TBarsForm: an effect dialog of horizontal track bars, one per parameter, each with a box that shows and
+// takes position ÷ 10 in the parameter's unit, and "Reset", "Bypass" and "Preview". The dynamics dialogs and
+// the declicker are made of it.
 #pragma once
 
 #include <vector>
 
+#include "ui/dialogs/effects/compressorviz.h"
 #include "ui/dialogs/effects/effectform.h"
 
 namespace sonvale {
 
-// One bar: its caption, its range of positions, where it starts and where Reset puts it.
+class TPlotImage;
+
+// One bar: its caption, its range of positions, where it starts and where Reset puts it, and the unit of its
+// value.
 struct TBarRange {
   const char* caption;
   int min;
   int max;
   int initial;
   int reset;
+  TParamUnit unit = TParamUnit::None;
 };
 
 class TBarsForm : public TEffectForm {
@@ -31,15 +37,13 @@ class TBarsForm : public TEffectForm {
   // The position of the bar with this tag.
   int Position(int tag) const;
   QSlider* Bar(int tag) const { return rows_[static_cast<size_t>(tag)].bar; }
-  QLineEdit* Edit(int tag) const { return rows_[static_cast<size_t>(tag)].edit; }
+  TParamSpinBox* Edit(int tag) const { return rows_[static_cast<size_t>(tag)].edit; }
   // Every bar to its reset position; each change reaches the effect as usual.
   void Reset();
   // The tags of the bars, for sending them all.
   std::vector<int> Tags() const;
 
  private:
-  void RefreshEdits();
-
   std::vector<TBarRange> ranges_;
   std::vector<TParamRow> rows_;
 };
@@ -74,10 +78,19 @@ class Tcompsettings : public TBarsForm {
   TCompressorValue Value() const;
   // "Look-Ahead Processing": kept hidden and unchecked, so the compressor works without delay.
   QCheckBox* LookAhead;
+  // The transfer curve of the bars' threshold, knee, ratio and makeup, drawn above them.
+  TPlotImage* Image() const { return image_; }
+  const TCompressorViz& Viz() const { return viz_; }
 
  signals:
   // The user clicked the look-ahead box.
   void lookAheadClicked();
+
+ private:
+  void Redraw();
+
+  TPlotImage* image_;
+  TCompressorViz viz_;
 };
 
 class Tdcsettings : public TBarsForm {

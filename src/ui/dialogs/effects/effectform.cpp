@@ -6,8 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -72,23 +70,18 @@ void TParamRow::SetEnabled(bool on) const {
 }
 
 TParamRow AddParamRow(QGridLayout& grid, QWidget* parent, int row, const QString& caption, int min, int max,
-                      int position) {
-  TParamRow r{new QLabel(caption, parent), new QSlider(Qt::Horizontal, parent), new QLineEdit(parent)};
-  r.bar->setRange(min, max);
-  r.bar->setValue(position);
-  r.bar->setMinimumWidth(240);
-  r.edit->setReadOnly(true);
-  r.edit->setAlignment(Qt::AlignRight);
-  r.edit->setFixedWidth(r.edit->fontMetrics().horizontalAdvance(QStringLiteral("-00,000.0")) + 12);
+                      int position, TParamFormat format) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setRange(min, max);
+  bar->setValue(position);
+  bar->setMinimumWidth(240);
+  TParamRow r{new QLabel(caption, parent), bar,
+              new TParamSpinBox(*bar, format.decimals, format.unit, parent)};
   r.label->setBuddy(r.bar);
   grid.addWidget(r.label, row, 0);
   grid.addWidget(r.bar, row, 1);
   grid.addWidget(r.edit, row, 2);
   return r;
-}
-
-QString Tenths(int position) {
-  return QLocale().toString(position / 10.0, 'f', 1);
 }
 
 TPreviewSession::TPreviewSession(TEffectForm& form, TEffect& effect, const TEffectPreview& preview,

@@ -1,6 +1,6 @@
 // TEffectForm: the common frame of the effect dialogs, and the pieces the dialogs share: a labelled track bar
-// with its read-only value box, and the preview session that routes a document's playback through an effect
-// while its dialog is open.
+// with the box that shows and takes its value, and the preview session that routes a document's playback
+// through an effect while its dialog is open.
 //
 // The dialogs live as long as the editor, so their controls keep what the user last set. Everything here
 // runs on the user-interface thread, like the player's refill that calls the effect during preview, so a
@@ -12,12 +12,13 @@
 #include <functional>
 #include <vector>
 
+#include "ui/dialogs/effects/paramspinbox.h"
+
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSlider;
 
@@ -70,19 +71,22 @@ class TEffectForm : public QDialog {
   QHBoxLayout* buttons_;
 };
 
-// One parameter row: a caption, a horizontal track bar and a read-only box that shows the bar's value.
+// One parameter row: a caption, a horizontal track bar and the box that shows and takes the bar's value.
 struct TParamRow {
   QLabel* label;
   QSlider* bar;
-  QLineEdit* edit;
+  TParamSpinBox* edit;
   void SetEnabled(bool on) const;
+};
+// How a row shows its bar's position: in tenths with one decimal ("-16.0"), or whole; and its unit.
+struct TParamFormat {
+  int decimals = 0;
+  TParamUnit unit = TParamUnit::None;
 };
 // Adds a row to `grid` (in the group `parent`) at `row`: caption, bar from min to max at `position`, value
 // box.
 TParamRow AddParamRow(QGridLayout& grid, QWidget* parent, int row, const QString& caption, int min, int max,
-                      int position);
-// A bar position in tenths as the value boxes show it: one decimal, the locale's separators ("-16.0").
-QString Tenths(int position);
+                      int position, TParamFormat format);
 
 // While it lives, the document's playback runs through the effect and the form's Preview button starts and
 // stops it. Made right before the dialog is shown; its end stops playback and takes everything back.

@@ -8,8 +8,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -35,9 +33,9 @@ Tfiltersettings::Tfiltersettings(QWidget* parent)
   typeLabel->setBuddy(typeBox_);
   grid->addWidget(typeLabel, 0, 0);
   grid->addWidget(typeBox_, 0, 1, 1, 2);
-  fc_ = AddParamRow(*grid, EffectGroup(), 1, tr("Frequency (Hz)"), 20, 48000, 3000);
-  q_ = AddParamRow(*grid, EffectGroup(), 2, tr("Q"), 1, 100, 7);
-  gain_ = AddParamRow(*grid, EffectGroup(), 3, tr("Gain (dB)"), -30, 30, 3);
+  fc_ = AddParamRow(*grid, EffectGroup(), 1, tr("Frequency (Hz)"), 20, 48000, 3000, {0, TParamUnit::Hz});
+  q_ = AddParamRow(*grid, EffectGroup(), 2, tr("Q"), 1, 100, 7, {1, TParamUnit::None});
+  gain_ = AddParamRow(*grid, EffectGroup(), 3, tr("Gain (dB)"), -30, 30, 3, {0, TParamUnit::Decibel});
   fc_.bar->setObjectName(QStringLiteral("fcBar"));
   fc_.edit->setObjectName(QStringLiteral("fcEdit"));
   q_.bar->setObjectName(QStringLiteral("qBar"));
@@ -75,9 +73,6 @@ void Tfiltersettings::Compute() {
 
 void Tfiltersettings::Changed() {
   const int type = typeBox_->currentIndex();
-  fc_.edit->setText(QString::number(fc_.bar->value()));
-  q_.edit->setText(Tenths(q_.bar->value()));
-  gain_.edit->setText(QString::number(gain_.bar->value()));
   // Pass and stop types use Q only, the peak both, the shelves the gain only.
   q_.SetEnabled(type <= kPeak);
   gain_.SetEnabled(type >= kPeak);

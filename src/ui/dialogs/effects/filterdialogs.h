@@ -42,7 +42,7 @@ class Tfiltersettings : public TEffectForm {
   const TBiquadViz& Viz() const { return viz_; }
 
  private:
-  // Any of the four controls changed: the value boxes, which controls the type uses, the drawing, the effect.
+  // Any of the four controls changed: which controls the type uses, the drawing, the effect.
   void Changed();
   void Compute();
 

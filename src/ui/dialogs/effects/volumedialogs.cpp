@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 
@@ -16,19 +15,23 @@
 namespace sonvale {
 
 TPercentForm::TPercentForm(QWidget* parent, const QString& caption, const QString& label, int min, int max,
-                           int position, std::function<QString(int)> show)
+                           int position, TParamFormat format, TDecibels decibels)
     : TEffectForm(parent) {
   setWindowTitle(caption);
   PreviewButton()->hide();
   auto* grid = new QGridLayout(EffectGroup());
-  const TParamRow row = AddParamRow(*grid, EffectGroup(), 0, label, min, max, position);
+  const TParamRow row = AddParamRow(*grid, EffectGroup(), 0, label, min, max, position, format);
   bar_ = row.bar;
   edit_ = row.edit;
   bar_->setObjectName(QStringLiteral("PercentBar"));
   edit_->setObjectName(QStringLiteral("percentEdit"));
-  auto update = [this, show = std::move(show)](int value) { edit_->setText(show(value)); };
-  connect(bar_, &QSlider::valueChanged, this, update);
-  update(position);
+  if (decibels == TDecibels::With) {
+    // Whole decibels a step: the steps people think in; one decimal shows what a percent is.
+    decibels_ = new TParamSpinBox(*bar_, 1, TParamUnit::Decibel, TParamScale::PercentAsDecibels(), 1.0,
+                                  EffectGroup());
+    decibels_->setObjectName(QStringLiteral("decibelEdit"));
+    grid->addWidget(decibels_, 0, 3);
+  }
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -40,23 +43,16 @@ int TPercentForm::Value() const {
   return bar_->value();
 }
 
-namespace {
-
-QString Whole(int position) {
-  return QString::number(position);
-}
-
-}  // namespace
-
 Tnormalizesettings::Tnormalizesettings(QWidget* parent)
-    : TPercentForm(parent, tr("Normalization"), tr("Volume (%)"), 1, 100, 95, Whole),
+    : TPercentForm(parent, tr("Normalization"), tr("Volume (%)"), 1, 100, 95, {0, TParamUnit::Percent},
+                   TDecibels::With),
       dcoffset(new QCheckBox(tr("Remove DC offset"), EffectGroup())),
       individual(new QCheckBox(tr("Normalize channels independently"), EffectGroup())) {
   dcoffset->setObjectName(QStringLiteral("dcoffset"));
   individual->setObjectName(QStringLiteral("individual"));
   auto* grid = static_cast<QGridLayout*>(EffectGroup()->layout());
-  grid->addWidget(dcoffset, 1, 0, 1, 3);
-  grid->addWidget(individual, 2, 0, 1, 3);
+  grid->addWidget(dcoffset, 1, 0, 1, 4);
+  grid->addWidget(individual, 2, 0, 1, 4);
 }
 
 void Tnormalizesettings::Load(const TNormalizeValue& value) {
@@ -70,10 +66,12 @@ TNormalizeValue Tnormalizesettings::Value() const {
 }
 
 Tamplifysettings::Tamplifysettings(QWidget* parent)
-    : TPercentForm(parent, tr("Change Volume"), tr("Volume (%)"), 1, 200, 100, Whole) {}
+    : TPercentForm(parent, tr("Change Volume"), tr("Volume (%)"), 1, 200, 100, {0, TParamUnit::Percent},
+                   TDecibels::With) {}
 
 Tloudnesssettings::Tloudnesssettings(QWidget* parent)
-    : TPercentForm(parent, tr("Loudness"), tr("Volume (dB)"), -400, 0, -160, Tenths) {}
+    : TPercentForm(parent, tr("Loudness"), tr("Target loudness (LUFS)"), -400, 0, -160,
+                   {1, TParamUnit::Lufs}) {}
 
 void AddVolumeDialogs(TEffectDialogRegistry& registry) {
   registry.Add<TNormalize>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {

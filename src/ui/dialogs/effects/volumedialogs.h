@@ -5,27 +5,31 @@
 #include "ui/dialogs/effects/effectform.h"
 
 class QCheckBox;
-class QLineEdit;
 class QSlider;
 
 namespace sonvale {
 
-// A form with one "PercentBar" and its read-only "percentEdit"; `show` turns a position into the box's text.
-// Its value is the bar's position (Load clamps it to the bar's range).
+// A form with one "PercentBar" and its value box "percentEdit", shown as `format` says. A gain in percent
+// can also be set in decibels, in a second box "decibelEdit" beside the first. The form's value is the bar's
+// position (Load clamps it to the bar's range).
 class TPercentForm : public TEffectForm {
   Q_OBJECT
 
  public:
+  enum class TDecibels { Without, With };
   TPercentForm(QWidget* parent, const QString& caption, const QString& label, int min, int max, int position,
-               std::function<QString(int)> show);
+               TParamFormat format, TDecibels decibels = TDecibels::Without);
   void Load(int position);
   int Value() const;
   QSlider* PercentBar() const { return bar_; }
-  QLineEdit* PercentEdit() const { return edit_; }
+  TParamSpinBox* PercentEdit() const { return edit_; }
+  // The gain in decibels; nullptr where the form has none.
+  TParamSpinBox* DecibelEdit() const { return decibels_; }
 
  protected:
   QSlider* bar_;
-  QLineEdit* edit_;
+  TParamSpinBox* edit_;
+  TParamSpinBox* decibels_ = nullptr;
 };
 
 // What "Normalization" sets: the target in percent of full scale and its two boxes.
