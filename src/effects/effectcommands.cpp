@@ -16,11 +16,13 @@ namespace {
 
 using TRun = Twavefile::TEffectRun;
 
-// Everything one run of a command needs: its effect, its pass and its progress caption.
+// Everything one run of a command needs: its effect, its pass, its progress caption and the name Undo gives
+// the change.
 struct TCommandRun {
   std::unique_ptr<TEffect> effect;
   TRun run;
   const char* caption;
+  const char* undoName;
   bool reverseRead = false;
 };
 
@@ -28,33 +30,34 @@ TCommandRun Prepare(TEffectCommand command, const TEffectContext& c, int64_t ran
   using C = TEffectCommand;
   switch (command) {
     case C::Normalize:
-      return {std::make_unique<TNormalize>(c), TRun::TwoPass, "Normalizing Audio File..."};
+      return {std::make_unique<TNormalize>(c), TRun::TwoPass, "Normalizing Audio File...", "Normalization"};
     case C::LoudnessNormalize:
-      return {std::make_unique<TLoudness>(c), TRun::TwoPass, "Loudness Normalization..."};
+      return {std::make_unique<TLoudness>(c), TRun::TwoPass, "Loudness Normalization...", "Loudness"};
     case C::ChangeVolume:
-      return {std::make_unique<TAmplify>(c), TRun::Pass, "Changing Volume..."};
+      return {std::make_unique<TAmplify>(c), TRun::Pass, "Changing Volume...", "Volume Change"};
     case C::FadeIn:
-      return {std::make_unique<TFade>(c, rangeLength, true), TRun::Pass, "Fading In..."};
+      return {std::make_unique<TFade>(c, rangeLength, true), TRun::Pass, "Fading In...", "Fade In"};
     case C::FadeOut:
-      return {std::make_unique<TFade>(c, rangeLength, false), TRun::Pass, "Fading Out..."};
+      return {std::make_unique<TFade>(c, rangeLength, false), TRun::Pass, "Fading Out...", "Fade Out"};
     case C::Invert:
-      return {std::make_unique<TInvert>(c), TRun::Pass, "Inverting Audio File..."};
+      return {std::make_unique<TInvert>(c), TRun::Pass, "Inverting Audio File...", "Invert"};
     case C::Reverse:
-      return {std::make_unique<TReverse>(c), TRun::Pass, "Reversing Audio File...", /*reverseRead=*/true};
+      return {std::make_unique<TReverse>(c), TRun::Pass, "Reversing Audio File...", "Reverse",
+              /*reverseRead=*/true};
     case C::ApplyFilter:
-      return {std::make_unique<TRBJFilter>(c), TRun::Pass, "Filtering..."};
+      return {std::make_unique<TRBJFilter>(c), TRun::Pass, "Filtering...", "Filter"};
     case C::Equalize:
-      return {std::make_unique<TGEQFilter>(c), TRun::Pass, "Equalizing..."};
+      return {std::make_unique<TGEQFilter>(c), TRun::Pass, "Equalizing...", "Graphic Equalizer"};
     case C::Smooth:
-      return {std::make_unique<TSmooth>(c), TRun::Pass, "Smoothing..."};
+      return {std::make_unique<TSmooth>(c), TRun::Pass, "Smoothing...", "Smooth"};
     case C::NoiseGate:
-      return {std::make_unique<TNGFilter>(c), TRun::Pass, "Applying Noise Gate..."};
+      return {std::make_unique<TNGFilter>(c), TRun::Pass, "Applying Noise Gate...", "Noise Gate"};
     case C::Limiter:
-      return {std::make_unique<TLimiter>(c), TRun::Pass, "Applying Limiter..."};
+      return {std::make_unique<TLimiter>(c), TRun::Pass, "Applying Limiter...", "Limiter"};
     case C::Compressor:
-      return {std::make_unique<TLACompressor>(c), TRun::Pass, "Applying Compressor..."};
+      return {std::make_unique<TLACompressor>(c), TRun::Pass, "Applying Compressor...", "Dynamic Compressor"};
     case C::Declick:
-      return {std::make_unique<TDeclickerFilter>(c), TRun::Pass, "Performing Click Removal..."};
+      return {std::make_unique<TDeclickerFilter>(c), TRun::Pass, "Performing Click Removal...", "Declicker"};
   }
   throw std::invalid_argument("unknown effect command");
 }
@@ -68,7 +71,7 @@ std::unique_ptr<TEffect> MakeEffect(TEffectCommand command, const TEffectContext
 
 bool RunEffectCommand(Twavefile& d, TEffectCommand command, TSelection s) {
   TCommandRun r = Prepare(command, d.EffectContext(), s.has ? s.end + 1 - s.start : d.Length);
-  return d.ApplyEffect(std::move(r.effect), r.run, s, r.caption, r.reverseRead);
+  return d.ApplyEffect(std::move(r.effect), r.run, s, r.caption, r.reverseRead, r.undoName);
 }
 
 bool Normalize(Twavefile& d, TSelection s) {

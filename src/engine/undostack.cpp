@@ -8,22 +8,28 @@ void TUndoStack::SetLimit(int32_t levels) {
   TrimToLimit();
 }
 
-void TUndoStack::Push(std::unique_ptr<TLargeFile> store) {
+void TUndoStack::Push(std::unique_ptr<TLargeFile> store, std::string caption) {
   if (!store) return;
-  items_.push_front(std::move(store));
+  items_.push_front({std::move(store), std::move(caption)});
   TrimToLimit();
 }
 
 std::unique_ptr<TLargeFile> TUndoStack::Pop() {
   if (items_.empty()) return nullptr;
-  std::unique_ptr<TLargeFile> top = std::move(items_.front());
+  std::unique_ptr<TLargeFile> top = std::move(items_.front().store);
   items_.pop_front();
   return top;
 }
 
 const TLargeFile* TUndoStack::Peek(int64_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return items_[static_cast<size_t>(index)].get();
+  return items_[static_cast<size_t>(index)].store.get();
+}
+
+const std::string& TUndoStack::Caption(int64_t index) const {
+  static const std::string kNone;
+  if (index < 0 || index >= Count()) return kNone;
+  return items_[static_cast<size_t>(index)].caption;
 }
 
 void TUndoStack::Clear() {

@@ -76,7 +76,7 @@ void TViewGeometry::Recentre(int64_t length) {
 }
 
 bool TViewGeometry::ZoomIn(int64_t length) {
-  const int64_t n = RoundEven(static_cast<double>(visibleLength) / 1.2);
+  const int64_t n = RoundEven(static_cast<double>(visibleLength) / kZoomStep);
   if (n < kMinZoomFrames) return false;
   visibleLength = n;
   Recentre(length);
@@ -86,7 +86,7 @@ bool TViewGeometry::ZoomIn(int64_t length) {
 bool TViewGeometry::ZoomOut(int64_t length) {
   if (visibleLength >= length) return false;
   if (visibleLength == 0) visibleLength = 1;
-  visibleLength = RoundEven(static_cast<double>(visibleLength) * 1.2);
+  visibleLength = RoundEven(static_cast<double>(visibleLength) * kZoomStep);
   Recentre(length);
   return true;
 }
@@ -130,6 +130,12 @@ void TViewGeometry::ScrollTo(int64_t start, int64_t length) {
   }
 }
 
+bool TViewGeometry::ScrollBy(int64_t frames, int64_t length) {
+  const int64_t before = viewStart;
+  ScrollTo(std::max<int64_t>(viewStart + frames, 0), length);
+  return viewStart != before;
+}
+
 bool TViewGeometry::RevealCursor(int64_t length) {
   if (cursorPos > viewEnd && cursorPos < length) {
     viewEnd = cursorPos;
@@ -141,6 +147,14 @@ bool TViewGeometry::RevealCursor(int64_t length) {
     return false;
   }
   return true;
+}
+
+bool TViewGeometry::RevealSelection(int64_t length) {
+  if (!hasSelection || (selStart >= viewStart && selEnd <= viewEnd)) return false;
+  const int64_t before = viewStart;
+  const bool fits = selEnd - selStart < visibleLength;
+  ScrollTo(fits && selEnd > viewEnd ? selEnd - (visibleLength - 1) : selStart, length);
+  return viewStart != before;
 }
 
 bool TViewGeometry::DragTo(int64_t frame, int64_t length) {

@@ -18,6 +18,9 @@ int64_t RoundEven(double value);
 struct TViewGeometry {
   // The fewest frames a zoom in leaves visible.
   static constexpr int64_t kMinZoomFrames = 16;
+  // What one zoom in divides the visible length by (and one zoom out multiplies it by): whole steps that a
+  // person can count and undo exactly.
+  static constexpr double kZoomStep = 2.0;
   // What framesPerPixel falls back to when the range or the drawing has no width.
   static constexpr double kMinFramesPerPixel = 0.00001;
 
@@ -76,8 +79,13 @@ struct TViewGeometry {
   // Shows the visible length from `start`; past the end it ends on the last frame instead (shrinking when
   // the document is shorter).
   void ScrollTo(int64_t start, int64_t length);
+  // Scrolls by `frames` (back when negative), inside the document. Returns whether the range moved.
+  bool ScrollBy(int64_t frames, int64_t length);
   // The least scroll that brings the cursor back into view. Returns whether the range moved.
   bool RevealCursor(int64_t length);
+  // The least scroll that shows the whole selection (its start, when it is longer than the view); nothing
+  // without a selection. Returns whether the range moved.
+  bool RevealSelection(int64_t length);
   // The scroll of a drag past an edge to `frame`. Returns whether the range moved.
   bool DragTo(int64_t frame, int64_t length);
   // Puts the cursor on `frame`, `playStart` plus the frames played, and moves the range under it: a cursor

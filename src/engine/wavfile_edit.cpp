@@ -42,6 +42,7 @@ void Twavefile::DeleteSelection(TSelection selection) {
   // A cursor inside or after the deleted audio moves to just before it.
   if (View().CursorPos() >= selection.start) View().SetCursorPos(std::max<int64_t>(selection.start - 1, 0));
   op_.caption = "Deleting selected...";
+  op_.undoName = "Delete";
   op_.code = kOpDelete;
   RunOperation();
 }
@@ -51,6 +52,7 @@ void Twavefile::Trim(TSelection selection) {
   op_.range = selection.Range();
   op_.restoreSelection = true;
   op_.caption = "Trimming selected...";
+  op_.undoName = "Trim";
   op_.code = kOpTrim;
   RunOperation();
 }
@@ -60,6 +62,7 @@ void Twavefile::Mute(TSelection selection) {
   op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
   op_.restoreSelection = selection.has;
   op_.caption = "Muting selected...";
+  op_.undoName = "Mute";
   op_.code = kOpMute;
   RunOperation();
 }
@@ -81,6 +84,7 @@ void Twavefile::InsertSilence(int64_t cursor) {
   op_.range = {cursor, cursor};
   op_.length = n;
   op_.caption = "Inserting a Pause...";
+  op_.undoName = "Insert Silence";
   op_.code = kOpInsertSilence;
   RunOperation();
 }
@@ -95,6 +99,7 @@ void Twavefile::SwapChannels(TSelection selection) {
   op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
   op_.restoreSelection = selection.has;
   op_.caption = "Swapping channels...";
+  op_.undoName = "Swap Channels";
   op_.code = kOpSwap;
   RunOperation();
 }
@@ -104,6 +109,7 @@ void Twavefile::Copy(TSelection selection) {
   op_.range = selection.Range();
   op_.restoreSelection = true;
   op_.caption = "Copying selected...";
+  op_.undoName.clear();
   op_.code = kOpCopy;
   RunOperation();
 }
@@ -112,6 +118,7 @@ void Twavefile::Cut(TSelection selection) {
   if (!CheckChannels() || Length <= 0) return;
   op_.range = selection.Range();
   op_.caption = "Cutting selected...";
+  op_.undoName = "Cut";
   op_.code = kOpCut;
   RunOperation();
 }
@@ -137,6 +144,7 @@ void Twavefile::Paste(TPasteMode mode, TFrameRange range) {
   op_.pasteMode = mode;
   op_.restoreSelection = true;
   op_.caption = "Pasting from internal clipboard...";
+  op_.undoName = "Paste";
   op_.code = kOpPaste;
   RunOperation();
 }

@@ -78,7 +78,9 @@ void Twavefile::Undo() {
   if (view_ != nullptr && view_->Playing()) view_->StopPlay();
   SaveStateToStore(CaptureView());
   ShelveCurrentVersion();
-  redo_.Push(std::move(store_));
+  // The operation between the two versions is the one Redo will do again.
+  std::string caption = undo_.Caption();
+  redo_.Push(std::move(store_), std::move(caption));
   ShowVersion(undo_.Pop());
   JournalChanged();
 }
@@ -90,7 +92,8 @@ void Twavefile::Redo() {
   // The current version's snapshot file normally holds its overview already (it was written when the version
   // went onto a stack, or in the background since it became current).
   ShelveCurrentVersion();
-  undo_.Push(std::move(store_));
+  std::string caption = redo_.Caption();
+  undo_.Push(std::move(store_), std::move(caption));
   ShowVersion(redo_.Pop());
   JournalChanged();
 }

@@ -74,12 +74,12 @@ TEST(ViewGeometryTest, ZoomInStopsAtSixteenFramesAndZoomOutAtTheWholeDocument) {
     bool changed;
     int64_t expected;
   } cases[] = {
-      {"19 / 1.2 rounds to 16", 19, true, true, 16},
-      {"15 frames would be too few", 18, true, false, 18},
-      {"1.2 rounds back to 1", 1, false, true, 1},
-      {"2.4 rounds back to 2", 2, false, true, 2},
-      {"plain zoom out", 100, false, true, 120},
-      {"8332.5 rounds to even", 9999, true, true, 8332},
+      {"33 / 2 rounds to 16", 33, true, true, 16},
+      {"15 frames would be too few", 30, true, false, 30},
+      {"one frame doubles", 1, false, true, 2},
+      {"plain zoom in halves", 100, true, true, 50},
+      {"plain zoom out doubles", 100, false, true, 200},
+      {"4999.5 rounds to even", 9999, true, true, 5000},
       {"the whole document is the widest view", 10000, false, false, 10000},
       {"zoom out past the document is cut to it", 9000, false, true, 10000},
   };
@@ -94,20 +94,19 @@ TEST(ViewGeometryTest, ZoomInStopsAtSixteenFramesAndZoomOutAtTheWholeDocument) {
   }
   TViewGeometry empty = Showing(0, 0);
   empty.visibleLength = 0;
-  EXPECT_TRUE(empty.ZoomOut(10000));  // an empty range starts again from one frame
-  EXPECT_EQ(empty.visibleLength, 1);
+  EXPECT_TRUE(empty.ZoomOut(10000));  // an empty range starts again from one frame, doubled
+  EXPECT_EQ(empty.visibleLength, 2);
 }
 
 TEST(ViewGeometryTest, ZoomsRecentreOnTheCursorWithinTheDocument) {
   const struct {
     int64_t cursor, start, end;
-  } cases[] = {
-      {5000, 834, 9165}, {100, 0, 8331}, {9900, 10000 - 8332, 9999}, {4166, 0, 8331}, {4167, 1, 8332}};
+  } cases[] = {{5000, 2500, 7499}, {100, 0, 4999}, {9900, 5000, 9999}, {2500, 0, 4999}, {2501, 1, 5000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cursor);
     TViewGeometry g = Showing(0, 9999);
     g.cursorPos = c.cursor;
-    ASSERT_TRUE(g.ZoomIn(10000));  // 8332 frames
+    ASSERT_TRUE(g.ZoomIn(10000));  // 5000 frames
     EXPECT_EQ(g.viewStart, c.start);
     EXPECT_EQ(g.viewEnd, c.end);
   }
@@ -248,6 +247,55 @@ TEST(ViewGeometryTest, TheCursorAndADragScrollTheLeastThatShowsTheirFrame) {
   EXPECT_FALSE(atStart.DragTo(-10, 10000));  // nothing left of frame 0 to scroll to
   TViewGeometry atEnd = Showing(9000, 1000);
   EXPECT_FALSE(atEnd.DragTo(10500, 10000));
+}
+
+// What an edit that leaves a selection (a paste at the end) does to bring it into view: the least scroll that
+// shows all of it, or its start when it is longer than the view.
+TEST(ViewGeometryTest, RevealingTheSelectionScrollsTheLeastThatShowsIt) {
+  const struct {
+    const char* name;
+    bool has;
+    int64_t selStart, selEnd;
+    bool moved;
+    int64_t expectStart;
+  } cases[] = {
+      {"no selection", false, 8000, 8100, false, 3000},
+      {"inside", true, 3000, 3999, false, 3000},
+      {"right of the view", true, 8000, 8100, true, 7101},
+      {"overlapping the right edge", true, 3900, 4100, true, 3101},
+      {"left of the view", true, 500, 700, true, 500},
+      {"longer than the view", true, 5000, 7000, true, 5000},
+      {"at the document's end", true, 9500, 9999, true, 9000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TViewGeometry g = Showing(3000, 1000);
+    g.hasSelection = c.has;
+    g.selStart = c.selStart;
+    g.selEnd = c.selEnd;
+    EXPECT_EQ(g.RevealSelection(10000), c.moved);
+    EXPECT_EQ(g.viewStart, c.expectStart);
+    EXPECT_EQ(g.viewEnd, c.expectStart + 999);
+    EXPECT_EQ(g.visibleLength, 1000);
+  }
+}
+
+// The wheel's scroll: by frames either way, never past either end of the document.
+TEST(ViewGeometryTest, ScrollingByFramesStaysInsideTheDocument) {
+  const struct {
+    int64_t frames;
+    bool moved;
+    int64_t expectStart;
+  } cases[] = {{100, true, 3100}, {-100, true, 2900}, {-5000, true, 0}, {8000, true, 9000}, {0, false, 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    TViewGeometry g = Showing(3000, 1000);
+    EXPECT_EQ(g.ScrollBy(c.frames, 10000), c.moved);
+    EXPECT_EQ(g.viewStart, c.expectStart);
+    EXPECT_EQ(g.viewEnd, c.expectStart + 999);
+  }
+  TViewGeometry atStart = Showing(0, 1000);
+  EXPECT_FALSE(atStart.ScrollBy(-10, 10000));
 }
 
 TEST(ViewGeometryTest, PlaybackMovesTheCursorToTheMiddleThenScrollsUnderIt) {

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <string>
 
 #include "ui/mainwindow/bottompanel.h"
 
@@ -76,6 +77,46 @@ TEST(BottomPanel, TellsWhenTheUserAppliesOrPicksAndNotWhenTheWindowSetsTheBox) {
   panel.PickStartButton().click();
   EXPECT_EQ(applied.count(), 2);
   EXPECT_EQ(pickStart.count(), 1);
+}
+
+// The length beside the fields follows whatever they hold, in their form, while the Selection box is on.
+TEST(BottomPanel, TheLengthFollowsTheFieldsInTheirFormWhileTheBoxIsOn) {
+  const struct {
+    int mode;
+    const char* start;
+    const char* stop;
+    const char* length;
+  } cases[] = {
+      {1, "1000", "1999", "1000"},  // both ends counted
+      {1, "7", "7", "1"},
+      {1, "2000", "1999", ""},  // no range
+      {1, "", "1999", ""},      // half typed
+      {0, "0:00:01.250", "0:01:02.500", "00:01:01.250"},
+      {0, "0:00:02.000", "0:00:01.000", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " " + c.stop);
+    TBottomPanel panel;
+    panel.SetScaleMode(c.mode);
+    panel.SetSelected(true);
+    panel.SetStartText(c.start);
+    panel.SetStopText(c.stop);
+    EXPECT_EQ(panel.SelLengthField().text().toStdString(), c.length);
+  }
+  TBottomPanel panel;
+  panel.SetScaleMode(1);
+  panel.SetStartText("10");
+  panel.SetStopText("19");
+  EXPECT_EQ(panel.SelLengthField().text(), "");  // the box is off
+  panel.SetSelected(true);
+  EXPECT_EQ(panel.SelLengthField().text(), "10");
+  QTest::keyClick(&panel.SelStopField(), Qt::Key_Backspace);  // the user types: "1"
+  EXPECT_EQ(panel.SelLengthField().text(), "");
+  QTest::keyClicks(&panel.SelStopField(), "09");
+  EXPECT_EQ(panel.SelLengthField().text(), "100");
+  EXPECT_TRUE(panel.SelLengthField().isReadOnly());
+  panel.SelectionBox().click();
+  EXPECT_EQ(panel.SelLengthField().text(), "");
 }
 
 }  // namespace

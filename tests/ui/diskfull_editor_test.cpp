@@ -324,7 +324,7 @@ TEST_F(DiskFullEditorTest, SavingOntoAFullDiskKeepsTheFileTheDocumentAndTheWindo
     EXPECT_EQ(Bytes(song), original);
     EXPECT_EQ(diskFiles(), QStringList{"song.wav"});
     EXPECT_TRUE(kept == TDocumentState(doc));
-    EXPECT_EQ(child.windowTitle(), "song.wav");
+    EXPECT_EQ(child.windowTitle(), "*song.wav");  // still changed: nothing was saved
     EXPECT_EQ(ScratchFiles(), scratch);
   }
 

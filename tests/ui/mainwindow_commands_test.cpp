@@ -191,7 +191,8 @@ TEST_F(MainCommandsTest, TheToolbarsButtonsAndEveryCommandsHandler) {
 TEST_F(MainCommandsTest, NewDuplicateAndSplitNameTheirWindowsAsSpecified) {
   Act("NewAction").trigger();
   Act("NewAction").trigger();
-  ASSERT_EQ(Titles(), QStringList({"Untitled-0", "Untitled-1"}));
+  // A new document has never been saved: it is marked as changed, as closing it asks to save it.
+  ASSERT_EQ(Titles(), QStringList({"*Untitled-0", "*Untitled-1"}));
   TMDIChild* fresh = window_->ActiveChild();
   EXPECT_EQ(fresh->Document().SampleRate, 22050);
   EXPECT_EQ(fresh->Document().Channels, 1);
@@ -201,7 +202,7 @@ TEST_F(MainCommandsTest, NewDuplicateAndSplitNameTheirWindowsAsSpecified) {
 
   TMDIChild& tone = Open(tone_);
   Act("DuplicateAction").trigger();
-  ASSERT_EQ(window_->ActiveChild()->windowTitle(), "Untitled-2");
+  ASSERT_EQ(window_->ActiveChild()->windowTitle(), "*Untitled-2");
   EXPECT_EQ(window_->ActiveChild()->Document().Length, kFrames);
   EXPECT_TRUE(window_->ActiveChild()->Document().Modified);
 
@@ -219,8 +220,8 @@ TEST_F(MainCommandsTest, NewDuplicateAndSplitNameTheirWindowsAsSpecified) {
   });
   Act("SplitAction").trigger();
   Settle();
-  EXPECT_EQ(Titles(), QStringList({"Untitled-0", "Untitled-1", "tone.wav", "Untitled-2", "Untitled-0",
-                                   "Untitled-1", "Untitled-2"}));
+  EXPECT_EQ(Titles(), QStringList({"*Untitled-0", "*Untitled-1", "tone.wav", "*Untitled-2", "*Untitled-0",
+                                   "*Untitled-1", "*Untitled-2"}));
   int64_t total = 0;
   for (int i = 4; i < 7; ++i) total += window_->Children()[i]->Document().Length;
   EXPECT_EQ(total, kFrames);

@@ -196,5 +196,25 @@ TEST(VUMeter, PaintsBarsAndHeldPeakMarks) {
   EXPECT_EQ(At(Grab(shown.meter), 333, 6), QColor(255, 160, 0));
 }
 
+// A level above full scale lights the channel's clip mark at the row's right end; it stays while the level
+// falls and goes with Clear (the end of playback). Full scale itself does not clip.
+TEST(VUMeter, AboveFullScaleLightsTheClipMarkUntilClear) {
+  TShownMeter shown(200, 41);  // two rows of 20 px
+  TVUMeter& meter = shown.meter;
+  const QColor red(220, 30, 30);
+  Feed(meter, {{{128, 129}, 1}, {{0, 0}, 30}});
+  EXPECT_FALSE(meter.Clipped(0));
+  EXPECT_TRUE(meter.Clipped(1));
+  QImage image = Grab(meter);
+  EXPECT_NE(At(image, 198, 10), red);
+  EXPECT_EQ(At(image, 198, 30), red);
+  EXPECT_EQ(At(image, 200 - TVUMeter::kClipWidth, 30), red);
+  EXPECT_NE(At(image, 200 - TVUMeter::kClipWidth - 1, 30), red);
+  meter.Clear();
+  EXPECT_FALSE(meter.Clipped(1));
+  image = Grab(meter);
+  EXPECT_EQ(At(image, 198, 30), kBack);
+}
+
 }  // namespace
 }  // namespace sonvale

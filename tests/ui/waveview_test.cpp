@@ -52,11 +52,11 @@ TEST_F(ViewTest, ZoomsMoveTheViewAndTheScrollBarTogether) {
     void (TWaveView::*zoom)();
     int64_t start, end;
   } cases[] = {
-      {"in, centred on the cursor", 9999, 5000, &TWaveView::ZoomIn, 834, 9165},
-      {"in, near the start", 9999, 100, &TWaveView::ZoomIn, 0, 8331},
-      {"in, near the end", 9999, 9900, &TWaveView::ZoomIn, 10000 - 8332, 9999},
-      {"in, refused under 16 frames", 18, 0, &TWaveView::ZoomIn, 0, 17},
-      {"out", 100, 0, &TWaveView::ZoomOut, 0, 119},
+      {"in, centred on the cursor", 9999, 5000, &TWaveView::ZoomIn, 2500, 7499},
+      {"in, near the start", 9999, 100, &TWaveView::ZoomIn, 0, 4999},
+      {"in, near the end", 9999, 9900, &TWaveView::ZoomIn, 5000, 9999},
+      {"in, refused under 16 frames", 30, 0, &TWaveView::ZoomIn, 0, 29},
+      {"out", 100, 0, &TWaveView::ZoomOut, 0, 199},
       {"full", 100, 50, &TWaveView::ZoomFull, 0, 9999},
   };
   for (const auto& c : cases) {
@@ -71,7 +71,7 @@ TEST_F(ViewTest, ZoomsMoveTheViewAndTheScrollBarTogether) {
     EXPECT_EQ(bar_.Position(), c.start);
     EXPECT_EQ(bar_.PageSize(), c.end - c.start + 1);
     EXPECT_DOUBLE_EQ(view_->SamplesPerPixel(), (c.end - c.start) / static_cast<double>(view_->DrawWidth()));
-    if (c.zoom == &TWaveView::ZoomIn && c.visible > 18) {
+    if (c.zoom == &TWaveView::ZoomIn && c.visible > 30) {
       EXPECT_EQ(bar_.SmallChange(), static_cast<int64_t>(before) * 6);
       EXPECT_EQ(bar_.LargeChange(), bar_.SmallChange() * 64);
     }

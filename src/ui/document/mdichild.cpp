@@ -136,7 +136,7 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders,
     emit cursorChanged(QString::fromStdString(MsToTimeText(positionMs)));
   });
   connect(view_, &TWaveView::selectionChanged, this, [this](bool selected, qint64 start, qint64 stop) {
-    emit selectionChanged(selected, start, stop);
+    ReportSelection(selected, start, stop);
     emit stateChanged();
   });
   connect(view_, &TWaveView::playStatusChanged, this, [this](bool started) {
@@ -229,7 +229,14 @@ void TMDIChild::SetVolume(int position) {
 }
 
 void TMDIChild::UpdateCaption(const QString& name) {
-  const QString file = FilePart(name);
+  captionName_ = FilePart(name);
+  RefreshCaption();
+}
+
+void TMDIChild::RefreshCaption() {
+  // The mark is part of the text rather than Qt's "[*]" placeholder, so that every place that shows the
+  // caption (the Window menu too) shows it the same way.
+  const QString file = document_->Modified && !captionName_.isEmpty() ? "*" + captionName_ : captionName_;
   setWindowTitle(file);
   emit titleChanged(file.isEmpty() ? QString(kProductName) : file + " - " + kProductName);
 }
@@ -258,6 +265,7 @@ void TMDIChild::OnReady(bool ready) {
   scroll_->SetPosition(view_->ViewStart());
   view_->ResetDrawCache();
   view_->Repaint();
+  FollowSelection();
 
   Panel(0).setText(tr(" Format: %1 Hz, %2 Ch.").arg(doc.SampleRate).arg(doc.Channels));
   // An empty document has no level at all (its peak of silence would read as -90 dB).
@@ -268,12 +276,29 @@ void TMDIChild::OnReady(bool ready) {
       tr("Duration: %1").arg(QString::fromStdString(MsToTimeText(RoundEven(doc.Duration * 1000.0)))));
   Panel(4).setText(tr("Data Size: %1").arg(QString::fromStdString(FileSizeText(doc.DataSize))));
   LayoutPanels();
+  RefreshCaption();
   emit stateChanged();
+}
+
+void TMDIChild::ReportSelection(bool selected, int64_t start, int64_t stop) {
+  reported_ = {selected, selected ? start : 0, selected ? stop : 0};
+  emit selectionChanged(selected, start, stop);
+}
+
+void TMDIChild::FollowSelection() {
+  // An edit, undo or redo sets the selection without the view's event (a paste selects what it pasted, a
+  // delete drops the selection): what shows the selection hears of it here, and it is brought into view.
+  const bool selected = view_->HasSelection();
+  const TReportedSelection now{selected, selected ? view_->SelStart() : 0, selected ? view_->SelEnd() : 0};
+  if (now == reported_) return;
+  view_->RevealSelection();
+  ReportSelection(now.selected, now.start, now.stop);
 }
 
 void TMDIChild::OnAction(bool canUndo, bool canRedo) {
   canUndo_ = canUndo;
   canRedo_ = canRedo;
+  RefreshCaption();
   emit stateChanged();
 }
 
@@ -429,10 +454,18 @@ void TMDIChild::resizeEvent(QResizeEvent* event) {
 }
 
 void TMDIChild::wheelEvent(QWheelEvent* event) {
-  if (event->angleDelta().y() < 0)
-    view_->ZoomOut();
-  else if (event->angleDelta().y() > 0)
-    view_->ZoomIn();
+  // With Ctrl the wheel zooms, one step a notch; alone it scrolls through time, a tenth of the view a notch
+  // (a tilt or a sideways wheel too), away from the reader for later audio as a page scrolls down.
+  const QPoint delta = event->angleDelta();
+  if (event->modifiers() & Qt::ControlModifier) {
+    if (delta.y() < 0)
+      view_->ZoomOut();
+    else if (delta.y() > 0)
+      view_->ZoomIn();
+  } else {
+    const int along = delta.y() != 0 ? -delta.y() : -delta.x();
+    view_->ScrollByTenths(along / 120.0);
+  }
   event->accept();
 }
 

@@ -100,6 +100,9 @@ class TMDIChild : public QMdiSubWindow {
   void SetVolume(int position);
   // Sets the window's caption to the file part of `name` and tells the main window its title.
   void UpdateCaption(const QString& name);
+  // Captions the window again from the last name and the document's Modified flag: a modified document's
+  // caption starts with "*", and so does the main window's title.
+  void RefreshCaption();
   // The commands of the right-click menu, in order; nullptr stands for a separator. Not owned.
   void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
   // Exactly two channels are selected in the document's channel mask (Swap Channels needs that).
@@ -146,6 +149,10 @@ class TMDIChild : public QMdiSubWindow {
   void OnReady(bool ready);
   void OnLoaded(bool ok);
   void OnAction(bool canUndo, bool canRedo);
+  // Emits selectionChanged and remembers what it told.
+  void ReportSelection(bool selected, int64_t start, int64_t stop);
+  // Reports a selection the document changed without the view's event, and scrolls it into view.
+  void FollowSelection();
   void PlayProcess(bool started);
   void VizTimerTimer();
   void ChannelBoxClicked(int channel);
@@ -167,6 +174,15 @@ class TMDIChild : public QMdiSubWindow {
   std::array<QCheckBox*, kMaxChannelBoxes> boxes_{};
   TVUMeter* meter_ = nullptr;
   QTimer vizTimer_;
+  QString captionName_;  // the file part the caption shows
+  // The selection last told through selectionChanged (ends 0 without one).
+  struct TReportedSelection {
+    bool selected = false;
+    int64_t start = 0;
+    int64_t stop = 0;
+    bool operator==(const TReportedSelection&) const = default;
+  };
+  TReportedSelection reported_;
   bool canUndo_ = false;
   bool canRedo_ = false;
   bool closeAsked_ = false;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <exception>
 
 #include "engine/textformat.h"
 #include "engine/utime.h"
@@ -52,6 +53,11 @@ void TBottomPanel::CreateSelectionGroup(QHBoxLayout& row) {
   selstart_->setObjectName("selstart");
   selstop_ = new QLineEdit(selection);
   selstop_->setObjectName("selstop");
+  sellength_ = new QLineEdit(selection);
+  sellength_->setObjectName("sellength");
+  sellength_->setReadOnly(true);
+  sellength_->setFocusPolicy(Qt::NoFocus);
+  sellength_->setToolTip(tr("Length of the selection"));
   auto makePick = [this, selection](const char* name) {
     auto* button = new QToolButton(selection);
     button->setObjectName(name);
@@ -71,16 +77,22 @@ void TBottomPanel::CreateSelectionGroup(QHBoxLayout& row) {
   selRow->addWidget(new QLabel(tr("End:"), selection));
   selRow->addWidget(selstop_);
   selRow->addWidget(pickStop_);
+  selRow->addSpacing(6);
+  selRow->addWidget(new QLabel(tr("Length:"), selection));
+  selRow->addWidget(sellength_);
   row.addWidget(selection);
   connect(sel_, &QCheckBox::clicked, this, &TBottomPanel::selectionApplied);
+  connect(sel_, &QCheckBox::toggled, this, [this] { UpdateLength(); });
   connect(pickStart_, &QToolButton::clicked, this, &TBottomPanel::pickStartClicked);
   connect(pickStop_, &QToolButton::clicked, this, &TBottomPanel::pickStopClicked);
-  for (QLineEdit* edit : {selstart_, selstop_})
+  for (QLineEdit* edit : {selstart_, selstop_}) {
     connect(edit, &QLineEdit::returnPressed, this, [this] {
       // Enter in a field applies it, as a click on the Selection box that turns it on.
       sel_->setChecked(true);
       emit selectionApplied();
     });
+    connect(edit, &QLineEdit::textChanged, this, [this] { UpdateLength(); });
+  }
 }
 
 void TBottomPanel::CreateCursorGroup(QHBoxLayout& row) {
@@ -113,10 +125,29 @@ void TBottomPanel::CreateLevelsGroup(QHBoxLayout& row) {
   row.addWidget(levels, 1);
 }
 
+void TBottomPanel::UpdateLength() {
+  sellength_->setText(sel_->isChecked() ? LengthText() : QString());
+}
+
+QString TBottomPanel::LengthText() const {
+  try {
+    if (mode_ == 0) {
+      const int64_t ms = StopMs() - StartMs();
+      return ms >= 0 ? TimeFieldText(ms).trimmed() : QString();
+    }
+    const int64_t frames = StopFrame() - StartFrame() + 1;
+    return frames > 0 ? QString::number(frames) : QString();
+  } catch (const std::exception&) {
+    return {};  // a field in the middle of being typed holds no position yet
+  }
+}
+
 void TBottomPanel::SetScaleMode(int mode) {
   mode_ = mode;
-  for (QLineEdit* field : {selstart_, selstop_}) {
-    if (mode == 0) {
+  for (QLineEdit* field : {selstart_, selstop_, sellength_}) {
+    if (field == sellength_) {
+      field->setInputMask(QString());
+    } else if (mode == 0) {
       SetupTimeEdit(*field, QString());
       field->setValidator(nullptr);
     } else {
@@ -128,6 +159,7 @@ void TBottomPanel::SetScaleMode(int mode) {
     field->setFixedWidth(QFontMetrics(field->font()).horizontalAdvance(QString(kFieldLength, '0')) + 12);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
+  UpdateLength();
 }
 
 QString TBottomPanel::TimeFieldText(int64_t ms) {
@@ -165,6 +197,7 @@ int64_t TBottomPanel::StopMs() const {
 void TBottomPanel::SetSelected(bool selected) {
   const QSignalBlocker quiet(sel_);
   sel_->setChecked(selected);
+  UpdateLength();
 }
 
 bool TBottomPanel::Selected() const {

@@ -1,5 +1,6 @@
 // TBottomPanel: the strip between the document area and the status bar — the selection's start and stop
-// fields with their pick buttons and the Selection check box, the cursor display and the level meter.
+// fields with their pick buttons, the selection's length and the Selection check box, the cursor display and
+// the level meter.
 //
 // It owns its widgets and the fields' form (time or samples) and tells what the user did through signals;
 // what that does to a document is the main window's business. User-interface thread only.
@@ -27,6 +28,9 @@ class TBottomPanel : public QFrame {
 
   QLineEdit& SelStartField() { return *selstart_; }
   QLineEdit& SelStopField() { return *selstop_; }
+  // Read-only: what the start and stop fields span while the Selection box is on, in their form (End - Begin
+  // as a time; the frames from Begin to End, both counted, as samples); empty otherwise.
+  QLineEdit& SelLengthField() { return *sellength_; }
   QCheckBox& SelectionBox() { return *sel_; }
   QToolButton& PickStartButton() { return *pickStart_; }
   QToolButton& PickStopButton() { return *pickStop_; }
@@ -63,11 +67,14 @@ class TBottomPanel : public QFrame {
   void CreateSelectionGroup(QHBoxLayout& row);
   void CreateCursorGroup(QHBoxLayout& row);
   void CreateLevelsGroup(QHBoxLayout& row);
+  void UpdateLength();
+  QString LengthText() const;
 
   int mode_ = 0;
   QCheckBox* sel_ = nullptr;
   QLineEdit* selstart_ = nullptr;
   QLineEdit* selstop_ = nullptr;
+  QLineEdit* sellength_ = nullptr;
   QToolButton* pickStart_ = nullptr;
   QToolButton* pickStop_ = nullptr;
   QLabel* timedisplay_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -44,7 +45,33 @@ bool HasSelection(TMDIChild& child) {
   return child.View().HasSelection();
 }
 
+// Captions `command`'s action after the operation `name` (translated in the context "Operations"); the
+// command table's own caption and tool tip when there is none.
+void CaptionAfter(QAction& action, TCommand command, const std::string& name, const char* menuPattern,
+                  const char* tipPattern) {
+  const TCommandInfo& info = CommandInfo(command);
+  if (name.empty()) {
+    action.setText(CommandText(info.menuCaption));
+    action.setToolTip(HintToolTip(CommandText(info.hint)));
+    return;
+  }
+  const QString operation = QCoreApplication::translate("Operations", name.c_str());
+  action.setText(QCoreApplication::translate("TMainWindow", menuPattern).arg(operation));
+  action.setToolTip(QCoreApplication::translate("TMainWindow", tipPattern).arg(operation));
+}
+
 }  // namespace
+
+void TMainWindow::ShowUndoCaptions(TMDIChild* child) {
+  const bool known = child != nullptr && child->Document().Ready;
+  static const std::string kNone;
+  CaptionAfter(*Action(TCommand::UndoAction), TCommand::UndoAction,
+               known ? child->Document().UndoCaption() : kNone, QT_TRANSLATE_NOOP("TMainWindow", "&Undo %1"),
+               QT_TRANSLATE_NOOP("TMainWindow", "Undo %1"));
+  CaptionAfter(*Action(TCommand::RedoAction), TCommand::RedoAction,
+               known ? child->Document().RedoCaption() : kNone, QT_TRANSLATE_NOOP("TMainWindow", "&Redo %1"),
+               QT_TRANSLATE_NOOP("TMainWindow", "Redo %1"));
+}
 
 void TMainWindow::ConnectEditCommands() {
   OnReady(TCommand::ZoomInAction, [](TMDIChild& c) { c.View().ZoomIn(); });

@@ -413,7 +413,7 @@ void TMainWindow::ChildActivated(QMdiSubWindow* window) {
     return;
   }
   StopAll();
-  child->UpdateCaption(child->windowTitle());
+  child->RefreshCaption();
   TWaveView& view = child->View();
   bottom_->CursorDisplay().setText(QString::fromStdString(MsToTimeText(view.CursorMs())));
   cursorPanel_->setText(child->Panel(1).text());
@@ -448,11 +448,11 @@ void TMainWindow::UpdateActions() {
   if (ready && child->TwoChannelsSelected()) state |= kNeedsTwoChannels;
   for (const TCommandInfo& info : MainCommands())
     Action(info.name)->setEnabled(CommandAvailable(info.needs, state));
+  ShowUndoCaptions(child);
   for (QWidget* widget : std::initializer_list<QWidget*>{sel_, selstart_, selstop_, pickStart_, pickStop_})
     widget->setEnabled(ready);
   // An edit that removes the selection raises no selection event; the box follows the view all the same.
-  const QSignalBlocker quiet(sel_);
-  sel_->setChecked(selected);
+  bottom_->SetSelected(selected);
 }
 
 void TMainWindow::PlayingChanged(bool playing) {

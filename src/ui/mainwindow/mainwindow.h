@@ -223,6 +223,8 @@ class TMainWindow : public QMainWindow {
   void SaveChild(TMDIChild& child);
   void SaveAsChild(TMDIChild& child);
   void UpdateActions();
+  // Undo and Redo name the operation they would take back or do again ("Undo Fade In").
+  void ShowUndoCaptions(TMDIChild* child);
   void ChildActivated(QMdiSubWindow* window);
   void ChildDestroyed(int state);
   void ShowSelection(bool selected, qint64 start, qint64 stop);

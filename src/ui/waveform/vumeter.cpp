@@ -12,6 +12,7 @@ namespace {
 
 // The meter value of full scale (0 dB).
 constexpr int kFullScale = 128;
+const QColor kClipColor(220, 30, 30);
 
 }  // namespace
 
@@ -46,6 +47,8 @@ void TVUMeter::Update(std::span<const int16_t> values) {
     // A value above full scale (samples beyond +-1) ends at the right edge, so that its peak mark is seen
     // there instead of waiting off the edge until it has fallen back.
     const int target = std::min(levels_[c] * w / kFullScale, w);
+    // Samples beyond +-1 are what an integer output or file cuts off.
+    if (levels_[c] > kFullScale) clipped_[c] = true;
     // A bar at its target stays there: a steady level must not flicker 3 px down and back up.
     if (target >= bar_[c]) {
       bar_[c] = target;
@@ -66,6 +69,7 @@ void TVUMeter::Update(std::span<const int16_t> values) {
 
 void TVUMeter::Clear() {
   levels_.fill(0);
+  clipped_.fill(false);
   ResetMotion();
   Draw();
   update();
@@ -97,6 +101,8 @@ void TVUMeter::Draw() {
     // 1).
     if (bar_[c] > 1) painter.fillRect(QRect(1, top, bar_[c] - 1, rowHeight - 1), forecolor_);
     if (peak_[c] > 0) painter.fillRect(QRect(peak_[c] - 2, top, 2, rowHeight - 1), forecolor_);
+    if (clipped_[c])
+      painter.fillRect(QRect(width() - kClipWidth, top, kClipWidth, rowHeight - 1), kClipColor);
   }
 }
 

@@ -3,7 +3,8 @@
 // It knows nothing of audio. The owner feeds it meter values, one per channel, on every tick of its playback
 // timer: Trunc(level in dB x 127 / 90 + 128), so 128 is full scale, 1 is -90 dB and below 1 is quieter still.
 // A value v lights v x width / 128 pixels (integer division). A bar jumps up at once and falls 3 px per
-// update; a peak mark stays for the 10 updates after the one that set it, then falls 1 px per update.
+// update; a peak mark stays for the 10 updates after the one that set it, then falls 1 px per update. A
+// channel that goes above full scale lights its clip mark, the rightmost 4 px of its row in red, until Clear.
 //
 // Geometry, in device-independent pixels: with n channels each row is r = (height - 1) / n pixels high and
 // bar c fills x in [1, bar) and y in [r c + 1, r c + r); its peak mark fills x in [peak - 2, peak) of the
@@ -33,6 +34,7 @@ class TVUMeter : public QWidget {
   static constexpr int kHoldUpdates = 10;
   static constexpr int kPeakFall = 1;
   static constexpr int kBarFall = 3;
+  static constexpr int kClipWidth = 4;
 
   // A new meter is 127 x 38 with black bars on black and one channel.
   explicit TVUMeter(QWidget* parent = nullptr);
@@ -58,6 +60,7 @@ class TVUMeter : public QWidget {
   int Bar(int c) const { return bar_.at(c); }
   int Peak(int c) const { return peak_.at(c); }
   int Hold(int c) const { return hold_.at(c); }
+  bool Clipped(int c) const { return clipped_.at(c); }
 
   QSize sizeHint() const override { return {127, 38}; }
 
@@ -78,6 +81,7 @@ class TVUMeter : public QWidget {
   std::array<int, kMaxChannels> bar_{};
   std::array<int, kMaxChannels> peak_{};
   std::array<int, kMaxChannels> hold_{};
+  std::array<bool, kMaxChannels> clipped_{};
   QImage image_;
 };
 

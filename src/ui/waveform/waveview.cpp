@@ -182,6 +182,20 @@ void TWaveView::SelectView() {
   RaiseSelect(start, stop, true);
 }
 
+void TWaveView::RevealSelection() {
+  if (!DocumentReady() || !geom_.RevealSelection(Length())) return;
+  SyncScrollBar();
+  Repaint();
+}
+
+void TWaveView::ScrollByTenths(double tenths) {
+  const auto frames =
+      static_cast<int64_t>(std::llround(tenths * static_cast<double>(geom_.visibleLength) / 10.0));
+  if (!DocumentReady() || frames == 0 || !geom_.ScrollBy(frames, Length())) return;
+  SyncScrollBar();
+  Repaint();
+}
+
 void TWaveView::SetViewRange(int64_t viewStart, int64_t viewEnd, int64_t visibleLength) {
   geom_.viewStart = viewStart;
   geom_.viewEnd = viewEnd;

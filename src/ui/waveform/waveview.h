@@ -97,6 +97,10 @@ class TWaveView : public QWidget, public TDocumentView {
   void SetSelectionMs(bool selected, int64_t startMs, int64_t stopMs);
   void SetSelectionNotify(bool selected, int64_t start, int64_t stop);
   void SelectView();
+  // Scrolls the least that shows the selection (an edit selected what it made, perhaps out of view).
+  void RevealSelection();
+  // Scrolls by `tenths` of the visible length (back when negative), as the mouse wheel does.
+  void ScrollByTenths(double tenths);
   void SnapSelection();
   void ZoomIn();
   void ZoomOut();
