@@ -82,7 +82,7 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
     : QDialog(parent),
       table_(new TKeyCaptureTable(0, 2, this)),
       description_(new QLabel(this)),
-      ok_(new QPushButton(tr("Ok"), this)),
+      ok_(new QPushButton(tr("OK"), this)),
       cancel_(new QPushButton(tr("Cancel"), this)) {
   setWindowTitle(tr("Keyboard Shortcuts"));
   setModal(true);
