@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "engine/utime.h"
 #include "cli/writeroptions.h"
@@ -42,6 +43,19 @@ std::string Lead(TMessageKind kind, const std::string& caption) {
   return kind == TMessageKind::Warning ? "warning: " : "";
 }
 
+// True when `context` already names the file `name`: a path that ends in it, maybe followed by ": ...".
+bool ContextNames(const std::string& context, const std::string& name) {
+  if (name.empty()) return false;
+  for (size_t at = context.find(name); at != std::string::npos; at = context.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    const bool starts = at == 0 || context[at - 1] == '/';
+    const bool ends =
+        end == context.size() || context[end] == ':' || (context[end] == '/' && end + 1 == context.size());
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void InstallCliSignalHandlers() {
@@ -63,8 +77,26 @@ int InterruptCount() {
 void PrintProblem(const std::string& context, const std::string& text) {
   std::string line = "sonvale-cli: ";
   if (!context.empty()) line += context + ": ";
-  // One line per problem, whatever the text was written for.
-  for (const char c : text) line += c == '\n' || c == '\r' ? ' ' : c;
+  // One line per problem, whatever the text was written for. The lines under the first (the file's name and
+  // the reason of an error about a file) follow it, without the file's name when the context names it.
+  const size_t lineEnd = text.find('\n');
+  for (const char c : text.substr(0, lineEnd)) line += c == '\r' ? ' ' : c;
+  std::string details;
+  for (size_t at = lineEnd; at != std::string::npos && at < text.size();) {
+    const size_t next = text.find('\n', at + 1);
+    std::string detail = text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    at = next;
+    const size_t colon = detail.find(": ");
+    if (ContextNames(context, detail.substr(0, colon)))
+      detail = colon == std::string::npos ? "" : detail.substr(colon + 2);
+    if (detail.empty()) continue;
+    details += (details.empty() ? "" : "; ") + detail;
+  }
+  // A sentence takes them in parentheses; a bare phrase ("can not open the file") reads on with a colon.
+  if (!details.empty()) {
+    const bool sentence = !line.empty() && std::string(".!)").find(line.back()) != std::string::npos;
+    line += sentence ? " (" + details + ")" : ": " + details;
+  }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   std::fprintf(stderr, "%s\n", line.c_str());
 }

@@ -13,26 +13,47 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "encoders/ffmpegsupport.h"
 #include "engine/chunkbounds.h"
 #include "engine/downmix.h"
-#include "encoders/ffmpegsupport.h"
+#include "engine/engineerrors.h"
+#include "engine/fileproblem.h"
 
 namespace sonvale {
 namespace {
 
 const char* const kFormatUnknown = "The file's format is not recognised/supported.";
 const char* const kCodecUnknown = "The file uses a codec that is not available/supported.";
+const char* const kNoMemory = "There is insufficient memory.";
 const char* const kCannotOpen = "can not open the file";
+const char* const kCannotRead = "The file could not be read.";
 // A header that makes the demuxer give up with a reason that is no reason for the user: FFmpeg sizes
 // allocations by what the header claims ("Cannot allocate memory"), and reports a header that ends too early
 // as an input/output error although every read succeeded.
 const char* const kDamagedHeader = "The file's header is damaged or not recognised.";
 
+// "6.4 s" under a minute, "10:00" or "1:02:03" above: a length as a person reads it.
+std::string LengthText(int64_t frames, int32_t rate) {
+  char text[64];
+  const double seconds = static_cast<double>(frames) / rate;
+  if (seconds < 59.95) {
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+  }
+  const auto whole = static_cast<long long>(seconds);
+  if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  }
+  return text;
+}
+
 // A codec that fails this many times without a packet read in between will not recover.
 constexpr int kMaxErrorsInARow = 100;
 
-// FFmpeg's reasons for not opening a file, in the words the editor uses for them.
-std::string OpenErrorText(int error) {
+// FFmpeg's reasons for not opening a file, in the words the editor uses for them. FFmpeg's own text says why.
+const char* OpenErrorText(int error) {
   if (error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EISDIR) ||
       error == AVERROR(EPERM)) {
     return kCannotOpen;
@@ -43,7 +64,7 @@ std::string OpenErrorText(int error) {
     return kFormatUnknown;
   }
   if (error == AVERROR_DECODER_NOT_FOUND) return kCodecUnknown;
-  return FFmpegErrorText(error);
+  return kCannotRead;
 }
 
 void QuietFFmpeg() {
@@ -185,7 +206,7 @@ bool TDecoder::Open(const std::string& fileName) {
   // way to cancel, and a folder or a device is nothing to read.
   struct stat info {};
   if (stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    errorText_ = std::string(kCannotOpen) + ": not a regular file";
+    Fail(kCannotOpen, "not a regular file");
     return false;
   }
   // The name is a file's name, never an FFmpeg protocol: without the prefix, names such as "pipe:0",
@@ -193,7 +214,7 @@ bool TDecoder::Open(const std::string& fileName) {
   AVIOContext* file = nullptr;
   int error = avio_open(&file, ("file:" + fileName).c_str(), AVIO_FLAG_READ);
   if (error < 0) {
-    errorText_ = OpenErrorText(error);
+    Fail(OpenErrorText(error), FFmpegErrorText(error));
     return false;
   }
   ff.file.reset(file);
@@ -212,14 +233,22 @@ bool TDecoder::Open(const std::string& fileName) {
   }
   // A failed read makes FFmpeg's probes and demuxers give up with a reason of their own (often "invalid
   // data"); the reader keeps the real one.
-  const auto openError = [&ff](int error) {
-    if (ff.io->error < 0) return OpenErrorText(ff.io->error);
-    if (error == AVERROR(ENOMEM) || error == AVERROR(EIO)) return std::string(kDamagedHeader);
-    return OpenErrorText(error);
+  const auto openError = [this, &ff, &info](int error) {
+    if (ff.io->error < 0) {
+      Fail(OpenErrorText(ff.io->error), FFmpegErrorText(ff.io->error));
+    } else if (error == AVERROR(ENOMEM) || error == AVERROR(EIO)) {
+      Fail(kDamagedHeader, "");
+    } else if (info.st_size == 0) {
+      Fail(kFormatUnknown, "the file is empty");
+    } else if (error == AVERROR(EINVAL)) {
+      Fail(kFormatUnknown, "its contents match no format");  // how the probe says it found nothing
+    } else {
+      Fail(OpenErrorText(error), FFmpegErrorText(error));
+    }
   };
   AVFormatContext* format = avformat_alloc_context();
   if (format == nullptr) {
-    errorText_ = "There is insufficient memory.";
+    Fail(kNoMemory, "");
     return false;
   }
   format->pb = ff.io;
@@ -227,22 +256,25 @@ bool TDecoder::Open(const std::string& fileName) {
   error = avformat_open_input(&format, fileName.c_str(), nullptr, nullptr);
   ff.format.reset(format);
   if (error < 0) {
-    errorText_ = openError(error);
+    openError(error);
     return false;
   }
   error = avformat_find_stream_info(ff.format.get(), nullptr);
   if (error < 0) {
-    errorText_ = openError(error);
+    openError(error);
     return false;
   }
   const AVCodec* decoder = nullptr;
   ff.stream = av_find_best_stream(ff.format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (ff.stream == AVERROR_DECODER_NOT_FOUND || (ff.stream >= 0 && decoder == nullptr)) {
-    errorText_ = kCodecUnknown;
+    Fail(kCodecUnknown,
+         ff.stream >= 0 ? "no decoder for " +
+                              std::string(avcodec_get_name(ff.format->streams[ff.stream]->codecpar->codec_id))
+                        : FFmpegErrorText(ff.stream));
     return false;
   }
   if (ff.stream < 0) {
-    errorText_ = kFormatUnknown;
+    Fail(kFormatUnknown, "no audio stream");
     return false;
   }
   ff.codec.reset(avcodec_alloc_context3(decoder));
@@ -250,37 +282,40 @@ bool TDecoder::Open(const std::string& fileName) {
   ff.frame = ffmpeg::MakeFrame();
   if (!ff.codec || !ff.packet || !ff.frame ||
       avcodec_parameters_to_context(ff.codec.get(), ff.format->streams[ff.stream]->codecpar) < 0) {
-    errorText_ = "There is insufficient memory.";
+    Fail(kNoMemory, "");
     return false;
   }
   ff.codec->thread_count = 0;  // as many decoding threads as the codec can use
-  if (avcodec_open2(ff.codec.get(), decoder, nullptr) < 0) {
-    errorText_ = kCodecUnknown;
+  error = avcodec_open2(ff.codec.get(), decoder, nullptr);
+  if (error < 0) {
+    Fail(kCodecUnknown, FFmpegErrorText(error));
     return false;
   }
   return true;
 }
 
 TDecoder::TDecoder(const std::string& fileName, const TDecoderOptions& options)
-    : ff_(std::make_unique<TFFmpeg>()), options_(options) {
+    : ff_(std::make_unique<TFFmpeg>()), fileName_(fileName), options_(options) {
   QuietFFmpeg();
   if (!Open(fileName)) return;
   const AVStream* stream = ff_->format->streams[ff_->stream];
   const int fileChannels = ff_->codec->ch_layout.nb_channels;
   sampleRate_ = ff_->codec->sample_rate;
   if (fileChannels <= 0 || sampleRate_ <= 0) {
-    errorText_ = kFormatUnknown;
+    Fail(kFormatUnknown, "the audio stream has no channels or no sample rate");
     return;
   }
   if (!SampleRateInRange(sampleRate_)) {
-    errorText_ = "The file's sample rate of " + std::to_string(sampleRate_) +
-                 " Hz is not supported; the rate must be from " + std::to_string(kMinSampleRate) + " to " +
-                 std::to_string(kMaxSampleRate) + " Hz.";
+    Fail("The file's sample rate of " + std::to_string(sampleRate_) +
+             " Hz is not supported; the rate must be from " + std::to_string(kMinSampleRate) + " to " +
+             std::to_string(kMaxSampleRate) + " Hz.",
+         "");
     return;
   }
   if (fileChannels > kMaxDownmixChannels) {
-    errorText_ = "The file has " + std::to_string(fileChannels) + " channels; at most " +
-                 std::to_string(kMaxDownmixChannels) + " channels can be mixed down to stereo.";
+    Fail("The file has " + std::to_string(fileChannels) + " channels; at most " +
+             std::to_string(kMaxDownmixChannels) + " channels can be mixed down to stereo.",
+         "");
     return;
   }
 
@@ -338,6 +373,10 @@ TDecoder::TDecoder(const std::string& fileName, const TDecoderOptions& options)
 
 TDecoder::~TDecoder() = default;
 
+void TDecoder::Fail(const std::string& text, const std::string& reason) {
+  errorText_ = FileProblemText(text, fileName_, reason);
+}
+
 void TDecoder::StartDecoding() {
   decodedSamples_ = 0;
   decodedFrames_ = 0;
@@ -369,8 +408,9 @@ int TDecoder::Decode(const float*& buffer, int64_t& samples) {
   if (frames == 0) return progress_;
   decodedFrames_ += frames;
   if (decodedFrames_ > options_.maxFrames) {
-    throw std::runtime_error("The file is too long: a document can hold at most " +
-                             std::to_string(options_.maxFrames) + " samples per channel.");
+    throw EFileProblem(FileProblemText("The file is too long: a document can hold at most " +
+                                           std::to_string(options_.maxFrames) + " samples per channel.",
+                                       fileName_, ""));
   }
   samples = downmix_ ? Downmix(block_.data(), sourceChannels_, frames) : frames * sourceChannels_;
   decodedSamples_ += samples;
@@ -385,6 +425,8 @@ bool TDecoder::DecodeFrame() {
   for (;;) {
     int result = avcodec_receive_frame(ff.codec.get(), ff.frame.get());
     if (result == 0) {
+      trailingDamage_ = 0;
+      trailingDamagedFrames_ = 0;
       ConvertFrame();
       if (!pending_.empty()) return true;
       continue;
@@ -428,13 +470,15 @@ bool TDecoder::ReadPacket() {
   ff.errorsInARow = 0;
   // FFmpeg's reader takes a failed read as the end of its data and keeps the reason apart, so a read error
   // can surface here as AVERROR_EOF.
-  if (result < 0 && ff.io->error < 0) throw std::runtime_error(FFmpegErrorText(ff.io->error));
+  if (result < 0 && ff.io->error < 0)
+    throw EFileProblem(FileProblemText(kCannotRead, fileName_, FFmpegErrorText(ff.io->error)));
   if (result == AVERROR_EOF) return false;
   if (result < 0) {
     // The container cannot go on, as with a tag or junk after the last block of a stream that has no index.
     // FFmpeg's own command line ends the input there and keeps what it decoded; so do we, once there is
     // audio to keep.
-    if (ff.audioPackets == 0) throw std::runtime_error(FFmpegErrorText(result));
+    if (ff.audioPackets == 0)
+      throw EFileProblem(FileProblemText(kCannotRead, fileName_, FFmpegErrorText(result)));
     endError_ = FFmpegErrorText(result);
     return false;
   }
@@ -458,7 +502,8 @@ void TDecoder::ConvertFrame() {
         swr_alloc_set_opts2(&swr, &ff.outLayout, AV_SAMPLE_FMT_FLT, sampleRate_, &frame->ch_layout,
                             static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
     ff.swr.reset(swr);
-    if (result < 0 || swr_init(ff.swr.get()) < 0) throw std::runtime_error(kCodecUnknown);
+    if (result < 0 || swr_init(ff.swr.get()) < 0)
+      throw EFileProblem(FileProblemText(kCodecUnknown, fileName_, "its samples can not be converted"));
   }
   const int capacity = swr_get_out_samples(ff.swr.get(), frame->nb_samples);
   pending_.resize(static_cast<size_t>(std::max(capacity, 0)) * static_cast<size_t>(sourceChannels_));
@@ -467,7 +512,7 @@ void TDecoder::ConvertFrame() {
                                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   const bool floats = IsFloatFormat(frame->format);
   av_frame_unref(frame);
-  if (converted < 0) throw std::runtime_error(FFmpegErrorText(converted));
+  if (converted < 0) throw EFileProblem(FileProblemText(kCannotRead, fileName_, FFmpegErrorText(converted)));
   pending_.resize(static_cast<size_t>(converted) * static_cast<size_t>(sourceChannels_));
   pendingAt_ = 0;
   // Only floating-point sources can hold infinities and NaNs; one of them would wreck every level, peak and
@@ -478,9 +523,12 @@ void TDecoder::ConvertFrame() {
 // The codec refused data: what it held is skipped and counted, and decoding goes on with the next packet.
 void TDecoder::NoteDamage(int error) {
   TFFmpeg& ff = *ff_;
-  if (++ff.errorsInARow > kMaxErrorsInARow) throw std::runtime_error(FFmpegErrorText(error));
+  if (++ff.errorsInARow > kMaxErrorsInARow)
+    throw EFileProblem(FileProblemText("The file could not be decoded.", fileName_, FFmpegErrorText(error)));
   ++damagedPackets_;
   damagedFrames_ += ff.packetFrames;
+  ++trailingDamage_;
+  trailingDamagedFrames_ += ff.packetFrames;
 }
 
 int64_t TDecoder::LostFrames() const {
@@ -488,12 +536,30 @@ int64_t TDecoder::LostFrames() const {
   return promised > 0 ? promised : damagedFrames_;
 }
 
+bool TDecoder::EndsEarly() const {
+  // A claim beyond what a document can hold is no length (a streamed file's placeholder, or a header that
+  // lies); a shortfall with damage only in the middle is that damage, not a missing end.
+  const bool trusted = claimedFrames_ > 0 && claimedFrames_ <= kMaxDocumentFrames;
+  const int64_t missing = claimedFrames_ - decodedFrames_;
+  return trusted && missing > sampleRate_ / 10 && (trailingDamage_ > 0 || damagedPackets_ == 0);
+}
+
 std::string TDecoder::DamageText() const {
   std::string text;
-  if (damagedPackets_ > 0) {
-    const bool one = damagedPackets_ == 1;
-    text = std::to_string(damagedPackets_) + (one ? " damaged packet" : " damaged packets");
-    if (const int64_t lost = LostFrames(); lost > 0) {
+  // A file cut short (a download or a copy that stopped) tears its last packet: that is the end missing,
+  // not damage to count.
+  const bool endsEarly = EndsEarly();
+  const int64_t damaged = endsEarly ? damagedPackets_ - trailingDamage_ : damagedPackets_;
+  if (endsEarly) {
+    text = "The file ends early: " + LengthText(decodedFrames_, sampleRate_) + " of " +
+           LengthText(claimedFrames_, sampleRate_) + " could be read.";
+  }
+  if (damaged > 0) {
+    const bool one = damaged == 1;
+    if (!text.empty()) text += ' ';
+    text += std::to_string(damaged) + (one ? " damaged packet" : " damaged packets");
+    const int64_t lost = endsEarly ? damagedFrames_ - trailingDamagedFrames_ : LostFrames();
+    if (lost > 0) {
       const double seconds = static_cast<double>(lost) / sampleRate_;
       char amount[64];
       if (seconds < 0.005) {

@@ -5,11 +5,11 @@
 // length and six tags. One decoder per load, used by one thread.
 //
 // Damaged files are decoded as far as they can be: a packet the codec rejects is skipped (as FFmpeg's own
-// command line skips it) and counted, and samples that are infinite or not a number become 0 and are counted;
-// DamageText() tells the user about both. A container that cannot go on after audio has come ends the file
-// there (as FFmpeg's own command line does), with a word in DamageText(); a read error from the system fails
-// the decoding wherever it happens.
-// Numbers in a file's headers (length, frame counts) are estimates that size nothing.
+// command line skips it) and counted (unless it is the packet a cut through the file's end tore), and samples
+// that are infinite or not a number become 0 and are counted; DamageText() tells the user about both. A
+// container that cannot go on after audio has come ends the file there (as FFmpeg's own command line does),
+// with a word in DamageText(); a read error from the system fails the decoding wherever it happens. Numbers
+// in a file's headers (length, frame counts) are estimates that size nothing.
 #pragma once
 
 #include <cerrno>
@@ -48,7 +48,8 @@ class TDecoder {
   TDecoder& operator=(const TDecoder&) = delete;
 
   bool Ok() const { return ok_; }
-  // Why the file could not be opened or decoded; "all is OK" otherwise.
+  // Why the file could not be opened, with the file's name and the system's or FFmpeg's reason on a second
+  // line (fileproblem.h); "all is OK" otherwise.
   const std::string& ErrorText() const { return errorText_; }
 
   // The document's channel count (1 or 2; 2 after a downmix).
@@ -69,8 +70,8 @@ class TDecoder {
   bool IsActive() const;
   // Decodes the next block: `buffer` points at `samples` interleaved floats (Channels() per frame) owned by
   // the decoder and valid until the next call; samples is 0 at the end. Returns the progress in per mille.
-  // Throws std::runtime_error with the system's reason for a read error, with FFmpeg's text when the
-  // container fails before any audio, and with a message of ours when the file holds more than
+  // Throws std::runtime_error, naming the file, with the system's reason for a read error, with FFmpeg's text
+  // when the container fails before any audio, and with a message of ours when the file holds more than
   // TDecoderOptions::maxFrames frames.
   int Decode(const float*& buffer, int64_t& samples);
 
@@ -82,12 +83,18 @@ class TDecoder {
   int64_t LostFrames() const;
   // Samples that were infinite or not a number and were decoded as 0.
   int64_t NonFiniteSamples() const { return nonFiniteSamples_; }
-  // One message for the user about everything above; empty when the file decoded cleanly.
+  // True when the audio stopped well short of the length the headers give, and no damage was decoded
+  // after the point where it stopped (the file was cut short).
+  bool EndsEarly() const;
+  // One message for the user about everything above; empty when the file decoded cleanly. A file cut short
+  // is said to end early; the packet torn by the cut is not counted as damage.
   std::string DamageText() const;
 
  private:
   struct TFFmpeg;
   bool Open(const std::string& fileName);
+  // Sets the error text: `text`, and under it the file's name and `reason`.
+  void Fail(const std::string& text, const std::string& reason);
   bool DecodeFrame();
   bool ReadPacket();
   void ConvertFrame();
@@ -96,6 +103,7 @@ class TDecoder {
   std::unique_ptr<TFFmpeg> ff_;
   bool ok_ = false;
   std::string errorText_;
+  std::string fileName_;
   uint16_t channels_ = 0;
   int32_t sourceChannels_ = 0;
   bool downmix_ = false;
@@ -108,6 +116,8 @@ class TDecoder {
   int64_t damagedPackets_ = 0;
   int64_t damagedFrames_ = 0;   // frames in the packets the codec rejected, where the demuxer knew them
   int64_t claimedFrames_ = -1;  // the length the headers give, when they give one
+  int64_t trailingDamage_ = 0;  // packets rejected since the codec last gave audio, and their frames
+  int64_t trailingDamagedFrames_ = 0;
   int64_t nonFiniteSamples_ = 0;
   std::string endError_;  // why the container ended before its end, when audio had come before it
   int progress_ = 0;

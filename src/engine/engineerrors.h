@@ -30,4 +30,10 @@ class EStreamError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An error whose text already names its file and the reason (FileProblemText), to be shown as it stands.
+class EFileProblem : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 }  // namespace sonvale

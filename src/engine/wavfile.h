@@ -383,6 +383,8 @@ class Twavefile : private TWriterCallbacks {
   void OperationDone(CThread& thread);
   void LoadWorker(CThread& thread);
   void SaveWorker(CThread& thread);
+  // After a failed or cancelled save: drops the writer and its temporary file.
+  void Abandon(const std::string& temporary);
   bool StartSave(const std::string& saveName, bool rangeSave);
   void AdoptFrom(Twavefile& other);
   // Whether the operation just done changed sample values (an effect, muting, a mixing paste), rather than

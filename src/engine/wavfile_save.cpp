@@ -17,12 +17,14 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "engine/documentlimits.h"
 #include "encoders/fileextension.h"
 #include "encoders/outputfile.h"
+#include "engine/documentlimits.h"
+#include "engine/engineerrors.h"
+#include "engine/fileproblem.h"
 #include "engine/savetemps.h"
-#include "tags/tagwriter.h"
 #include "engine/wavfile.h"
+#include "tags/tagwriter.h"
 
 namespace sonvale {
 namespace {
@@ -215,18 +217,33 @@ void Twavefile::SaveWorker(CThread& thread) {
       SyncToDisk(temporary, /*folder=*/false);
       if (std::rename(temporary.c_str(), saveFinalName_.c_str()) != 0) {
         completed = false;
-        throw std::runtime_error("Could not replace " + saveFinalName_ + ": " + std::strerror(errno));
+        throw EFileProblem(
+            FileProblemText("Could not replace the file.", saveFinalName_, std::strerror(errno)));
       }
       SyncToDisk(FolderOf(saveFinalName_), /*folder=*/true);
     }
     writer_.reset();
+  } catch (const EAbort&) {
+    Abandon(temporary);
+    throw;
+  } catch (const EFileProblem&) {
+    Abandon(temporary);
+    throw;
+  } catch (const std::exception& e) {
+    Abandon(temporary);
+    // The writers' and the disk's texts say what failed; the person also needs to know which file.
+    throw EFileProblem(FileProblemText(e.what(), saveFinalName_, ""));
   } catch (...) {
-    writer_.reset();
-    unlink(temporary.c_str());
-    PostProgress(0);
+    Abandon(temporary);
     throw;
   }
   if (!completed) unlink(temporary.c_str());
+  PostProgress(0);
+}
+
+void Twavefile::Abandon(const std::string& temporary) {
+  writer_.reset();
+  unlink(temporary.c_str());
   PostProgress(0);
 }
 
@@ -235,7 +252,8 @@ void Twavefile::WriteSaveMetadata(const std::string& temporary) const {
   try {
     WriteMetadata(temporary, op_.metadataFormat, *op_.metadata);
   } catch (const std::exception& e) {
-    throw std::runtime_error("Could not write the tags into " + saveFinalName_ + ": " + e.what());
+    throw EFileProblem(
+        FileProblemText("Could not write the tags into " + saveFinalName_ + ".", saveFinalName_, e.what()));
   }
 }
 

@@ -178,7 +178,9 @@ TEST_F(CliTest, MistakesAndFailuresHaveTheirExitCodes) {
        "--codec \"GSM 6.10, 13kbps\" is not offered for this format; it offers \"PCM unsigned 8 bit\", \"PCM "
        "signed 16 bit\""},
       {"info '" + dir_ + "junk.mp3'", 1,
-       "sonvale-cli: " + dir_ + "junk.mp3: not loaded: The file's format is not recognised/supported.\n"},
+       "sonvale-cli: " + dir_ +
+           "junk.mp3: not loaded: The file's format is not recognised/supported. (its contents match no "
+           "format)\n"},
       {"process '" + dir_ + "missing.wav' -o '" + dir_ + "m.wav'", 1,
        "sonvale-cli: " + dir_ + "missing.wav: can not open the file: No such file or directory\n"},
       {"info '" + dir_ + "'", 1,

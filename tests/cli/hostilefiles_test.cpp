@@ -197,7 +197,9 @@ TEST_F(HostileFileTest, MetadataChunksLargerThanTheFileCostNoMemory) {
   const TRun refused = Cli({"info", before});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "sonvale-cli: " + before + ": not loaded: The file's format is not recognised/supported.\n");
+            "sonvale-cli: " + before +
+                ": not loaded: The file's format is not recognised/supported. (Invalid data found when "
+                "processing input)\n");
   // The audio before the chunk is all there.
   const TRun opened = Cli({"info", after});
   EXPECT_EQ(opened.status, 0) << opened.err;

@@ -64,7 +64,8 @@ TEST_F(DecoderTest, AReadErrorFailsWithTheSystemsReasonInsteadOfEndingTheFile) {
 
     // A bad stretch at the start, where the format is probed, and half way through, as a failing disk gives.
     // Where the stretch is found first (opening or decoding) depends on how the demuxer reads the file;
-    // either way the user gets the system's reason, not "unknown format" and not a shorter document.
+    // either way the user gets the file's name and the system's reason, not "unknown format" and not a
+    // shorter document.
     for (const int64_t at : {int64_t{0}, size / 2}) {
       for (const int error : {EIO, ENXIO}) {
         SCOPED_TRACE(at);
@@ -82,7 +83,7 @@ TEST_F(DecoderTest, AReadErrorFailsWithTheSystemsReasonInsteadOfEndingTheFile) {
             reason = e.what();
           }
         }
-        EXPECT_EQ(reason, std::strerror(error));
+        EXPECT_EQ(reason, std::string("The file could not be read.\n") + file + ": " + std::strerror(error));
       }
     }
   }
@@ -126,7 +127,7 @@ TEST_F(DecoderTest, DecodingStopsWithAMessageBeyondTheLongestDocument) {
       ADD_FAILURE() << "decoded past the limit";
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), "The file is too long: a document can hold at most " +
-                                           std::to_string(limit) + " samples per channel.");
+                                           std::to_string(limit) + " samples per channel.\nlong.flac");
     }
   }
 }

@@ -200,7 +200,7 @@ TEST_F(LoadTest, MoreThanEightChannelsAreRefusedWithAClearMessage) {
   ASSERT_EQ(host_.messages.size(), 1u);
   EXPECT_EQ(host_.messages[0].caption, "File Loading Error!");
   EXPECT_EQ(host_.messages[0].text,
-            "The file has 10 channels; at most 8 channels can be mixed down to stereo.");
+            "The file has 10 channels; at most 8 channels can be mixed down to stereo.\nten.wav");
   EXPECT_TRUE(TempFiles().empty());
 }
 
@@ -272,17 +272,20 @@ TEST_F(LoadTest, FailuresSayWhyAndLeaveNoTemporaryFile) {
   TBytes bytes = ReadBytes(longInfo);
   testing::PutBig(bytes, 5, 0xFFFFFF, 3);
   WriteBytes(longInfo, bytes);
-  const std::string notAFile = "can not open the file: not a regular file";
-  const std::string damaged = "The file's header is damaged or not recognised.";
+  // The file as the person knows it and the system's or FFmpeg's reason, under the described text.
+  const std::string cannotOpen = "can not open the file\n";
+  const std::string unknown = "The file's format is not recognised/supported.\n";
+  const std::string damaged = "The file's header is damaged or not recognised.\n";
   const std::pair<std::string, std::string> cases[] = {
-      {files_ + "missing.flac", "can not open the file"},
-      {pipe, notAFile},
-      {files_, notAFile},
-      {"/dev/null", notAFile},
-      {garbage, "The file's format is not recognised/supported."},
-      {empty, "The file's format is not recognised/supported."},
-      {bigFormat, damaged},
-      {longInfo, damaged},
+      {files_ + "missing.flac", cannotOpen + "missing.flac: No such file or directory"},
+      {pipe, cannotOpen + "pipe.wav: not a regular file"},
+      {files_,
+       cannotOpen + std::filesystem::path(files_).parent_path().filename().string() + ": not a regular file"},
+      {"/dev/null", cannotOpen + "null: not a regular file"},
+      {garbage, unknown + "garbage.wav: Invalid data found when processing input"},
+      {empty, unknown + "empty.mp3: the file is empty"},
+      {bigFormat, damaged + "big-fmt.wav"},
+      {longInfo, damaged + "long-streaminfo.flac"},
   };
   for (const auto& [path, text] : cases) {
     host_.messages.clear();
@@ -376,12 +379,39 @@ TEST_F(LoadTest, WavCutPartWayThroughAFrameOpensLikeFfmpeg) {
     if (c.keep == 0) {
       EXPECT_GE(document->Length, kThreeSecondsFrames - 1);
     }
-    // The torn frame is a packet the codec refused, and the user is told so.
+    // The torn frame is a packet the codec refused, and the user is told so. (FFmpeg measures a WAV by
+    // its size on the disk, so a cut one has no header length to fall short of.)
     EXPECT_TRUE(
         std::regex_match(OnlyWarning(host_),
                          std::regex("1 damaged packet \\((less than 0\\.01|about 0\\.0[0-9]) s of audio\\) "
                                     "could not be decoded and was skipped\\.")))
         << OnlyWarning(host_);
+  }
+}
+
+TEST_F(LoadTest, AFileCutShortSaysHowMuchOfItCouldBeRead) {
+  // Seventy seconds whose headers say so, cut to two fifths in the middle of a packet.
+  struct Case {
+    const char* file;
+    const char* codec;
+  };
+  const Case cases[] = {
+      {"long.flac", "flac"},
+      {"long.mp3", "libmp3lame"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    host_.messages.clear();
+    const std::string path = files_ + c.file;
+    ASSERT_TRUE(Ffmpeg(path, "sine=f=440:d=70:sample_rate=22050", std::string("-c:a ") + c.codec));
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size * 2 / 5 + 1);
+    const auto document = Load(path);
+    ASSERT_TRUE(document->Ready);
+    EXPECT_EQ(document->Length, static_cast<int64_t>(FfmpegFloats(path).size()));
+    char read[32];
+    std::snprintf(read, sizeof read, "%.1f s", static_cast<double>(document->Length) / 22050);
+    EXPECT_EQ(OnlyWarning(host_), "The file ends early: " + std::string(read) + " of 1:10 could be read.");
   }
 }
 
@@ -534,9 +564,9 @@ TEST_F(LoadTest, NonFiniteSamplesBecomeSilenceAndAreCounted) {
 TEST_F(LoadTest, SampleRatesOutsideTheDocumentRangeAreRefused) {
   const std::string refused = " Hz is not supported; the rate must be from 1000 to 1536000 Hz.";
   const std::pair<uint32_t, std::string> cases[] = {
-      {300000000, "The file's sample rate of 300000000" + refused},
-      {1536001, "The file's sample rate of 1536001" + refused},
-      {999, "The file's sample rate of 999" + refused},
+      {300000000, "The file's sample rate of 300000000" + refused + "\nrate.wav"},
+      {1536001, "The file's sample rate of 1536001" + refused + "\nrate.wav"},
+      {999, "The file's sample rate of 999" + refused + "\nrate.wav"},
       {1536000, ""},
       {1000, ""},
   };

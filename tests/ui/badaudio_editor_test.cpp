@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <filesystem>
@@ -62,8 +63,15 @@ struct TBadFile {
   std::string label;
   QString path;
   TExpect expect;
-  QString text;  // for Refused: the box's text, when it is known
+  QString text;  // for Refused: the box's text, when it is known (its first line, or all of it)
 };
+
+// The first line of each text: the described message, without the file's name and reason under it.
+QStringList FirstLines(const QStringList& texts) {
+  QStringList lines;
+  for (const QString& text : texts) lines << text.section('\n', 0, 0);
+  return lines;
+}
 
 struct TShownBox {
   TMessageKind kind;
@@ -111,8 +119,8 @@ class BadAudioEditorTest : public MainWindowTest {
     }
     // Empty files and headers with values no real file has.
     testing::WriteBytes(Bad("empty.wav"), {});
-    files.push_back(
-        {"empty.wav", QString::fromStdString(Bad("empty.wav")), TExpect::Refused, kNotRecognised});
+    files.push_back({"empty.wav", QString::fromStdString(Bad("empty.wav")), TExpect::Refused,
+                     kNotRecognised + "\nempty.wav: the file is empty"});
     const std::string fast = Bad("fast.wav");
     EXPECT_TRUE(testing::Ffmpeg(fast, kSecond, "-c:a pcm_s16le"));
     EXPECT_TRUE(testing::SetWavRate(fast, 300000000));
@@ -131,13 +139,13 @@ class BadAudioEditorTest : public MainWindowTest {
     }
     // Not a file at all, and a file that is gone by the time it is opened.
     QDir().mkpath(QString::fromStdString(Bad("folder.wav")));
-    files.push_back(
-        {"folder.wav", QString::fromStdString(Bad("folder.wav")), TExpect::Refused, kNotARegularFile});
+    files.push_back({"folder.wav", QString::fromStdString(Bad("folder.wav")), TExpect::Refused,
+                     kCanNotOpen + "\nfolder.wav: not a regular file"});
     files.push_back({"vanished.wav", QString::fromStdString(Bad("vanished.wav")), TExpect::Nothing, {}});
     // A named pipe that nobody writes to: opening it for reading would wait for a writer.
     EXPECT_EQ(mkfifo(Bad("pipe.wav").c_str(), 0600), 0);
-    files.push_back(
-        {"pipe.wav", QString::fromStdString(Bad("pipe.wav")), TExpect::Refused, kNotARegularFile});
+    files.push_back({"pipe.wav", QString::fromStdString(Bad("pipe.wav")), TExpect::Refused,
+                     kCanNotOpen + "\npipe.wav: not a regular file"});
     // Good files whose names are hard to pass around.
     for (const char* name : {"with spaces .wav", "it's \"quoted\".wav", "new\nline.wav", "semi;colon&amp.wav",
                              "-dash.wav", "ünïcødé.wav", "%20percent.wav", "#hash?.wav"}) {
@@ -191,6 +199,7 @@ class BadAudioEditorTest : public MainWindowTest {
           EXPECT_EQ(boxes_[0].caption, "Warning");
           const QString& text = boxes_[0].text;
           EXPECT_TRUE(text.contains("could not be decoded") || text.contains("could not be read after") ||
+                      text.contains("The file ends early: ") ||
                       text.contains("was mixed down to stereo"))
               << text.toStdString();
         }
@@ -205,13 +214,19 @@ class BadAudioEditorTest : public MainWindowTest {
     EXPECT_EQ(boxes_[0].kind, TMessageKind::Warning);
     EXPECT_EQ(boxes_[0].caption, "File Loading Error!");
     const QString& text = boxes_[0].text;
-    if (!file.text.isEmpty()) {
+    // The described text, and under it the file's name with the reason where there is one.
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << text.toStdString();
+    const QString name = QFileInfo(file.path).fileName();
+    EXPECT_TRUE(lines[1] == name || lines[1].startsWith(name + ": ")) << text.toStdString();
+    if (file.text.contains('\n')) {
       EXPECT_EQ(text, file.text);
+    } else if (!file.text.isEmpty()) {
+      EXPECT_EQ(lines[0], file.text);
     } else {
-      // A sentence for a person: not empty, one line, no error number or library jargon.
-      EXPECT_GT(text.size(), 10) << text.toStdString();
-      EXPECT_FALSE(text.contains('\n')) << text.toStdString();
-      EXPECT_FALSE(text.contains(QRegularExpression("-?\\b[0-9]{4,}\\b"))) << text.toStdString();
+      // A sentence for a person: not empty, no error number or library jargon.
+      EXPECT_GT(lines[0].size(), 10) << text.toStdString();
+      EXPECT_FALSE(lines[0].contains(QRegularExpression("-?\\b[0-9]{4,}\\b"))) << text.toStdString();
     }
   }
 
@@ -249,7 +264,7 @@ class BadAudioEditorTest : public MainWindowTest {
   }
 
   inline static const QString kNotRecognised = "The file's format is not recognised/supported.";
-  inline static const QString kNotARegularFile = "can not open the file: not a regular file";
+  inline static const QString kCanNotOpen = "can not open the file";
   std::vector<TShownBox> boxes_;
 };
 
@@ -311,14 +326,14 @@ TEST_F(BadAudioEditorTest, TheCommandLineOpensTheGoodFilesAndRefusesTheOthersInO
   for (const TBadFile& file : MakeBadFiles()) {
     if (file.expect == TExpect::Either) continue;
     arguments << file.path;
-    if (file.expect == TExpect::Refused) said << file.text;
+    if (file.expect == TExpect::Refused) said << file.text.section('\n', 0, 0);
     if (file.expect == TExpect::Opens) ++opens;
   }
   const QStringList scratch = ScratchFiles();
   // The new window's boxes go to the fixture's record, which keeps their texts.
   messages_.clear();
   MakeWindow(arguments);
-  EXPECT_EQ(messages_, said);
+  EXPECT_EQ(FirstLines(messages_), said);
   EXPECT_EQ(window_->Children().size(), opens);
   for (TMDIChild* child : window_->Children()) EXPECT_TRUE(child->Document().Ready);
   for (TMDIChild* child : window_->Children()) child->CloseWithoutAsking();

@@ -20,9 +20,11 @@
 #include <QListWidget>
 
 #include "audiofiles.h"
+#include "engine/cthread.h"
 #include "engine/wavfile.h"
 #include "storefixture.h"
 #include "ui/common/dialogcache.h"
+#include "ui/common/dialogplacement.h"
 #include "ui/common/documentsignals.h"
 #include "ui/common/progressform.h"
 #include "ui/dialogs/edit/formatdialog.h"
@@ -271,6 +273,64 @@ TEST(DialogCache, MakesTheDialogOnceAndTakesItAwayWhenItGoes) {
   }
   EXPECT_TRUE(made.isNull());
   EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty());
+}
+
+// The progress dialog opens centred over the main window wherever that has moved since the last operation,
+// and as wide as its title, so that a long file name in "Saving Audio File: ..." is not cut.
+TEST(QtHost, TheProgressDialogOpensCentredOverTheWindowAndAsWideAsItsTitle) {
+  QWidget window;
+  window.resize(500, 400);
+  window.move(0, 0);
+  window.show();
+  TQtHost host(&window);
+  TProgressForm& form = host.ProgressForm();
+  struct Case {
+    QPoint windowAt;
+    QString caption;
+  };
+  const QString longCaption = "Saving Audio File: a recording with a long name.flac";
+  const Case cases[] = {
+      {{0, 0}, "Loading Audio File..."},
+      {{250, 150}, longCaption},
+      {{100, 50}, "Loading Audio File..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    window.move(c.windowAt);
+    QRect shown;
+    int width = 0;
+    CThread thread([](CThread&) {}, host);
+    thread.OnTerminate = [&](CThread&) {
+      shown = form.frameGeometry();
+      width = form.width();
+      host.CloseProgress();
+    };
+    host.RunModal(thread, c.caption.toStdString());
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_GT(TitleBarWidth(form, longCaption), 324);
+    EXPECT_LE((shown.center() - window.frameGeometry().center()).manhattanLength(), 2)
+        << shown.x() << "," << shown.y() << " over " << window.x() << "," << window.y();
+    EXPECT_EQ(width, std::max(324, TitleBarWidth(form, c.caption)));
+  }
+}
+
+// A dialog narrower than its title is widened when it is shown; one wide enough keeps its size.
+TEST(QtHost, DialogsAreShownAtLeastAsWideAsTheirTitles) {
+  QWidget window;
+  TQtHost host(&window);
+  const std::pair<QString, int> cases[] = {
+      {"Small", 400},
+      {"A dialog whose title is much longer than the one button it holds", 120},
+  };
+  for (const auto& [title, width] : cases) {
+    SCOPED_TRACE(title.toStdString());
+    QDialog dialog(&window);
+    dialog.setWindowTitle(title);
+    dialog.setFixedSize(width, 60);
+    dialog.show();
+    EXPECT_EQ(dialog.width(), std::max(width, TitleBarWidth(dialog, title)));
+    EXPECT_EQ(dialog.height(), 60);
+  }
 }
 
 // The host's dialogs sit over the host's window, are made once, and go with the host while the window lives

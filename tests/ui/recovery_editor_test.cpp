@@ -194,5 +194,20 @@ TEST(RecoveryDialog, OnlyRecoverableRowsCanBeCheckedAndDiscardAsksFirst) {
   EXPECT_EQ(asked[0], "Discard the unsaved audio of 2 files? This can not be undone.");
 }
 
+// The dialog opens over the main window, also when that has moved since the dialog was last shown.
+TEST(RecoveryDialog, OpensCentredOverTheMainWindow) {
+  QWidget window;
+  window.resize(760, 500);
+  window.show();
+  TRecoveryDialog dialog(&window);
+  for (const QPoint at : {QPoint(0, 0), QPoint(30, 60)}) {
+    window.move(at);
+    dialog.show();
+    EXPECT_LE((dialog.frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2)
+        << dialog.x() << "," << dialog.y();
+    dialog.hide();
+  }
+}
+
 }  // namespace
 }  // namespace sonvale

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSysInfo>
@@ -102,14 +104,14 @@ TEST_F(ShortcutsDialogTest, RowsShowCategoryAndCaptionAsTheCommandsCarryThem) {
   };
   const Case cases[] = {
       {"NewAction", "File > New...", "Ctrl+N"},
-      {"OpenAction", "File > &Open...", "Ctrl+O"},
+      {"OpenAction", "File > Open...", "Ctrl+O"},
       {"SaveSelectedAction", "File > Save Selected As...          ", ""},
       {"KeysboardAction", "File > Keyboard Shortcuts...", ""},
       {"ZoomInAction", "View > Zoom In                  ", "Shift+Up"},
       {"MsScalesAction", " > Milliseconds", ""},
       {"SmplScalesAction", " > Samples", ""},
       {"PlayAction", "Control > Play", "Space"},
-      {"AboutAction", "Help > &About...", ""},
+      {"AboutAction", "Help > About...", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +122,10 @@ TEST_F(ShortcutsDialogTest, RowsShowCategoryAndCaptionAsTheCommandsCarryThem) {
   }
   // The first and last rows follow the command list, whatever order the menus have.
   EXPECT_EQ(Table().item(0, 0)->text(), "File > New...");
-  EXPECT_EQ(Table().item(Table().rowCount() - 1, 0)->text(), "Help > &About...");
+  EXPECT_EQ(Table().item(Table().rowCount() - 1, 0)->text(), "Help > About...");
+  // No row shows a menu's mnemonic mark.
+  for (int row = 0; row < Table().rowCount(); ++row)
+    EXPECT_FALSE(Table().item(row, 0)->text().contains('&')) << Table().item(row, 0)->text().toStdString();
 }
 
 TEST_F(ShortcutsDialogTest, ClickingARowShowsItsWholeHint) {
@@ -192,7 +197,7 @@ TEST_F(ShortcutsDialogTest, KeysReachTheTableBeforeShortcutsFocusAndTheDialogsBu
       {Qt::CTRL | Qt::Key_J, "Ctrl+J"},
       {QKeyCombination(Qt::Key_Tab), "Tab"},
       {QKeyCombination(Qt::Key_Return), "Enter"},
-      {QKeyCombination(Qt::Key_Escape), "Esc"},
+      {Qt::SHIFT | Qt::Key_Escape, "Shift+Esc"},
   };
   for (const auto& [keys, text] : cases) {
     SCOPED_TRACE(text);
@@ -222,9 +227,103 @@ TEST_F(ShortcutsDialogTest, ModifiersAloneKeepTheShortcutAndBackspaceClearsIt) {
   EXPECT_EQ(ShortcutOf(dialog_.Shortcuts(), "NewAction"), kCtrlModifier | 'N');
 }
 
+// Letting go of a chord of modifiers (Ctrl+Shift, or a modifier the system names oddly) is no shortcut.
+TEST_F(ShortcutsDialogTest, AChordOfModifiersIsNeverRecordedAsAKey) {
+  dialog_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+  Select("OpenAction");
+  const std::pair<int, Qt::KeyboardModifiers> releases[] = {
+      {Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier},
+      {Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier},
+      {0, Qt::ControlModifier},
+      {Qt::Key_unknown, Qt::ControlModifier | Qt::ShiftModifier},
+      {Qt::Key_Hyper_L, Qt::ControlModifier},
+      {Qt::Key_Mode_switch, Qt::ControlModifier | Qt::AltModifier},
+      {Qt::Key_CapsLock, Qt::ControlModifier},
+  };
+  for (const auto& [key, modifiers] : releases) {
+    SCOPED_TRACE(key);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(&Table(), &release);
+    EXPECT_EQ(Hotkey("OpenAction"), "Ctrl+O");
+  }
+  Type(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Hotkey("OpenAction"), "Shift+Ctrl+K");
+}
+
+TEST_F(ShortcutsDialogTest, EscClosesTheDialogAndKeepsNothing) {
+  std::vector<TCommandShortCut> table = DefaultTable();
+  bool edited = true;
+  QTimer::singleShot(0, [&] {
+    Select("OpenAction");
+    Type(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(Hotkey("OpenAction"), "Ctrl+J");
+    QTest::keyClick(&Table(), Qt::Key_Escape);
+  });
+  QTimer watchdog;  // a dialog that ignores Esc fails the test instead of hanging it
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (dialog_.isVisible()) dialog_.accept();
+  });
+  watchdog.start(5000);
+  edited = dialog_.Edit(table);
+  EXPECT_FALSE(edited);
+  EXPECT_EQ(ShortcutOf(table, "OpenAction"), kCtrlModifier | 'O');
+}
+
+TEST_F(ShortcutsDialogTest, TheFilterShowsOnlyMatchingRowsAndKeysGoToAVisibleRow) {
+  dialog_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+  const auto visibleNames = [this] {
+    QStringList names;
+    for (int row = 0; row < Table().rowCount(); ++row)
+      if (!Table().isRowHidden(row)) names << Table().item(row, 0)->data(Qt::UserRole).toString();
+    return names;
+  };
+  struct Case {
+    const char* filter;
+    const char* shown;   // a row the filter shows
+    const char* hidden;  // and one it hides
+  };
+  const Case cases[] = {
+      {"zoom in", "ZoomInAction", "OpenAction"},
+      {"OPEN", "OpenAction", "ZoomInAction"},
+      {"ctrl+n", "NewAction", "OpenAction"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    dialog_.FilterBox()->setText(c.filter);
+    const QStringList shown = visibleNames();
+    EXPECT_TRUE(shown.contains(c.shown)) << shown.join(' ').toStdString();
+    EXPECT_FALSE(shown.contains(c.hidden));
+    ASSERT_GE(Table().currentRow(), 0);
+    EXPECT_FALSE(Table().isRowHidden(Table().currentRow()));
+  }
+  dialog_.FilterBox()->clear();
+  EXPECT_EQ(visibleNames().size(), Table().rowCount());
+}
+
+TEST_F(ShortcutsDialogTest, ResetToDefaultsGivesEveryCommandItsDefaultShortcut) {
+  dialog_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+  Select("OpenAction");
+  Type(Qt::Key_J, Qt::ControlModifier);
+  Select("NewAction");
+  QTest::keyClick(&Table(), Qt::Key_Backspace);
+  Select("DuplicateAction");
+  Type(Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(Hotkey("OpenAction"), "Ctrl+J");
+  ASSERT_EQ(Hotkey("DuplicateAction"), "Ctrl+N");
+  QTest::mouseClick(dialog_.ResetButton(), Qt::LeftButton);
+  for (const TCommandShortCut& entry : DefaultTable()) {
+    SCOPED_TRACE(entry.name.toStdString());
+    EXPECT_EQ(ShortcutOf(dialog_.Shortcuts(), entry.name), entry.shortcut);
+  }
+  EXPECT_EQ(Hotkey("OpenAction"), "Ctrl+O");
+}
+
 TEST_F(ShortcutsDialogTest, AShortcutAnotherRowHoldsMovesOnlyWhenTheUserSaysOk) {
   const QString question =
-      R"(Shortcut "Ctrl+O" already assigned to "&Open..." function. Reassign to "New..." function?)";
+      R"(Shortcut "Ctrl+O" already assigned to "Open..." function. Reassign to "New..." function?)";
   struct Case {
     bool answer;
     TShortCut newShortcut;
@@ -256,7 +355,7 @@ TEST_F(ShortcutsDialogTest, OnlyTheFirstRowHoldingTheShortcutIsAsked) {
   dialog_.Fill(table);
   dialog_.SetHotkeyText(RowOf("CloseAll"), "Ctrl+O");
   ASSERT_EQ(questions_.size(), 1u);
-  EXPECT_TRUE(questions_[0].contains(R"(assigned to "&Open..." function. Reassign to "Close All" function?)"))
+  EXPECT_TRUE(questions_[0].contains(R"(assigned to "Open..." function. Reassign to "Close All" function?)"))
       << questions_[0].toStdString();
   const std::vector<TCommandShortCut> result = dialog_.Shortcuts();
   EXPECT_EQ(ShortcutOf(result, "CloseAll"), kCtrlModifier | 'O');
@@ -333,14 +432,14 @@ TEST_F(ShortcutsDialogTest, OkWritesEveryCommandBackInCommandListOrder) {
     EXPECT_EQ(Hotkey("PlayAction"), "Space");
     EXPECT_EQ(Hotkey("NewAction"), "");
     Select("StopAction");
-    Type(Qt::Key_Escape);
+    Type(Qt::Key_Escape, Qt::ShiftModifier);  // Esc alone closes the dialog
     Select("OpenAction");
     Type(Qt::Key_Backspace);
   };
   EXPECT_TRUE(EditAndPress(dialog_, table, giveStopItsOwnKey, &TShortcutsDialog::OkButton));
   ASSERT_EQ(table.size(), CommandNames().size());
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].name, CommandNames()[i]);
-  EXPECT_EQ(ShortcutOf(table, "StopAction"), 0x1B);
+  EXPECT_EQ(ShortcutOf(table, "StopAction"), kShiftModifier | 0x1B);
   EXPECT_EQ(ShortcutOf(table, "PlayAction"), 0x20);
   EXPECT_EQ(ShortcutOf(table, "OpenAction"), 0);
   EXPECT_EQ(ShortcutOf(table, "NewAction"), 0);

@@ -13,9 +13,13 @@
 
 #include "engine/cthread.h"
 #include "engine/utime.h"
+#include "ui/common/dialogplacement.h"
 
 namespace sonvale {
 namespace {
+
+constexpr int kWidth = 324;  // the dialog's size, unless its title needs more width
+constexpr int kHeight = 115;
 
 QString Clock(int64_t ms) {
   return QString::fromStdString(ClockText(ms));
@@ -55,7 +59,7 @@ TProgressForm::TProgressForm(QWidget* parent)
   layout->addWidget(bar_);
   layout->addLayout(times);
   layout->addLayout(buttons);
-  setFixedSize(324, 115);
+  setFixedSize(kWidth, kHeight);
 
   cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, &TProgressForm::Cancel);
@@ -84,6 +88,11 @@ void TProgressForm::Finish() {
 }
 
 void TProgressForm::showEvent(QShowEvent* event) {
+  // As wide as the operation's title needs (a file name can be long), and over the main window wherever it
+  // has moved since the last operation.
+  setFixedSize(kWidth, kHeight);
+  FitTitle(*this);
+  CentreOverParent(*this);
   QDialog::showEvent(event);
   if (!startPending_) return;
   startPending_ = false;

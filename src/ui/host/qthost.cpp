@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "encoders/pcmformat.h"
+#include "ui/common/dialogplacement.h"
 #include "ui/common/plainmessagebox.h"
 #include "ui/common/progressform.h"
 #include "ui/common/uicallqueue.h"
@@ -43,7 +44,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const std::string
   return box;
 }
 
-TQtHost::TQtHost(QWidget* window) : window_(window), poster_(std::make_unique<TUiCallQueue>()) {
+TQtHost::TQtHost(QWidget* window)
+    : window_(window),
+      poster_(std::make_unique<TUiCallQueue>()),
+      titleFitter_(std::make_unique<TDialogTitleFitter>()) {
   showMessageBox = [this](TMessageKind kind, const std::string& caption, const std::string& text) {
     MakeMessageBox(kind, caption, text, window_)->exec();
   };

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace sonvale {
 
+class TDialogTitleFitter;
 class TEffectDialogs;
 class TFormatDialog;
 class TInsertSilenceDialog;
@@ -77,6 +78,7 @@ class TQtHost : public TDocumentHost {
 
   QWidget* window_;
   std::unique_ptr<TUiCallQueue> poster_;  // made on the user-interface thread; PostToUi calls run there
+  std::unique_ptr<TDialogTitleFitter> titleFitter_;  // every dialog of the editor as wide as its title
   TDialogCache<TProgressForm> progress_;
   TDialogCache<TInsertSilenceDialog> insertSilence_;
   TDialogCache<TSplitDialog> split_;

@@ -8,7 +8,7 @@
 namespace sonvale {
 
 TAACEncoderForm::TAACEncoderForm(QWidget* parent)
-    : TWriterDialog(tr("AAC Encoder Settings"), QString(), tr("&Ok"), parent) {
+    : TWriterDialog(tr("AAC Encoder Settings"), QString(), tr("&OK"), parent) {
   const QStringList rates = NumberTexts(TAACwriter::BitrateTable());
   bitrate_ = AddList(tr("Bitrate:"), "bitrate", rates, rates.indexOf(QStringLiteral("128")));
 }

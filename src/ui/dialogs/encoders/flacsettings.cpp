@@ -11,7 +11,7 @@
 namespace sonvale {
 
 Tflacsettings::Tflacsettings(QWidget* parent)
-    : TWriterDialog(tr("FLAC Settings"), tr("  Flac Settings  "), tr("&Ok"), parent) {
+    : TWriterDialog(tr("FLAC Settings"), tr("  Flac Settings  "), tr("&OK"), parent) {
   // The list's order is the writer's bits index: 24, 16, 8.
   bpsmode_ = AddList(tr("Bits per sample:"), "bpsmode", {tr("24 bit"), tr("16 bit"), tr("8 bit")}, 1);
   QWidget* field = nullptr;

@@ -32,7 +32,7 @@ QStackedWidget* HideableSlot(QWidget* widget, QWidget* parent) {
 }  // namespace
 
 Tmpegsettings::Tmpegsettings(QWidget* parent)
-    : TWriterDialog(tr("MPEG Layer3 Settings"), tr("  MP3 Settings  "), tr("&Ok"), parent),
+    : TWriterDialog(tr("MPEG Layer3 Settings"), tr("  MP3 Settings  "), tr("&OK"), parent),
       pages_(new QStackedWidget(this)),
       crc_(new QCheckBox(tr("Checksum"), this)) {
   // The list's order is the writer's mode: CBR, VBR, ABR.

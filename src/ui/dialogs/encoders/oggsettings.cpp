@@ -9,7 +9,7 @@
 namespace sonvale {
 
 Toggsettings::Toggsettings(QWidget* parent)
-    : TWriterDialog(tr("OGG Settings"), tr("  OGG Vorbis Settings  "), tr("&Ok"), parent) {
+    : TWriterDialog(tr("OGG Settings"), tr("  OGG Vorbis Settings  "), tr("&OK"), parent) {
   QWidget* field = nullptr;
   qualityBar_ = MakeTrackBar("qualityBar", 0, 10, 5, field);
   Rows()->addRow(tr("Output Quality:"), field);

@@ -8,7 +8,7 @@
 namespace sonvale {
 
 Topussettings::Topussettings(QWidget* parent)
-    : TWriterDialog(tr("OPUS Settings"), tr("  Opus Settings  "), tr("&Ok"), parent) {
+    : TWriterDialog(tr("OPUS Settings"), tr("  Opus Settings  "), tr("&OK"), parent) {
   vbrmode_ = AddList(tr("Encoding Mode:"), "vbrmode",
                      {tr("Constant Bitrate (CBR)"), tr("Variable Bitrate (VBR)")}, 0);
   const QStringList rates = NumberTexts(TOPUSWriter::BitrateTable());

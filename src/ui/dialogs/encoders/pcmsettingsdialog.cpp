@@ -13,7 +13,7 @@ namespace sonvale {
 TPcmSettingsDialog::TPcmSettingsDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       codecs_(new QListWidget(this)),
-      ok_(new QPushButton(tr("&Ok"), this)),
+      ok_(new QPushButton(tr("&OK"), this)),
       cancel_(new QPushButton(tr("Cancel"), this)) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);

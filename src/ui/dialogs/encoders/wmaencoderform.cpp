@@ -7,7 +7,7 @@
 namespace sonvale {
 
 TWMAEncoderForm::TWMAEncoderForm(QWidget* parent)
-    : TWriterDialog(tr("WMA Encoder Settings"), tr("  WMA Settings  "), tr("Ok"), parent) {
+    : TWriterDialog(tr("WMA Encoder Settings"), tr("  WMA Settings  "), tr("OK"), parent) {
   wmacodec_ = AddList(tr("Codec:"), "wmacodec", {}, -1);
   wmaformat_ = AddList(tr("Format:"), "wmaformat", {}, -1);
   // The format descriptions are long; the lists are sized for one of them even before anything is listed.

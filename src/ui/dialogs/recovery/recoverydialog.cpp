@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/common/dialogplacement.h"
 #include "ui/common/plainmessagebox.h"
 #include "ui/common/productname.h"
 
@@ -136,5 +137,10 @@ std::vector<int> TRecoveryDialog::Checked() const {
 }
 
 void TRecoveryDialog::UpdateButtons() { recover_->setEnabled(!Checked().empty()); }
+
+void TRecoveryDialog::showEvent(QShowEvent* event) {
+  CentreOverParent(*this);
+  QDialog::showEvent(event);
+}
 
 }  // namespace sonvale

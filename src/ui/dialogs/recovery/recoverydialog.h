@@ -53,6 +53,10 @@ class TRecoveryDialog : public QDialog {
   QPushButton* DiscardButton() const { return discard_; }
   QPushButton* LaterButton() const { return later_; }
 
+ protected:
+  // Opens centred over the main window, which may have been placed anywhere by the time a crash is found.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void UpdateButtons();
 

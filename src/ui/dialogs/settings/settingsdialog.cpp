@@ -81,7 +81,7 @@ TSettingsDialog::TSettingsDialog(const QStringList& devices, TSettingsActions ac
       actions_(std::move(actions)),
       pages_(new QListWidget),
       stack_(new QStackedWidget),
-      ok_(new QPushButton(tr("&Ok"))),
+      ok_(new QPushButton(tr("&OK"))),
       cancel_(new QPushButton(tr("&Cancel"))) {
   setWindowTitle(tr("Settings"));
   setObjectName(QStringLiteral("SettingsDialog"));

@@ -51,7 +51,7 @@ QTreeWidgetItem* FindOrAdd(QTreeWidget& list, QTreeWidgetItem* parent, const QSt
 }  // namespace
 
 TFilePropertiesDialog::TFilePropertiesDialog(QWidget* parent)
-    : QDialog(parent), list_(new QTreeWidget(this)), ok_(new QPushButton(tr("Ok"), this)) {
+    : QDialog(parent), list_(new QTreeWidget(this)), ok_(new QPushButton(tr("OK"), this)) {
   setWindowTitle(tr("File Properties"));
   setModal(false);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,6 +25,11 @@ constexpr const char* kHelpText = QT_TRANSLATE_NOOP(
     "sonvale::TShortcutsDialog",
     "Click on an Item and press the shortcut you desire. Press the Backspace button to clear the shortcut.");
 
+bool IsPlainEscape(const QEvent* event) {
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+
 // The table's keyboard: keys choose nothing here, they are the shortcut being typed. Shortcut overrides are
 // taken so that no other shortcut of the application fires while the table has the focus, and Tab is caught
 // before focus navigation sees it.
@@ -38,15 +44,21 @@ class TKeyCaptureTable : public QTableWidget {
   bool event(QEvent* event) override {
     switch (event->type()) {
       case QEvent::ShortcutOverride:
+        if (IsPlainEscape(event)) return QTableWidget::event(event);
         event->accept();
         return true;
       case QEvent::KeyPress:
+        // Esc closes the dialog as it closes every other one; it is no key to capture.
+        if (IsPlainEscape(event)) {
+          event->ignore();
+          return false;
+        }
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) backspace();
         event->accept();
         return true;
       case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) released(key->key(), key->modifiers());
+        if (!key->isAutoRepeat() && !IsPlainEscape(event)) released(key->key(), key->modifiers());
         event->accept();
         return true;
       }
@@ -56,9 +68,37 @@ class TKeyCaptureTable : public QTableWidget {
   }
 };
 
+// Keys that only change what other keys mean, and keys the system could not name: with the modifiers held,
+// a release of one of them is a chord being let go, never a shortcut of its own.
 bool IsModifierKey(int key) {
-  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-         key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+  switch (key) {
+    case 0:
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A command's words as a person reads them: the menus' mnemonic marks gone, a doubled one kept as "&".
+QString WithoutMnemonics(QString text) {
+  text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+  text.remove(QLatin1Char('&'));
+  text.replace(QChar(0x1), QLatin1Char('&'));
+  return text;
 }
 
 QString Quoted(const QString& text) {
@@ -67,7 +107,7 @@ QString Quoted(const QString& text) {
 
 QString Caption(const QString& name) {
   const TCommandInfo* info = FindCommand(name);
-  return info != nullptr ? CommandText(info->caption) : name;
+  return info != nullptr ? WithoutMnemonics(CommandText(info->caption)) : name;
 }
 
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
@@ -82,8 +122,10 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
     : QDialog(parent),
       table_(new TKeyCaptureTable(0, 2, this)),
       description_(new QLabel(this)),
-      ok_(new QPushButton(tr("Ok"), this)),
-      cancel_(new QPushButton(tr("Cancel"), this)) {
+      filter_(new QLineEdit(this)),
+      ok_(new QPushButton(tr("OK"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)),
+      reset_(new QPushButton(tr("Reset to defaults"), this)) {
   setWindowTitle(tr("Keyboard Shortcuts"));
   setModal(true);
   resize(445, 439);
@@ -123,12 +165,19 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
   ok_->setDefault(true);
   ok_->setAutoDefault(false);
   cancel_->setAutoDefault(false);
+  reset_->setAutoDefault(false);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(reset_, &QPushButton::clicked, this, &TShortcutsDialog::ResetToDefaults);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
   buttons->addStretch();
+  buttons->addWidget(reset_);
+
+  filter_->setPlaceholderText(tr("Filter by name or shortcut"));
+  filter_->setClearButtonEnabled(true);
+  connect(filter_, &QLineEdit::textChanged, this, &TShortcutsDialog::ApplyFilter);
 
   auto* caption = new QLabel(tr("Description:"), this);
   QFont bold = caption->font();
@@ -146,13 +195,14 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
   help->setForegroundRole(QPalette::PlaceholderText);
 
   auto* layout = new QGridLayout(this);
-  layout->addWidget(table_, 0, 0);
-  layout->addLayout(buttons, 0, 1);
-  layout->addWidget(caption, 1, 0, 1, 2);
-  layout->addWidget(description_, 2, 0, 1, 2);
-  layout->addWidget(divider, 3, 0, 1, 2);
-  layout->addWidget(help, 4, 0, 1, 2);
-  layout->setRowStretch(0, 1);
+  layout->addWidget(filter_, 0, 0);
+  layout->addWidget(table_, 1, 0);
+  layout->addLayout(buttons, 0, 1, 2, 1);
+  layout->addWidget(caption, 2, 0, 1, 2);
+  layout->addWidget(description_, 3, 0, 1, 2);
+  layout->addWidget(divider, 4, 0, 1, 2);
+  layout->addWidget(help, 5, 0, 1, 2);
+  layout->setRowStretch(1, 1);
   layout->setColumnStretch(0, 1);
 }
 
@@ -165,13 +215,15 @@ bool TShortcutsDialog::Edit(std::vector<TCommandShortCut>& table) {
 }
 
 void TShortcutsDialog::Fill(const std::vector<TCommandShortCut>& table) {
+  filter_->clear();
   table_->clearContents();
   table_->setRowCount(static_cast<int>(CommandNames().size()));
   int row = 0;
   for (const char* name : CommandNames()) {
     const TCommandInfo* info = FindCommand(name);
-    const QString key =
-        info != nullptr ? CommandText(info->category) + " > " + CommandText(info->caption) : name;
+    const QString key = info != nullptr ? WithoutMnemonics(CommandText(info->category)) + " > " +
+                                              WithoutMnemonics(CommandText(info->caption))
+                                        : name;
     TShortCut shortcut = 0;
     for (const TCommandShortCut& entry : table) {
       if (entry.name == name) {
@@ -204,6 +256,31 @@ void TShortcutsDialog::SetHotkeyText(int row, const QString& text) {
   if (row < 0 || row >= table_->rowCount()) return;
   table_->item(row, kHotkeyColumn)->setText(text);
   Validate(row);
+}
+
+void TShortcutsDialog::ResetToDefaults() {
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const TCommandInfo* info = FindCommand(table_->item(row, 0)->data(Qt::UserRole).toString());
+    table_->item(row, kHotkeyColumn)->setText(ShortCutToText(info != nullptr ? info->shortcut : 0));
+  }
+}
+
+void TShortcutsDialog::ApplyFilter(const QString& text) {
+  const QString wanted = text.trimmed();
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const bool match = wanted.isEmpty() ||
+                       table_->item(row, 0)->text().contains(wanted, Qt::CaseInsensitive) ||
+                       table_->item(row, kHotkeyColumn)->text().contains(wanted, Qt::CaseInsensitive);
+    table_->setRowHidden(row, !match);
+  }
+  // A key typed next goes to a row the user can see.
+  if (table_->currentRow() >= 0 && !table_->isRowHidden(table_->currentRow())) return;
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    if (!table_->isRowHidden(row)) {
+      table_->setCurrentCell(row, 0);
+      return;
+    }
+  }
 }
 
 void TShortcutsDialog::ShowHint(int row) {

@@ -8,10 +8,15 @@
 // The table lives only while the dialog is shown: Cancel, or closing the window otherwise, discards every
 // change, and the next Edit starts again from the shortcuts it is given.
 //
-// Keys in the table: every key press is swallowed (rows are chosen with the mouse, so keys never move the
-// selection); Backspace clears the selected row's shortcut; releasing any other key, unless it is a
-// modifier alone, writes the shortcut of that key and the modifiers held at release into the selected row
-// and validates it (a shortcut another row holds makes the dialog ask which row keeps it).
+// Keys in the table: every key press but Esc is swallowed (rows are chosen with the mouse, so keys never move
+// the selection); Esc closes the dialog like Cancel; Backspace clears the selected row's shortcut; releasing
+// any other key, unless it is a modifier (a chord of modifiers alone is no shortcut), writes the shortcut of
+// that key and the modifiers held at release into the selected row and validates it (a shortcut another row
+// holds makes the dialog ask which row keeps it).
+//
+// The commands are listed by their words without the menus' mnemonic marks. The filter box above the table
+// shows only the rows whose command or shortcut contains its text; "Reset to defaults" gives every row the
+// command list's default shortcut (kept only on OK, like every other change).
 #pragma once
 
 #include <QDialog>
@@ -21,6 +26,7 @@
 #include "ui/commands/shortcuts.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -57,16 +63,22 @@ class TShortcutsDialog : public QDialog {
   QLabel* DescriptionLabel() const { return description_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
+  QPushButton* ResetButton() const { return reset_; }
+  QLineEdit* FilterBox() const { return filter_; }
 
  private:
+  void ResetToDefaults();
+  void ApplyFilter(const QString& text);
   void ShowHint(int row);
   void Validate(int row);
   void KeyReleased(int key, Qt::KeyboardModifiers modifiers);
 
   QTableWidget* table_;
   QLabel* description_;
+  QLineEdit* filter_;
   QPushButton* ok_;
   QPushButton* cancel_;
+  QPushButton* reset_;
 };
 
 }  // namespace sonvale
