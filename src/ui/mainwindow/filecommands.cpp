@@ -9,6 +9,7 @@
 #include "ui/common/productname.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
+#include "ui/mainwindow/startpanel.h"
 #include "ui/settings/programfiles.h"
 #include "ui/host/qthost.h"
 #include "ui/update/versioncheck.h"
@@ -312,6 +313,7 @@ void TMainWindow::RefreshRecentMenu() {
   auto chosen = [this](const QString& file) { Run([this, file] { OpenRecent(file); }); };
   FillRecentMenu(*fileMenu_, recent_, Action(TCommand::ExitAction), true, chosen);
   FillRecentMenu(*recentPopup_, recent_, nullptr, false, chosen);
+  startPanel_->SetRecentFiles(recent_.Items().mid(0, TRecentFiles::kMaxCount));
 }
 
 void TMainWindow::OpenRecent(const QString& file) {

@@ -56,6 +56,7 @@ class TFilePropertiesDialog;
 class TTagsDialog;
 class TSettingsDialog;
 class TShortcutsDialog;
+class TStartPanel;
 class TVersionCheck;
 class TQtHost;
 class TVUMeter;
@@ -163,6 +164,8 @@ class TMainWindow : public QMainWindow {
   QSlider& VolumeBar() { return *volume_; }
   QMenu& WindowMenu() { return *windowMenu_; }
   QToolBar& ToolBar() { return *toolBar_; }
+  // What the document area shows while no document is open.
+  TStartPanel& StartPanel() { return *startPanel_; }
   TQtHost& Host() { return *host_; }
   int UntitledCounter() const { return untitledCounter_; }
   TShortCut PlayShortCut() const { return playShortCut_; }
@@ -201,6 +204,11 @@ class TMainWindow : public QMainWindow {
   void CreateToolBar();
   void CreateBottomPanel();
   void CreateStatusBar();
+  void CreateStartPanel();
+  // The stored size and place, or about two thirds of the screen, centred, the first time.
+  void PlaceWindow();
+  // The start panel fills the document area while no document is open.
+  void UpdateStartPanel();
   void LoadShortcutsFile();
   void SaveShortcutsFile();
   void LoadProfiles();
@@ -261,6 +269,7 @@ class TMainWindow : public QMainWindow {
   QToolButton* pickStop_ = nullptr;
   QSlider* volume_ = nullptr;
   QLabel* cursorPanel_ = nullptr;
+  TStartPanel* startPanel_ = nullptr;  // a child of the document area's viewport
   // The window's dialogs, each made on first use and kept.
   TDialogCache<TFrequencyForm> frequency_;
   TDialogCache<TSettingsDialog> settings_;
