@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -92,15 +93,18 @@ TEST_F(MainWindowTest, TheEmptyAreaSaysHowToBeginWithTheOpenCommandsOwnKey) {
   EXPECT_TRUE(start.RecentLinks()[0]->text().contains("tone.wav"));
 }
 
-TEST_F(MainWindowTest, ARecentLinkOpensItsFileAndAVanishedOneIsSaidAndDropped) {
+TEST_F(MainWindowTest, ARecentLinkOpensItsFileAtTheTopOfTheListAndAVanishedOneIsSaidAndDropped) {
+  const QString other = Root() + "/audio/other.wav";
+  WriteTone(other);
   const QString gone = Root() + "/audio/gone & lost.wav";
-  Store("mrucount", 2);
-  Store("mruitem0", gone);
-  Store("mruitem1", tone_);
+  Store("mrucount", 3);
+  Store("mruitem0", other);
+  Store("mruitem1", gone);
+  Store("mruitem2", tone_);
   MakeWindow();
   TStartPanel& start = window_->StartPanel();
-  ASSERT_EQ(start.RecentLinks().size(), 2);
-  QLabel* lost = start.RecentLinks()[0];
+  ASSERT_EQ(start.RecentLinks().size(), 3);
+  QLabel* lost = start.RecentLinks()[1];
   // The name is shown as text, not taken for markup.
   EXPECT_TRUE(lost->text().contains("gone &amp; lost.wav")) << lost->text().toStdString();
   EXPECT_EQ(lost->toolTip(), gone);
@@ -113,11 +117,18 @@ TEST_F(MainWindowTest, ARecentLinkOpensItsFileAndAVanishedOneIsSaidAndDropped) {
   click(lost);
   EXPECT_EQ(messages_, QStringList{"File not found!"});
   EXPECT_TRUE(window_->Children().isEmpty());
-  ASSERT_EQ(start.RecentLinks().size(), 1);
+  EXPECT_EQ(window_->RecentFiles().Items(), QStringList({other, tone_}));
+  ASSERT_EQ(start.RecentLinks().size(), 2);
 
-  click(start.RecentLinks()[0]);
+  // The file opened last comes first, in the list, the links and the File menu.
+  click(start.RecentLinks()[1]);
   ASSERT_EQ(window_->Children().size(), 1);
   EXPECT_EQ(QString::fromStdString(window_->Children()[0]->Document().FileName), tone_);
+  EXPECT_EQ(window_->RecentFiles().Items(), QStringList({tone_, other}));
+  EXPECT_EQ(start.RecentLinks()[0]->toolTip(), tone_);
+  QAction* first = window_->findChild<QMenu*>("FileMenu")->findChild<QAction*>("Action1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->data().toString(), tone_);
 }
 
 }  // namespace
