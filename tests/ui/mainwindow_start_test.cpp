@@ -1,12 +1,16 @@
 // The main window a person meets first: its size and place on the screen at the first start and afterwards,
-// and the empty document area that says how to begin and lists the recent files as links.
+// the empty document area that says how to begin and lists the recent files as links, and Save As that
+// starts where the document is.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -129,6 +133,64 @@ TEST_F(MainWindowTest, ARecentLinkOpensItsFileAtTheTopOfTheListAndAVanishedOneIs
   QAction* first = window_->findChild<QMenu*>("FileMenu")->findChild<QAction*>("Action1");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->data().toString(), tone_);
+}
+
+TEST_F(MainWindowTest, SaveAsStartsInTheDocumentsFolderWithItsNameAndType) {
+  // Another producer's file of a type no writer writes: its name is kept, with the remembered type's
+  // extension.
+  const QString au = Root() + "/audio/tone.au";
+  ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "quiet", "-y", "-i", tone_, au}), 0);
+  QStringList shown;
+  int typeShown = 0;
+  prompts_->saveName = [&](const QStringList& filters, int& filterIndex) {
+    shown = filters;
+    typeShown = filterIndex;
+    return QString();  // cancelled
+  };
+  const auto saveAs = [this](const QString& file) -> QString {
+    if (!file.isEmpty()) {
+      EXPECT_NE(window_->OpenDocument(file), nullptr);
+    }
+    Settle();
+    Act("SaveAsAction").trigger();
+    return prompts_->suggestedName;
+  };
+  EXPECT_EQ(saveAs(tone_), tone_);
+  ASSERT_GE(typeShown, 1);
+  EXPECT_TRUE(shown[typeShown - 1].startsWith("WAV")) << shown[typeShown - 1].toStdString();
+  EXPECT_EQ(saveAs(au), Root() + "/audio/tone.wav") << "the first type, while none was chosen";
+  // A new document has a name and no folder yet.
+  prompts_->newFormat = [](int& rate, int& channels) {
+    rate = 44100;
+    channels = 1;
+    return true;
+  };
+  Act("NewAction").trigger();
+  EXPECT_EQ(saveAs(QString()), "Untitled-0");
+}
+
+// The real save dialog opens in the suggested file's folder with its name typed in.
+TEST_F(MainWindowTest, TheSaveDialogOpensInTheSuggestedFolderWithTheNameFilledIn) {
+  struct TDialogLook : QObject {
+    QString folder;
+    QString name;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* dialog = qobject_cast<QFileDialog*>(watched);
+      if (dialog != nullptr && event->type() == QEvent::Show) {
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+      }
+      return false;
+    }
+  } look;
+  qApp->installEventFilter(&look);
+  int type = 1;
+  const QString chosen = window_->DialogPrompts().AskSaveName(window_->SaveFilters(), type, tone_);
+  qApp->removeEventFilter(&look);
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_EQ(look.folder, Root() + "/audio");
+  EXPECT_EQ(look.name, "tone.wav");
 }
 
 }  // namespace

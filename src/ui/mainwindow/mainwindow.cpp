@@ -533,6 +533,13 @@ void TMainWindow::showEvent(QShowEvent* event) {
   });
 }
 
+void TMainWindow::ReceiveHandOver(const QStringList& files) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  Run([this, files] { OpenFiles(files); });
+}
+
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mdi_->viewport() && event->type() == QEvent::Resize && startPanel_ != nullptr)
     startPanel_->setGeometry(mdi_->viewport()->rect());

@@ -76,6 +76,9 @@ class TMainWindow : public QMainWindow {
   void SetRecoverable(std::vector<std::unique_ptr<TDeadInstance>> dead) { recoverable_ = std::move(dead); }
   // Offers the claimed folders' documents, recovers or discards them as answered, and gives up the claims.
   void OfferRecovery();
+  // Files another start of the editor handed over: they open as Open would, and the window comes to the
+  // front (restored when minimised).
+  void ReceiveHandOver(const QStringList& files);
 
   // Opens `fileName` in a new document window, or brings the window that has it open (letter case ignored)
   // to the front. A name that does not exist does nothing, unless it holds characters that stand for bytes
@@ -230,6 +233,8 @@ class TMainWindow : public QMainWindow {
   QString NextUntitledName();
   void SaveChild(TMDIChild& child);
   void SaveAsChild(TMDIChild& child);
+  // The name Save As fills in for `document`, in its folder; may set `filterIndex` to its own type.
+  QString SuggestedSaveName(const Twavefile& document, int& filterIndex) const;
   void UpdateActions();
   void ChildActivated(QMdiSubWindow* window);
   void ChildDestroyed(int state);
