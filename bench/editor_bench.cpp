@@ -189,8 +189,8 @@ class TPrintedErrors : public TMainPrompts {
  public:
   explicit TPrintedErrors(TMainPrompts& dialogs) : dialogs_(dialogs) {}
   QStringList AskOpenFiles(const QStringList& filters) override { return dialogs_.AskOpenFiles(filters); }
-  QString AskSaveName(const QStringList& filters, int& filterIndex) override {
-    return dialogs_.AskSaveName(filters, filterIndex);
+  QString AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) override {
+    return dialogs_.AskSaveName(filters, filterIndex, suggested);
   }
   bool AskOverwrite(const QString& text) override { return dialogs_.AskOverwrite(text); }
   TSaveAnswer AskSave(TMDIChild& child, const QString& text, bool offerNoToAll) override {

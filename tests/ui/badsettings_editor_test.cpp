@@ -211,7 +211,9 @@ TEST_F(BadSettingsEditorTest, StoredValuesOfTheWrongTypeOrRangeGiveDefaultsAndTh
   EXPECT_EQ(Stored("volume").toInt(), 8000);
   EXPECT_EQ(Stored("selectiontype").toInt(), 1);
   EXPECT_EQ(Stored("mrucount").toInt(), 2);
-  EXPECT_EQ(Stored("mruitem1").toString(), kept);
+  // The file opened last is first.
+  EXPECT_EQ(Stored("mruitem0").toString(), kept);
+  EXPECT_EQ(Stored("mruitem1").toString(), tone_);
 }
 
 TEST_F(BadSettingsEditorTest, ASettingsFileThatIsNotASettingsFileGivesDefaultsAndIsReplacedAtTheClose) {

@@ -75,8 +75,12 @@ class TTestPrompts : public TMainPrompts {
   QStringList AskOpenFiles(const QStringList& filters) override {
     return openFiles ? openFiles() : dialogs_.AskOpenFiles(filters);
   }
-  QString AskSaveName(const QStringList& filters, int& filterIndex) override {
-    return saveName ? saveName(filters, filterIndex) : dialogs_.AskSaveName(filters, filterIndex);
+  // The name the last save dialog was to show filled in.
+  QString suggestedName;
+
+  QString AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) override {
+    suggestedName = suggested;
+    return saveName ? saveName(filters, filterIndex) : dialogs_.AskSaveName(filters, filterIndex, suggested);
   }
   bool AskOverwrite(const QString& text) override {
     return overwrite ? overwrite(text) : dialogs_.AskOverwrite(text);

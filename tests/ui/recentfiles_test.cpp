@@ -12,18 +12,21 @@
 namespace sonvale {
 namespace {
 
-TEST(RecentFiles, PushAddsAtTheTopKeepsFiveAndLeavesAKnownFileInPlace) {
+TEST(RecentFiles, PushAddsAtTheTopKeepsFiveAndMovesAReopenedFileToTheTop) {
   TRecentFiles list;
   EXPECT_TRUE(list.Push("/a.wav"));
   EXPECT_TRUE(list.Push("/b.wav"));
   EXPECT_TRUE(list.Push("/c.wav"));
   EXPECT_EQ(list.Items(), QStringList({"/c.wav", "/b.wav", "/a.wav"}));
 
-  EXPECT_FALSE(list.Push("/A.WAV")) << "letter case does not make a new file";
-  EXPECT_EQ(list.Items(), QStringList({"/c.wav", "/b.wav", "/a.wav"}));
+  EXPECT_FALSE(list.Push("/c.wav")) << "the top file stays where it is";
+  EXPECT_TRUE(list.Push("/A.WAV")) << "letter case does not make a new file";
+  EXPECT_EQ(list.Items(), QStringList({"/A.WAV", "/c.wav", "/b.wav"}));
+  EXPECT_TRUE(list.Push("/b.wav"));
+  EXPECT_EQ(list.Items(), QStringList({"/b.wav", "/A.WAV", "/c.wav"}));
 
   for (const char* file : {"/d.wav", "/e.wav", "/f.wav"}) list.Push(file);
-  EXPECT_EQ(list.Items(), QStringList({"/f.wav", "/e.wav", "/d.wav", "/c.wav", "/b.wav"}));
+  EXPECT_EQ(list.Items(), QStringList({"/f.wav", "/e.wav", "/d.wav", "/b.wav", "/A.WAV"}));
 
   // A hand-edited longer list is cut back to five by the next push.
   list.SetItems({"/1", "/2", "/3", "/4", "/5", "/6", "/7"});

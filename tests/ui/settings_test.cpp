@@ -42,6 +42,8 @@ TEST_F(Settings, AFirstStartRunsWithDefaultsAndMakesItsFolders) {
   EXPECT_EQ(cfg.colors.scalecolor, 0xFF00000Fu);
   EXPECT_EQ(cfg.width, -1);
   EXPECT_EQ(cfg.height, -1);
+  EXPECT_EQ(cfg.left, TConfig::kNoPosition);
+  EXPECT_EQ(cfg.top, TConfig::kNoPosition);
   EXPECT_EQ(cfg.pcard, 0);
   EXPECT_EQ(cfg.volume, 8000);
   EXPECT_EQ(cfg.savefilterindex, 0);
@@ -64,6 +66,8 @@ TEST_F(Settings, EveryValueComesBackAfterSaveAndLoad) {
                   0x000A0B0C, 0x00FFFFFF, 0x000D0E0F, 0x00102030};
   saved.width = 1024;
   saved.height = 700;
+  saved.left = -1200;  // a screen left of the first
+  saved.top = 40;
   saved.pcard = 3;
   saved.volume = 1;
   saved.savefilterindex = 4;
@@ -82,6 +86,8 @@ TEST_F(Settings, EveryValueComesBackAfterSaveAndLoad) {
   ExpectSameColors(loaded.colors, saved.colors);
   EXPECT_EQ(loaded.width, 1024);
   EXPECT_EQ(loaded.height, 700);
+  EXPECT_EQ(loaded.left, -1200);
+  EXPECT_EQ(loaded.top, 40);
   EXPECT_EQ(loaded.pcard, 3);
   EXPECT_EQ(loaded.volume, 1);
   EXPECT_EQ(loaded.savefilterindex, 0) << "the save filter lives for one run only";
@@ -141,6 +147,8 @@ TEST_F(Settings, AWrongOrOutOfRangeValueKeepsItsDefaultAndTheRestIsRead) {
       {"width", 0, width, -1},
       {"width", -7, width, -1},
       {"height", "tall", [](const TConfig& c) { return c.height; }, -1},
+      {"left", "far", [](const TConfig& c) { return c.left; }, TConfig::kNoPosition},
+      {"top", 12, [](const TConfig& c) { return c.top; }, TConfig::kNoPosition},  // no left beside it
       {"backcolor1", 0x12345678, backcolor1, 0x00996C41},
       {"backcolor1", -16777216 + 0x100, backcolor1, 0x00996C41},  // 0xFF000100: no system colour
       {"backcolor1", "4278190095", backcolor1, 0xFF00000F},       // the unsigned spelling

@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <algorithm>
 
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/common/productname.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
+#include "ui/mainwindow/startpanel.h"
 #include "ui/settings/programfiles.h"
 #include "ui/host/qthost.h"
 #include "ui/update/versioncheck.h"
@@ -145,9 +147,28 @@ QStringList TMainWindow::SaveFilters() const {
   return filters;
 }
 
+QString TMainWindow::SuggestedSaveName(const Twavefile& document, int& filterIndex) const {
+  const QFileInfo file(QString::fromStdString(document.FileName));
+  // A new document has only its name: the dialog keeps the folder last used.
+  if (!file.isAbsolute()) return file.fileName();
+  // A file a writer writes is offered under its own name and type; another (read only) under its name
+  // with the extension of the type the dialog opens on.
+  const QString extension = file.suffix().toLower();
+  for (int i = 0; i < encoders_.Count(); ++i) {
+    if (QString::fromStdString(encoders_.ClassAt(i).extension) == extension) {
+      filterIndex = i + 1;
+      return file.absoluteFilePath();
+    }
+  }
+  const int type = std::clamp(filterIndex, 1, encoders_.Count()) - 1;
+  return file.absolutePath() + "/" + file.completeBaseName() + "." +
+         QString::fromStdString(encoders_.ClassAt(type).extension);
+}
+
 void TMainWindow::SaveAsChild(TMDIChild& child) {
   int filterIndex = saveFilterIndex_;
-  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex);
+  const QString suggested = SuggestedSaveName(child.Document(), filterIndex);
+  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex, suggested);
   if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
   SaveAsTo(child, chosen, filterIndex);
 }
@@ -191,7 +212,7 @@ void TMainWindow::SaveSelectedCommand() {
   if (child == nullptr || !child->View().HasSelection()) return;
   // The dialog opens on the type it last had; a Save Selected As does not change the remembered one.
   int filterIndex = saveFilterIndex_;
-  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex);
+  const QString chosen = prompts_->AskSaveName(SaveFilters(), filterIndex, QString());
   if (chosen.isEmpty() || filterIndex < 1 || filterIndex > encoders_.Count()) return;
   if (!SaveWriter(chosen, filterIndex)) return;
   const QString target = WithExtension(chosen, encoders_.ClassAt(filterIndex - 1).extension);
@@ -312,6 +333,7 @@ void TMainWindow::RefreshRecentMenu() {
   auto chosen = [this](const QString& file) { Run([this, file] { OpenRecent(file); }); };
   FillRecentMenu(*fileMenu_, recent_, Action(TCommand::ExitAction), true, chosen);
   FillRecentMenu(*recentPopup_, recent_, nullptr, false, chosen);
+  startPanel_->SetRecentFiles(recent_.Items().mid(0, TRecentFiles::kMaxCount));
 }
 
 void TMainWindow::OpenRecent(const QString& file) {

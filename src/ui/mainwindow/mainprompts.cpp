@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 
@@ -34,8 +35,10 @@ QStringList TDialogPrompts::AskOpenFiles(const QStringList& filters) {
   return dialog.selectedFiles();
 }
 
-QString TDialogPrompts::AskSaveName(const QStringList& filters, int& filterIndex) {
-  QFileDialog dialog(&window_, QCoreApplication::translate("TMainPrompts", "Save As"), lastFolder_);
+QString TDialogPrompts::AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) {
+  const QFileInfo name(suggested);
+  const QString folder = !suggested.isEmpty() && name.isAbsolute() ? name.absolutePath() : lastFolder_;
+  QFileDialog dialog(&window_, QCoreApplication::translate("TMainPrompts", "Save As"), folder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
   dialog.setNameFilters(filters);
@@ -47,6 +50,7 @@ QString TDialogPrompts::AskSaveName(const QStringList& filters, int& filterIndex
   };
   typeChanged(dialog.selectedNameFilter());
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChanged);
+  if (!suggested.isEmpty()) dialog.selectFile(name.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   lastFolder_ = dialog.directory().absolutePath();

@@ -24,8 +24,9 @@ class TMainPrompts {
   // The open dialog over `filters`: the chosen files, empty on cancel.
   virtual QStringList AskOpenFiles(const QStringList& filters) = 0;
   // The save dialog over `filters`: the chosen file name (empty on cancel); `filterIndex` (1-based) is
-  // preselected and takes the chosen type.
-  virtual QString AskSaveName(const QStringList& filters, int& filterIndex) = 0;
+  // preselected and takes the chosen type. `suggested` is the name filled in: a full path opens the dialog
+  // in its folder; a bare name (or none) keeps the folder last used.
+  virtual QString AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) = 0;
   // "This file ... already exists. Overwrite?": true for Yes.
   virtual bool AskOverwrite(const QString& text) = 0;
   // The save question of the closing document window `child`.
@@ -47,7 +48,7 @@ class TDialogPrompts : public TMainPrompts {
   TDialogPrompts(QWidget& window, TDocumentHost& host, const TEncManager& encoders);
 
   QStringList AskOpenFiles(const QStringList& filters) override;
-  QString AskSaveName(const QStringList& filters, int& filterIndex) override;
+  QString AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) override;
   bool AskOverwrite(const QString& text) override;
   TSaveAnswer AskSave(TMDIChild& child, const QString& text, bool offerNoToAll) override;
   bool AskNewFormat(int& sampleRate, int& channels) override;

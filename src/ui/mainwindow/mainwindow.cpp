@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +40,7 @@
 #include "ui/settings/programfiles.h"
 #include "ui/dialogs/settings/settingsdialog.h"
 #include "ui/dialogs/shell/shortcutsdialog.h"
+#include "ui/mainwindow/startpanel.h"
 #include "ui/update/versioncheck.h"
 #include "audio/player.h"
 #include "ui/host/qthost.h"
@@ -84,15 +87,13 @@ TMainWindow::TMainWindow(QWidget* parent)
   LoadProfiles();
   CreateMenus();
   CreateToolBar();
+  CreateStartPanel();
   RefreshRecentMenu();
   CreateBottomPanel();
   CreateStatusBar();
   SetScaleMode(config.selectiontype != 0 ? 1 : 0);
 
-  if (config.width != -1 && config.height != -1)
-    resize(config.width, config.height);
-  else
-    resize(907, 532 + menuBar()->sizeHint().height());
+  PlaceWindow();
   volume_->setValue(config.volume);
   SetupToolbar(config.toolbarmode == 0);
 
@@ -255,6 +256,47 @@ void TMainWindow::CreateBottomPanel() {
   setCentralWidget(central);
 }
 
+void TMainWindow::CreateStartPanel() {
+  startPanel_ = new TStartPanel(mdi_->viewport());
+  connect(startPanel_, &TStartPanel::recentChosen, this,
+          [this](const QString& file) { Run([this, file] { OpenRecent(file); }); });
+  QAction* open = Action(TCommand::OpenAction);
+  const auto showKey = [this, open] { startPanel_->SetOpenShortcut(open->shortcut()); };
+  showKey();
+  // The Open key follows the Keyboard Shortcuts dialog (and Play's moves, which never touch Open).
+  connect(open, &QAction::changed, this, showKey);
+  UpdateStartPanel();
+}
+
+void TMainWindow::UpdateStartPanel() {
+  startPanel_->setGeometry(mdi_->viewport()->rect());
+  startPanel_->setVisible(Children().isEmpty());
+}
+
+void TMainWindow::PlaceWindow() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+  if (config.width != -1 && config.height != -1)
+    resize(config.width, config.height);
+  else if (available.isValid())
+    resize(available.size() * 2 / 3);  // the minimum size still holds on a small screen
+  else
+    resize(907, 532 + menuBar()->sizeHint().height());
+  // The stored place only while some screen still shows a good part of the window: a screen that was
+  // unplugged must not leave it out of reach.
+  if (config.left != TConfig::kNoPosition && config.top != TConfig::kNoPosition) {
+    const QRect stored(QPoint(config.left, config.top), size());
+    for (const QScreen* each : QGuiApplication::screens()) {
+      const QRect shown = each->availableGeometry().intersected(stored);
+      if (shown.width() >= 100 && shown.height() >= 50) {
+        move(stored.topLeft());
+        return;
+      }
+    }
+  }
+  if (available.isValid()) move(available.center() - QPoint(width() / 2, height() / 2));
+}
+
 void TMainWindow::CreateStatusBar() {
   statusBar()->setObjectName("StatusBar");
   cursorPanel_ = new QLabel(statusBar());
@@ -360,6 +402,7 @@ TMDIChild* TMainWindow::AddChild() {
     QTimer::singleShot(0, this, [this, state] { ChildDestroyed(state); });
   });
   mdi_->addSubWindow(child);
+  UpdateStartPanel();
   // A new window shows no selection until its document has audio.
   selstart_->setText(PositionZeroText());
   selstop_->setText(PositionZeroText());
@@ -404,6 +447,7 @@ TMDIChild* TMainWindow::OpenDocument(const QString& fileName) {
 void TMainWindow::ChildActivated(QMdiSubWindow* window) {
   auto* child = qobject_cast<TMDIChild*>(window);
   if (child == nullptr) {
+    UpdateStartPanel();
     if (Children().isEmpty()) {
       setWindowTitle(kProductName);
       bottom_->CursorDisplay().setText("00:00:00.000");
@@ -429,6 +473,7 @@ void TMainWindow::ChildActivated(QMdiSubWindow* window) {
 
 void TMainWindow::ChildDestroyed(int state) {
   if (noToAllAnswered_) return;
+  UpdateStartPanel();
   ArrangeChilds(state);
   UpdateActions();
 }
@@ -488,7 +533,16 @@ void TMainWindow::showEvent(QShowEvent* event) {
   });
 }
 
+void TMainWindow::ReceiveHandOver(const QStringList& files) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  Run([this, files] { OpenFiles(files); });
+}
+
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mdi_->viewport() && event->type() == QEvent::Resize && startPanel_ != nullptr)
+    startPanel_->setGeometry(mdi_->viewport()->rect());
   // Tiled windows keep filling the area when the main window changes size.
   if (watched == mdi_->viewport() && event->type() == QEvent::Resize && config.layout == 1) {
     const QList<TMDIChild*> children = Children();
@@ -539,6 +593,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   config.volume = volume_->value();
   config.width = width();
   config.height = height();
+  config.left = x();
+  config.top = y();
   SaveSettings(config, recent_);
   versionCheck_.reset();
   SaveShortcutsFile();

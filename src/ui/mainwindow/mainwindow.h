@@ -56,6 +56,7 @@ class TFilePropertiesDialog;
 class TTagsDialog;
 class TSettingsDialog;
 class TShortcutsDialog;
+class TStartPanel;
 class TVersionCheck;
 class TQtHost;
 class TVUMeter;
@@ -75,6 +76,9 @@ class TMainWindow : public QMainWindow {
   void SetRecoverable(std::vector<std::unique_ptr<TDeadInstance>> dead) { recoverable_ = std::move(dead); }
   // Offers the claimed folders' documents, recovers or discards them as answered, and gives up the claims.
   void OfferRecovery();
+  // Files another start of the editor handed over: they open as Open would, and the window comes to the
+  // front (restored when minimised).
+  void ReceiveHandOver(const QStringList& files);
 
   // Opens `fileName` in a new document window, or brings the window that has it open (letter case ignored)
   // to the front. A name that does not exist does nothing, unless it holds characters that stand for bytes
@@ -163,6 +167,8 @@ class TMainWindow : public QMainWindow {
   QSlider& VolumeBar() { return *volume_; }
   QMenu& WindowMenu() { return *windowMenu_; }
   QToolBar& ToolBar() { return *toolBar_; }
+  // What the document area shows while no document is open.
+  TStartPanel& StartPanel() { return *startPanel_; }
   TQtHost& Host() { return *host_; }
   int UntitledCounter() const { return untitledCounter_; }
   TShortCut PlayShortCut() const { return playShortCut_; }
@@ -201,6 +207,11 @@ class TMainWindow : public QMainWindow {
   void CreateToolBar();
   void CreateBottomPanel();
   void CreateStatusBar();
+  void CreateStartPanel();
+  // The stored size and place, or about two thirds of the screen, centred, the first time.
+  void PlaceWindow();
+  // The start panel fills the document area while no document is open.
+  void UpdateStartPanel();
   void LoadShortcutsFile();
   void SaveShortcutsFile();
   void LoadProfiles();
@@ -222,6 +233,8 @@ class TMainWindow : public QMainWindow {
   QString NextUntitledName();
   void SaveChild(TMDIChild& child);
   void SaveAsChild(TMDIChild& child);
+  // The name Save As fills in for `document`, in its folder; may set `filterIndex` to its own type.
+  QString SuggestedSaveName(const Twavefile& document, int& filterIndex) const;
   void UpdateActions();
   // Undo and Redo name the operation they would take back or do again ("Undo Fade In").
   void ShowUndoCaptions(TMDIChild* child);
@@ -263,6 +276,7 @@ class TMainWindow : public QMainWindow {
   QToolButton* pickStop_ = nullptr;
   QSlider* volume_ = nullptr;
   QLabel* cursorPanel_ = nullptr;
+  TStartPanel* startPanel_ = nullptr;  // a child of the document area's viewport
   // The window's dialogs, each made on first use and kept.
   TDialogCache<TFrequencyForm> frequency_;
   TDialogCache<TSettingsDialog> settings_;

@@ -16,7 +16,9 @@ constexpr const char* kRecentEntryProperty = "sonvaleRecentEntry";
 }  // namespace
 
 bool TRecentFiles::Push(const QString& file) {
-  if (items_.contains(file, Qt::CaseInsensitive)) return false;
+  if (!items_.isEmpty() && items_.first() == file) return false;
+  // A reopened file moves to the top under the name it was opened by.
+  Remove(file);
   items_.prepend(file);
   while (items_.size() > kMaxCount) items_.removeLast();
   return true;

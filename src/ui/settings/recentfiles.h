@@ -31,8 +31,8 @@ class TRecentFiles {
   // Replaces the whole list as stored (used by loading the settings; no limit, no checks).
   void SetItems(QStringList items) { items_ = std::move(items); }
 
-  // Adds `file` at the top. A file already in the list (letter case ignored) keeps its place and nothing
-  // changes; otherwise the list is cut to kMaxCount entries. Returns whether the list changed.
+  // Puts `file` at the top: a file already in the list (letter case ignored) moves there, a new one is added
+  // and the list is cut to kMaxCount entries. Returns whether the list changed.
   bool Push(const QString& file);
 
   // Removes the first entry equal to `file` with letter case ignored. Returns whether one was removed.

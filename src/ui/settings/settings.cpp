@@ -162,6 +162,10 @@ void LoadSettings(TConfig& cfg, TRecentFiles& recent) {
   ReadInt32(settings, "height", -1, kAny, cfg.height);
   if (cfg.width == 0) cfg.width = -1;
   if (cfg.height == 0) cfg.height = -1;
+  // A position may be negative (a screen left of or above the first); only both together place the window.
+  ReadInt32(settings, "left", TConfig::kNoPosition + 1, kAny, cfg.left);
+  ReadInt32(settings, "top", TConfig::kNoPosition + 1, kAny, cfg.top);
+  if (cfg.left == TConfig::kNoPosition || cfg.top == TConfig::kNoPosition) cfg.left = cfg.top = TConfig::kNoPosition;
   ReadInt32(settings, "pcard", 0, kAny, cfg.pcard);
   recent.SetItems(ReadRecent(settings));
   ReadInt32(settings, "volume", 1, 10000, cfg.volume);
@@ -191,6 +195,10 @@ void SaveSettings(const TConfig& cfg, const TRecentFiles& recent) {
   settings.setValue("cursorcolor", color(cfg.colors.cursorcolor));
   settings.setValue("width", cfg.width);
   settings.setValue("height", cfg.height);
+  if (cfg.left != TConfig::kNoPosition && cfg.top != TConfig::kNoPosition) {
+    settings.setValue("left", cfg.left);
+    settings.setValue("top", cfg.top);
+  }
   settings.setValue("pcard", cfg.pcard);
   // Items at or above the new count may stay behind; the count keeps them from being read.
   settings.setValue("mrucount", recent.Count());

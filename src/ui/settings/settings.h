@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <limits>
 
 #include "ui/settings/recentfiles.h"
 #include "ui/update/updatedefaults.h"
@@ -21,6 +22,10 @@ struct TConfig {
   TViewColors colors;         // the eight waveform colours (32-bit, red in the lowest byte)
   int32_t width = -1;         // main window size; -1 = never stored
   int32_t height = -1;
+  // main window position (top-left of its frame); kNoPosition = never stored
+  static constexpr int32_t kNoPosition = std::numeric_limits<int32_t>::min();
+  int32_t left = kNoPosition;
+  int32_t top = kNoPosition;
   int32_t pcard = 0;            // index of the playback device
   int32_t volume = 8000;        // playback volume slider, 1 to 10000
   int32_t savefilterindex = 0;  // last filter of Save As; lives for one run, never stored
