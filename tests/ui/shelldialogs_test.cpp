@@ -424,6 +424,24 @@ TEST_F(ShortcutsDialogTest, CancelLeavesTheTableAndTheNextEditStartsFromIt) {
   EXPECT_EQ(openShown, "Ctrl+O");
 }
 
+// A newcomer who opens the dialog and types a command's name looks it up; nothing is reassigned.
+TEST_F(ShortcutsDialogTest, TypingRightAfterOpeningFiltersAndChangesNoShortcut) {
+  std::vector<TCommandShortCut> table = DefaultTable();
+  QStringList hotkeysAfterTyping;
+  auto typeAName = [&] {
+    ASSERT_EQ(dialog_.focusWidget(), dialog_.FilterBox());
+    QTest::keyClicks(dialog_.focusWidget(), "fade");
+    for (int row = 0; row < Table().rowCount(); ++row) hotkeysAfterTyping << Table().item(row, 1)->text();
+  };
+  EXPECT_TRUE(EditAndPress(dialog_, table, typeAName, &TShortcutsDialog::OkButton));
+  const std::vector<TCommandShortCut> defaults = DefaultTable();
+  ASSERT_EQ(table.size(), defaults.size());
+  for (size_t i = 0; i < table.size(); ++i)
+    EXPECT_EQ(table[i].shortcut, defaults[i].shortcut) << defaults[i].name.toStdString();
+  EXPECT_FALSE(hotkeysAfterTyping.contains("E"));
+  EXPECT_FALSE(hotkeysAfterTyping.contains("F"));
+}
+
 TEST_F(ShortcutsDialogTest, OkWritesEveryCommandBackInCommandListOrder) {
   // Given out of order and without Stop, the table comes back complete and in command-list order.
   std::vector<TCommandShortCut> table = {

@@ -128,7 +128,8 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
       reset_(new QPushButton(tr("Reset to defaults"), this)) {
   setWindowTitle(tr("Keyboard Shortcuts"));
   setModal(true);
-  resize(445, 439);
+  // Wide enough for the longest command name beside its shortcut.
+  resize(560, 520);
   setMinimumSize(390, 300);
 
   showError = [this](const QString& text) {
@@ -208,7 +209,8 @@ TShortcutsDialog::TShortcutsDialog(QWidget* parent)
 
 bool TShortcutsDialog::Edit(std::vector<TCommandShortCut>& table) {
   Fill(table);
-  table_->setFocus();
+  // Typing starts in the filter: a key pressed at the table would become a command's shortcut at once.
+  filter_->setFocus();
   if (exec() != QDialog::Accepted) return false;
   table = Shortcuts();
   return true;

@@ -15,6 +15,7 @@
 // holds makes the dialog ask which row keeps it).
 //
 // The commands are listed by their words without the menus' mnemonic marks. The filter box above the table
+// has the focus when the dialog opens, so that typing looks a command up instead of changing one; it
 // shows only the rows whose command or shortcut contains its text; "Reset to defaults" gives every row the
 // command list's default shortcut (kept only on OK, like every other change).
 #pragma once
