@@ -100,14 +100,14 @@ void AddVolumeDialogs(TEffectDialogRegistry& registry) {
     if (ok) AsKind<TAmplify>(effect).percent = dialog.Value();
     return ok;
   });
-  registry.Add<TLoudness>([](TEffectDialogs& dialogs, TEffect& effect, bool hasSelection,
-                              const TEffectPreview&) {
-    auto& dialog = dialogs.Dialog<Tloudnesssettings>();
-    const TLoudnessReadingRun readings(*dialog.Readings(), effect.Context.document, hasSelection);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    AsKind<TLoudness>(effect).position = dialog.Value();
-    return true;
-  });
+  registry.Add<TLoudness>(
+      [](TEffectDialogs& dialogs, TEffect& effect, bool hasSelection, const TEffectPreview&) {
+        auto& dialog = dialogs.Dialog<Tloudnesssettings>();
+        const TLoudnessReadingRun readings(*dialog.Readings(), effect.Context.document, hasSelection);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        AsKind<TLoudness>(effect).position = dialog.Value();
+        return true;
+      });
 }
 
 }  // namespace sonvale
