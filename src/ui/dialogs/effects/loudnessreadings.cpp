@@ -25,13 +25,11 @@ TLoudnessReadings::TLoudnessReadings(QWidget* parent)
 }
 
 void TLoudnessReadings::Clear() {
-  measuring_ = false;
   reading_.reset();
   hide();
 }
 
 void TLoudnessReadings::ShowMeasuring() {
-  measuring_ = true;
   reading_.reset();
   measured_->setText(tr("Measuring..."));
   ShowPeak();
@@ -39,7 +37,6 @@ void TLoudnessReadings::ShowMeasuring() {
 }
 
 void TLoudnessReadings::ShowReading(const std::optional<TLoudnessReading>& reading) {
-  measuring_ = false;
   reading_ = reading;
   if (!reading)
     measured_->setText(tr("Measured: the audio could not be read"));

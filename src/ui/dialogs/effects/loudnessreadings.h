@@ -46,7 +46,6 @@ class TLoudnessReadings : public QWidget {
   QLabel* measured_;
   QLabel* peak_;
   QLabel* clip_;
-  bool measuring_ = false;
   std::optional<TLoudnessReading> reading_;
   double target_ = 0.0;
 };
