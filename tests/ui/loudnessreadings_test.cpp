@@ -77,7 +77,7 @@ TEST_F(LoudnessReadingsTest, ShowTheMeasureAndThePeakAfterAsTheTargetMoves) {
     TLoudnessReadings& readings = *dialog.Readings();
     EXPECT_TRUE(readings.isVisible());
     EXPECT_EQ(readings.MeasuredLabel()->text(), "Measuring...");
-    EXPECT_FALSE(readings.PeakLabel()->isVisible());
+    EXPECT_EQ(readings.PeakLabel()->text(), "");
     EXPECT_FALSE(readings.ClipWarning()->isVisible());
     ASSERT_TRUE(Measured(dialog));
     EXPECT_EQ(readings.MeasuredLabel()->text(), "Measured: " + OneDecimal(expected.lufs) + " LUFS");
@@ -105,6 +105,9 @@ TEST_F(LoudnessReadingsTest, ShowTheMeasureAndThePeakAfterAsTheTargetMoves) {
     const double over = peakDb - 1.0 - expected.lufs;
     EXPECT_GE(shown, over);
     EXPECT_LT(shown, over + 0.1 + 1e-9);
+    TypeTarget(dialog, QStringLiteral("-23"));  // and back under full scale
+    EXPECT_TRUE(readings.PeakLabel()->isVisible());
+    EXPECT_FALSE(readings.ClipWarning()->isVisible());
     dialog.OkButton()->click();
   }));
 }
@@ -163,7 +166,7 @@ TEST_F(LoudnessReadingsTest, SomethingTooQuietHasNoPeakAfter) {
   Run(*faint, false, [&](Tloudnesssettings& dialog) {
     ASSERT_TRUE(Measured(dialog));
     EXPECT_EQ(dialog.Readings()->MeasuredLabel()->text(), "Measured: too quiet to measure");
-    EXPECT_FALSE(dialog.Readings()->PeakLabel()->isVisible());
+    EXPECT_EQ(dialog.Readings()->PeakLabel()->text(), "");
     EXPECT_FALSE(dialog.Readings()->ClipWarning()->isVisible());
     dialog.CancelButton()->click();
   });

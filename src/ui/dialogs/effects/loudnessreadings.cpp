@@ -64,10 +64,11 @@ void TLoudnessReadings::ShowPeak() {
   if (clips) {
     // Rounded up, so that a peak just above full scale never reads as "+0.0".
     clip_->setText(tr("The result will clip: peak %1 dBFS").arg(Decibels(std::ceil(*after * 10.0) / 10.0)));
-  } else if (after) {
-    peak_->setText(tr("Peak after: %1 dBFS").arg(Decibels(*after)));
+  } else {
+    peak_->setText(after ? tr("Peak after: %1 dBFS").arg(Decibels(*after)) : QString());
   }
-  peak_->setVisible(after && !clips);
+  // An empty peak line keeps its room, so the dialog does not grow when the reading arrives.
+  peak_->setVisible(!clips);
   clip_->setVisible(clips);
 }
 

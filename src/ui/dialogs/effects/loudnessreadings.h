@@ -34,7 +34,7 @@ class TLoudnessReadings : public QWidget {
   void SetTarget(double lufs);
 
   QLabel* MeasuredLabel() const { return measured_; }
-  // "Peak after: ...": shown once there is a peak and it stays at or below full scale.
+  // "Peak after: ...": empty until there is a peak, hidden while the warning shows.
   QLabel* PeakLabel() const { return peak_; }
   // "The result will clip: ...": shown instead of the peak above full scale.
   QLabel* ClipWarning() const { return clip_; }
