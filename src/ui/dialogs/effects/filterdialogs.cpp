@@ -107,6 +107,11 @@ Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
   level("+12", Qt::AlignTop);
   level(QT_TR_NOOP("0dB"), Qt::AlignVCenter);
   level("-12", Qt::AlignBottom);
+  auto* unit = new QLabel(tr("dB"), EffectGroup());
+  unit->setFont(small);
+  grid->addWidget(unit, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
+  // Wide enough for "-12.0" in the small font, and no wider: 31 of them stand in one row.
+  const int boxWidth = QFontMetrics(small).horizontalAdvance(QStringLiteral("-12.0")) + 8;
   for (int band = 1; band <= kBands; ++band) {
     auto* bar = new QSlider(Qt::Vertical, EffectGroup());
     bar->setObjectName(QStringLiteral("b%1Bar").arg(band));
@@ -125,8 +130,18 @@ Teqsettings::Teqsettings(QWidget* parent) : TEffectForm(parent) {
     label->setFont(small);
     label->setAlignment(Qt::AlignHCenter);
     label->setMinimumWidth(QFontMetrics(small).horizontalAdvance(QStringLiteral("1.0K")) + 2);
+    // The band's gain as a number: up on the bar (a lower position) is a higher gain.
+    auto* edit = new TParamSpinBox(*bar, 1, TParamUnit::None, TParamScale::Negated(1), 0.1, EffectGroup());
+    edit->setObjectName(QStringLiteral("b%1Edit").arg(band));
+    edit->setFont(small);
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFixedWidth(boxWidth);
+    edit->setToolTip(bar->toolTip());
+    edits_[static_cast<size_t>(band - 1)] = edit;
     grid->addWidget(bar, 0, band, Qt::AlignHCenter);
     grid->addWidget(label, 1, band);
+    grid->addWidget(edit, 2, band, Qt::AlignHCenter);
     connect(bar, &QSlider::valueChanged, this, [this, band] { ParamChanged(band); });
   }
   EffectGroup()->setStyleSheet(

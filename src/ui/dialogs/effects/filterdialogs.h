@@ -1,5 +1,5 @@
 // The filter dialogs: "Biquad Filter" (type, frequency, Q and gain over the response drawing) and the
-// "1/3 Octave Graphic Equalizer" (31 vertical bars). Both preview.
+// "1/3 Octave Graphic Equalizer" (31 vertical bars, each with its gain in a box). Both preview.
 #pragma once
 
 #include <array>
@@ -64,11 +64,14 @@ class Teqsettings : public TEffectForm {
   TValue Value() const;
   // The bar of band k (1..31), its tag.
   QSlider* Bar(int band) const { return bars_[static_cast<size_t>(band - 1)]; }
+  // The box under the bar of band k: the band's gain in dB, typed or following the bar.
+  TParamSpinBox* Edit(int band) const { return edits_[static_cast<size_t>(band - 1)]; }
   // Every bar back to 0 dB.
   void Reset();
 
  private:
   std::array<QSlider*, kBands> bars_{};
+  std::array<TParamSpinBox*, kBands> edits_{};
 };
 
 }  // namespace sonvale

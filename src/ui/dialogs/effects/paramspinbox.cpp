@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 
 namespace sonvale {
@@ -34,6 +35,13 @@ TParamScale TParamScale::Linear(int decimals) {
           [scale](double shown) { return static_cast<int>(std::lround(shown * scale)); }};
 }
 
+TParamScale TParamScale::Negated(int decimals) {
+  const TParamScale linear = Linear(decimals);
+  // 0 − x rather than −x: position 0 shows as 0.0, never as -0.0.
+  return {[linear](int position) { return 0.0 - linear.shown(position); },
+          [linear](double shown) { return linear.position(-shown); }};
+}
+
 TParamScale TParamScale::PercentAsDecibels() {
   return {[](int percent) { return 20.0 * std::log10(percent / 100.0); },
           [](double db) { return static_cast<int>(std::lround(100.0 * std::pow(10.0, db / 20.0))); }};
@@ -51,7 +59,8 @@ TParamSpinBox::TParamSpinBox(QSlider& bar, int decimals, TParamUnit unit, TParam
   setAccelerated(true);
   auto showRange = [this](int min, int max) {
     const QSignalBlocker quiet(this);
-    setRange(scale_.shown(min), scale_.shown(max));
+    const auto [low, high] = std::minmax({scale_.shown(min), scale_.shown(max)});
+    setRange(low, high);
     ShowPosition(bar_.value());
   };
   showRange(bar.minimum(), bar.maximum());
@@ -76,7 +85,9 @@ void TParamSpinBox::stepBy(int steps) {
   QDoubleSpinBox::stepBy(steps);
   // Where the positions lie further apart than a step (a few percent at low gain), a step still moves the
   // bar.
-  if (steps != 0 && bar_.value() == before) bar_.setValue(before + (steps > 0 ? 1 : -1));
+  if (steps == 0 || bar_.value() != before) return;
+  const bool rising = scale_.shown(bar_.maximum()) >= scale_.shown(bar_.minimum());
+  bar_.setValue(before + ((steps > 0) == rising ? 1 : -1));
 }
 
 void TParamSpinBox::keyPressEvent(QKeyEvent* event) {

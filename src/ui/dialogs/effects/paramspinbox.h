@@ -19,13 +19,15 @@ enum class TParamUnit { None, Hz, Decibel, Milliseconds, Percent, Ratio, Lufs };
 // The unit's suffix as the box shows it (" dB", ":1", ...), translated; empty for None.
 QString UnitSuffix(TParamUnit unit);
 
-// How a box turns its bar's positions into the numbers it shows and back. `shown` rises with the position;
-// `position` gives the nearest position of a shown number.
+// How a box turns its bar's positions into the numbers it shows and back. `shown` rises with the position,
+// or falls all the way; `position` gives the nearest position of a shown number.
 struct TParamScale {
   std::function<double(int)> shown;
   std::function<int(double)> position;
   // Position ÷ 10^decimals (decimals 0 or 1).
   static TParamScale Linear(int decimals);
+  // −position ÷ 10^decimals: a bar whose lowest position is the highest value.
+  static TParamScale Negated(int decimals);
   // A bar in percent of full level shown as its gain in decibels: 20 log10(position ÷ 100).
   static TParamScale PercentAsDecibels();
 };

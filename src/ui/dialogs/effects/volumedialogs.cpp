@@ -71,7 +71,13 @@ Tamplifysettings::Tamplifysettings(QWidget* parent)
 
 Tloudnesssettings::Tloudnesssettings(QWidget* parent)
     : TPercentForm(parent, tr("Loudness"), tr("Target loudness (LUFS)"), -400, 0, -160,
-                   {1, TParamUnit::Lufs}) {}
+                   {1, TParamUnit::Lufs}),
+      readings_(new TLoudnessReadings(EffectGroup())) {
+  static_cast<QGridLayout*>(EffectGroup()->layout())->addWidget(readings_, 1, 0, 1, 3);
+  auto target = [this](int position) { readings_->SetTarget(position / 10.0); };
+  connect(bar_, &QSlider::valueChanged, this, target);
+  target(bar_->value());
+}
 
 void AddVolumeDialogs(TEffectDialogRegistry& registry) {
   registry.Add<TNormalize>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
@@ -94,12 +100,14 @@ void AddVolumeDialogs(TEffectDialogRegistry& registry) {
     if (ok) AsKind<TAmplify>(effect).percent = dialog.Value();
     return ok;
   });
-  registry.Add<TLoudness>([](TEffectDialogs& dialogs, TEffect& effect, bool, const TEffectPreview&) {
-    auto& dialog = dialogs.Dialog<Tloudnesssettings>();
-    if (dialog.exec() != QDialog::Accepted) return false;
-    AsKind<TLoudness>(effect).position = dialog.Value();
-    return true;
-  });
+  registry.Add<TLoudness>(
+      [](TEffectDialogs& dialogs, TEffect& effect, bool hasSelection, const TEffectPreview&) {
+        auto& dialog = dialogs.Dialog<Tloudnesssettings>();
+        const TLoudnessReadingRun readings(*dialog.Readings(), effect.Context.document, hasSelection);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        AsKind<TLoudness>(effect).position = dialog.Value();
+        return true;
+      });
 }
 
 }  // namespace sonvale

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/dialogs/effects/effectform.h"
+#include "ui/dialogs/effects/loudnessreadings.h"
 
 class QCheckBox;
 class QSlider;
@@ -58,11 +59,17 @@ class Tamplifysettings : public TPercentForm {
   explicit Tamplifysettings(QWidget* parent = nullptr);
 };
 
+// The target loudness, and under it what the effect will act on: its measured loudness and the peak the
+// result will have at the target (see TLoudnessReadingRun).
 class Tloudnesssettings : public TPercentForm {
   Q_OBJECT
 
  public:
   explicit Tloudnesssettings(QWidget* parent = nullptr);
+  TLoudnessReadings* Readings() const { return readings_; }
+
+ private:
+  TLoudnessReadings* readings_;
 };
 
 }  // namespace sonvale
