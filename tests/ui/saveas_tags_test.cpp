@@ -102,7 +102,7 @@ class SaveAsTagsTest : public MainWindowTest {
     return *child;
   }
 
-  // Save As `name` in the audio folder, with the save dialog's type picked by the name's extension.
+  // Save As `name` in the out folder, with the save dialog's type picked by the name's extension.
   QString SaveAs(const QString& name) {
     const QString target = Root() + "/out/" + name;
     QDir().mkpath(Root() + "/out");
