@@ -103,7 +103,7 @@ bool TMP3Writer::SettingsFit(const TSettingsBlock& settings, const TWaveFormatEx
 
 void TMP3Writer::OpenOutput(const TSettingsBlock& record) {
   channels_ = Get(record, kModeField) == 3 ? 1 : 2;
-  // Read and write: the VBR header is written into the first frame once the stream is complete.
+  // Read and write: the info frame is written into the first frame once the stream is complete.
   output_.Open(OutputPath());
   lame_ = lame_init();
   if (lame_ == nullptr) throw std::runtime_error("Can not create MP3 compressor");
@@ -118,8 +118,10 @@ void TMP3Writer::OpenOutput(const TSettingsBlock& record) {
   const int method = Get(record, kVbrMethod);
   const int bitrate = Get(record, kBitrate);
   const int maxBitrate = Get(record, kMaxBitrate);
-  vbrTag_ = Get(record, kWriteVbrHeader) != 0;
-  lame_set_bWriteVbrTag(lame_, vbrTag_);
+  // Every file gets LAME's info frame ("Info" for CBR, "Xing" for VBR and ABR): it holds the frame count,
+  // the encoder delay and the padding that players need for the exact length and for gapless playback. The
+  // record's VBR-header field is still written and read as before, but no longer turns the frame off.
+  lame_set_bWriteVbrTag(lame_, 1);
   if (Get(record, kEnableVbr) == 0) {
     lame_set_VBR(lame_, vbr_off);
     lame_set_brate(lame_, bitrate);
@@ -162,12 +164,10 @@ void TMP3Writer::FinishOutput() {
   const int tail = lame_encode_flush(lame_, out_.data(), static_cast<int>(out_.size()));
   if (tail < 0) throw std::runtime_error("MP3 Encoder error!");
   output_.Write(out_.data(), static_cast<size_t>(tail));
-  if (vbrTag_) {
-    // The VBR header goes into the first frame, which LAME kept free for it.
-    const size_t size = lame_get_lametag_frame(lame_, out_.data(), out_.size());
-    if (size == 0 || size > out_.size()) throw std::runtime_error("MP3 Encoder error!");
-    if (!output_.PutAt(0, out_.data(), size)) output_.Check();
-  }
+  // The info frame goes into the first frame, which LAME kept free for it.
+  const size_t size = lame_get_lametag_frame(lame_, out_.data(), out_.size());
+  if (size == 0 || size > out_.size()) throw std::runtime_error("MP3 Encoder error!");
+  if (!output_.PutAt(0, out_.data(), size)) output_.Check();
   output_.Close();
 }
 

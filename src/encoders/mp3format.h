@@ -2,8 +2,9 @@
 //
 // The settings block is the encoder configuration record of the BladeEnc-style interface (349 bytes, the
 // fields at their classic offsets), and LAME is configured from it: constant, variable or average bitrate,
-// the bitrate lists of the sample rate, VBR quality, CRC and the VBR header for VBR only. Samples go to LAME
-// as 16-bit PCM.
+// the bitrate lists of the sample rate, VBR quality and CRC. Every file starts with LAME's info frame (Xing
+// or Info, with the encoder delay and padding), whatever the record's VBR-header field says. Samples go to
+// LAME as 16-bit PCM.
 #pragma once
 
 #include <vector>
@@ -62,7 +63,7 @@ class TMP3Writer : public TAudioWriter {
     return "Could not create MP3 file: " + FinalName();
   }
   int WriteSamples(const void* samples, int64_t bytes) override;
-  // LAME's last frames, the VBR header into the first frame, and the close.
+  // LAME's last frames, the info frame into the first frame, and the close.
   void FinishOutput() override;
 
  private:
@@ -70,7 +71,6 @@ class TMP3Writer : public TAudioWriter {
   int channels_ = 2;
   lame_global_struct* lame_ = nullptr;
   TOutputFile output_;
-  bool vbrTag_ = false;
   std::vector<short> pcm_;
   std::vector<unsigned char> out_;
 };

@@ -245,7 +245,7 @@ TEST_F(WritersTest, Mp3RecordsAndHeaders) {
   EXPECT_EQ(v, 3);
   EXPECT_EQ(TMP3Writer::BitrateTable(22050).front(), 160);
 
-  // a VBR file carries the Xing header, a CBR file does not
+  // a VBR file carries the Xing header, a CBR file LAME's "Info" frame (mp3infoframe_test reads them through)
   const std::vector<float> tone = Tone(44100, 2, 44100);
   const std::string vbr = SaveAs<TMP3Writer>("vbr.mp3", tone, 44100, 2, [](TAudioWriter& w) {
     auto& m = dynamic_cast<TMP3Writer&>(w);
@@ -259,6 +259,7 @@ TEST_F(WritersTest, Mp3RecordsAndHeaders) {
   };
   EXPECT_NE(content(vbr).substr(0, 512).find("Xing"), std::string::npos);
   EXPECT_EQ(content(cbr).substr(0, 512).find("Xing"), std::string::npos);
+  EXPECT_NE(content(cbr).substr(0, 512).find("Info"), std::string::npos);
 
   // a mono document saved again at the same rate reuses its options; stereo asks again
   Options options;

@@ -49,13 +49,17 @@ void Choose(QComboBox* list, const QString& text) {
   list->setCurrentIndex(index);
 }
 
-const QStringList kHighRates = {"320", "256", "224", "192", "160", "128", "112",
-                                "96",  "80",  "64",  "56",  "48",  "40",  "32"};
-const QStringList kMiddleRates = {"160", "144", "128", "112", "96", "80", "64",
-                                  "56",  "48",  "40",  "32",  "24", "16", "8"};
-const QStringList kLowRates = {"128", "112", "96", "80", "64", "56", "48", "40", "32", "24", "16", "8"};
-const QStringList kInitialRates = {"320", "256", "224", "192", "160", "128", "112", "96",
-                                   "80",  "64",  "56",  "48",  "40",  "32",  "16"};
+// The MP3 dialog's bitrate entries, as shown: each with its unit.
+QStringList Kbit(const std::vector<int>& rates) {
+  QStringList texts;
+  for (const int rate : rates) texts << QString("%1 kbit/s").arg(rate);
+  return texts;
+}
+
+const QStringList kHighRates = Kbit({320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32});
+const QStringList kMiddleRates = Kbit({160, 144, 128, 112, 96, 80, 64, 56, 48, 40, 32, 24, 16, 8});
+const QStringList kLowRates = Kbit({128, 112, 96, 80, 64, 56, 48, 40, 32, 24, 16, 8});
+const QStringList kInitialRates = Kbit({320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32, 16});
 
 TEST(MpegSettings, BitrateListsFollowTheSampleRateGroupOfEachOpening) {
   struct Case {
@@ -64,17 +68,17 @@ TEST(MpegSettings, BitrateListsFollowTheSampleRateGroupOfEachOpening) {
     QString bitrate, maxBitrate, average;
   };
   const Case cases[] = {
-      {{44100}, kHighRates, "320", "320", "320"},
-      {{32000}, kHighRates, "320", "320", "320"},
-      {{22050}, kMiddleRates, "160", "160", "160"},
-      {{16000}, kMiddleRates, "160", "160", "160"},
-      {{8000}, kLowRates, "128", "128", "128"},
-      {{11025}, kLowRates, "128", "128", "128"},
+      {{44100}, kHighRates, "320 kbit/s", "320 kbit/s", "320 kbit/s"},
+      {{32000}, kHighRates, "320 kbit/s", "320 kbit/s", "320 kbit/s"},
+      {{22050}, kMiddleRates, "160 kbit/s", "160 kbit/s", "160 kbit/s"},
+      {{16000}, kMiddleRates, "160 kbit/s", "160 kbit/s", "160 kbit/s"},
+      {{8000}, kLowRates, "128 kbit/s", "128 kbit/s", "128 kbit/s"},
+      {{11025}, kLowRates, "128 kbit/s", "128 kbit/s", "128 kbit/s"},
       // A rate outside the groups keeps what the lists held: first the lists the dialog was made with...
-      {{24000}, kInitialRates, "128", "320", "128"},
+      {{24000}, kInitialRates, "128 kbit/s", "320 kbit/s", "128 kbit/s"},
       // ...and after another rate, that rate's.
-      {{22050, 24000}, kMiddleRates, "160", "160", "160"},
-      {{24000, 8000}, kLowRates, "128", "128", "128"},
+      {{22050, 24000}, kMiddleRates, "160 kbit/s", "160 kbit/s", "160 kbit/s"},
+      {{24000, 8000}, kLowRates, "128 kbit/s", "128 kbit/s", "128 kbit/s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rates.back());
@@ -91,18 +95,18 @@ TEST(MpegSettings, BitrateListsFollowTheSampleRateGroupOfEachOpening) {
 TEST(MpegSettings, ChoicesSurviveReopeningAtTheSameRateButNotAtAnotherOfTheGroup) {
   Tmpegsettings dialog;
   dialog.Activate(44100);
-  Choose(dialog.BitrateBox(), "192");
-  Choose(dialog.MaxBitrateBox(), "256");
-  Choose(dialog.AverageBitrateBox(), "128");
+  Choose(dialog.BitrateBox(), "192 kbit/s");
+  Choose(dialog.MaxBitrateBox(), "256 kbit/s");
+  Choose(dialog.AverageBitrateBox(), "128 kbit/s");
   dialog.Activate(44100);
-  EXPECT_EQ(dialog.BitrateBox()->currentText(), "192");
-  EXPECT_EQ(dialog.MaxBitrateBox()->currentText(), "256");
-  EXPECT_EQ(dialog.AverageBitrateBox()->currentText(), "128");
+  EXPECT_EQ(dialog.BitrateBox()->currentText(), "192 kbit/s");
+  EXPECT_EQ(dialog.MaxBitrateBox()->currentText(), "256 kbit/s");
+  EXPECT_EQ(dialog.AverageBitrateBox()->currentText(), "128 kbit/s");
   // Same table, but the lists are built for the rate: a new rate starts again from the top.
   dialog.Activate(48000);
-  EXPECT_EQ(dialog.BitrateBox()->currentText(), "320");
-  EXPECT_EQ(dialog.MaxBitrateBox()->currentText(), "320");
-  EXPECT_EQ(dialog.AverageBitrateBox()->currentText(), "320");
+  EXPECT_EQ(dialog.BitrateBox()->currentText(), "320 kbit/s");
+  EXPECT_EQ(dialog.MaxBitrateBox()->currentText(), "320 kbit/s");
+  EXPECT_EQ(dialog.AverageBitrateBox()->currentText(), "320 kbit/s");
 }
 
 TEST(MpegSettings, EachModeShowsItsPageAndMaximumBitrateOnlyForVariableModes) {
@@ -333,7 +337,7 @@ TEST_F(WriterDialogsTest, EachDialogHandsItsChoicesToTheWriterAndOpensWithThemNe
        "MPEG Layer3 Settings",
        [](TWriterDialogs& d) {
          d.Mpeg().ModeBox()->setCurrentIndex(TMP3Writer::kAbr);
-         Choose(d.Mpeg().AverageBitrateBox(), "192");
+         Choose(d.Mpeg().AverageBitrateBox(), "192 kbit/s");
          return d.Mpeg().OkButton();
        },
        {{76, 192000}, {32, 11}, {80, 4}, {68, -1}, {64, 0}}},
@@ -344,7 +348,7 @@ TEST_F(WriterDialogsTest, EachDialogHandsItsChoicesToTheWriterAndOpensWithThemNe
        [](TWriterDialogs& d) {
          d.Mpeg().ModeBox()->setCurrentIndex(TMP3Writer::kVbr);
          d.Mpeg().QualityBar()->setValue(8);
-         Choose(d.Mpeg().MaxBitrateBox(), "256");
+         Choose(d.Mpeg().MaxBitrateBox(), "256 kbit/s");
          return d.Mpeg().OkButton();
        },
        {{72, 0}, {28, 256}, {32, -1}, {64, -1}, {68, -1}, {76, 0}, {80, 0}}},
@@ -354,7 +358,7 @@ TEST_F(WriterDialogsTest, EachDialogHandsItsChoicesToTheWriterAndOpensWithThemNe
        "MPEG Layer3 Settings",
        [](TWriterDialogs& d) {
          d.Mpeg().ModeBox()->setCurrentIndex(TMP3Writer::kCbr);
-         Choose(d.Mpeg().BitrateBox(), "64");
+         Choose(d.Mpeg().BitrateBox(), "64 kbit/s");
          d.Mpeg().CrcBox()->setChecked(true);
          return d.Mpeg().OkButton();
        },
@@ -457,7 +461,7 @@ TEST_F(WriterDialogsSaveTest, SaveAsWritesTheFormatWithTheOptionsChosenInItsDial
       {"song.mp3",
        "MPEG Layer3 Settings",
        [](TWriterDialogs& d) {
-         Choose(d.Mpeg().BitrateBox(), "192");
+         Choose(d.Mpeg().BitrateBox(), "192 kbit/s");
          return d.Mpeg().OkButton();
        },
        {"codec_name=mp3"},

@@ -5,10 +5,15 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/common/productname.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
+#include "ui/dialogs/encoders/pcmsettingsdialog.h"
+#include "ui/dialogs/encoders/tagsbutton.h"
+#include "ui/dialogs/encoders/writerdialogs.h"
 #include "ui/dialogs/shell/tagsdialog.h"
 #include "ui/mainwindow/startpanel.h"
 #include "ui/settings/programfiles.h"
@@ -17,6 +22,7 @@
 #include "ui/settings/settings.h"
 #include "ui/waveform/waveview.h"
 #include "engine/wavfile.h"
+#include "tags/tagwriter.h"
 
 namespace sonvale {
 
@@ -53,6 +59,25 @@ QString WithExtension(const QString& chosen, const std::string& extension) {
   if (!file.suffix().isEmpty()) return chosen;
   return file.absolutePath() + "/" + file.completeBaseName() + "." + QString::fromStdString(extension);
 }
+
+// While it lives, the writers' settings dialogs offer "Tags..." with `review`: the tags can be looked over
+// on the way to the file, without a step of their own.
+class TTagsOffer {
+ public:
+  TTagsOffer(TQtHost& host, std::function<void()> review) : host_(host) {
+    host_.WriterDialogs().SetTagsReview(review);
+    host_.PcmSettingsDialog().TagsButton()->SetAction(std::move(review));
+  }
+  ~TTagsOffer() {
+    host_.WriterDialogs().SetTagsReview({});
+    host_.PcmSettingsDialog().TagsButton()->SetAction({});
+  }
+  TTagsOffer(const TTagsOffer&) = delete;
+  TTagsOffer& operator=(const TTagsOffer&) = delete;
+
+ private:
+  TQtHost& host_;
+};
 
 }  // namespace
 
@@ -201,6 +226,11 @@ bool TMainWindow::SaveAsTo(TMDIChild& child, const QString& chosen, int filterIn
   if (QFileInfo::exists(target) && !prompts_->AskOverwrite(tr("This file %1 already exists. Overwrite?").arg(target)))
     return false;
   saveFilterIndex_ = filterIndex;
+  // What the Tags button changes is an undoable change of the document, made before the save reads the
+  // tags, so the file carries it; its Cancel leaves the tags alone and the settings dialog goes on.
+  std::optional<TTagsOffer> tagsOffer;
+  if (CanWriteMetadata("." + QFileInfo(target).suffix().toStdString()))
+    tagsOffer.emplace(*host_, [this, &child] { EditTagsCommand(child); });
   const bool saved = child.Document().SaveAs(target.toStdString());
   if (saved) child.UpdateCaption(QString::fromStdString(child.Document().FileName));
   UpdateActions();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
 #include <QStackedWidget>
@@ -17,8 +18,18 @@ namespace sonvale {
 namespace {
 
 // The lists as they stand before the first sample rate is known.
-const QStringList kInitialRates =
-    NumberTexts({320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32, 16});
+const std::vector<int> kInitialRates = {320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32, 16};
+
+int IndexOf(const std::vector<int>& rates, int rate) {
+  return static_cast<int>(std::find(rates.begin(), rates.end(), rate) - rates.begin());
+}
+
+// Fills a bitrate list: each entry shows its unit and keeps its number (kbit/s) as the item's data. The
+// writer takes the entry's index, as before.
+void FillRates(QComboBox* list, const std::vector<int>& rates) {
+  list->clear();
+  for (const int rate : rates) list->addItem(Tmpegsettings::tr("%1 kbit/s").arg(rate), rate);
+}
 
 // `widget` on a stack with an empty page after it: showing the empty page hides the widget but keeps its
 // room.
@@ -35,19 +46,25 @@ Tmpegsettings::Tmpegsettings(QWidget* parent)
     : TWriterDialog(tr("MPEG Layer3 Settings"), tr("  MP3 Settings  "), tr("&OK"), parent),
       pages_(new QStackedWidget(this)),
       crc_(new QCheckBox(tr("Checksum"), this)) {
+  // The rate the bitrate lists are built for, first: it explains which bitrates are offered.
+  rate_ = new QLabel(this);
+  rate_->setObjectName(QStringLiteral("samplerate"));
+  Rows()->addRow(tr("Sample Rate:"), rate_);
   // The list's order is the writer's mode: CBR, VBR, ABR.
   vbrmode_ =
       AddList(tr("Encoding Mode:"), "vbrmode",
               {tr("Constant Bitrate (CBR)"), tr("Variable Bitrate (VBR)"), tr("Average Bitrate (ABR)")},
               TMP3Writer::kCbr);
-  bitrate_ = AddList(tr("Bitrate:"), "bitrate", kInitialRates, kInitialRates.indexOf("128"));
+  bitrate_ = AddList(tr("Bitrate:"), "bitrate", {}, -1);
+  FillRates(bitrate_, kInitialRates);
+  bitrate_->setCurrentIndex(IndexOf(kInitialRates, 128));
   // "Maximum Bitrate" is shown for VBR and ABR only. Its label and list stand each on a two-page stack whose
   // other page is empty, so that the space they take stays when they are hidden and nothing below them moves
   // as the mode changes.
   maxLabel_ = new QLabel(tr("Maximum Bitrate:"));
   maxbitrate_ = new QComboBox;
   maxbitrate_->setObjectName(QStringLiteral("maxbitrate"));
-  maxbitrate_->addItems(kInitialRates);
+  FillRates(maxbitrate_, kInitialRates);
   maxbitrate_->setCurrentIndex(0);
   maxLabel_->setBuddy(maxbitrate_);
   maxLabelStack_ = HideableSlot(maxLabel_, this);
@@ -60,12 +77,14 @@ Tmpegsettings::Tmpegsettings(QWidget* parent)
   auto* abrPage = new QWidget(pages_);
   QWidget* qualityField = nullptr;
   vbrquality_ = MakeTrackBar("vbrquality", 0, 8, 0, qualityField);
+  QWidget* qualityScale = MakeQualityScale(*vbrquality_, *qualityField);
   avgbitrate_ = new QComboBox(abrPage);
   avgbitrate_->setObjectName(QStringLiteral("avgbitrate"));
-  avgbitrate_->addItems(kInitialRates);
-  avgbitrate_->setCurrentIndex(kInitialRates.indexOf("128"));
+  FillRates(avgbitrate_, kInitialRates);
+  avgbitrate_->setCurrentIndex(IndexOf(kInitialRates, 128));
   auto* vbrRows = MakeRows(vbrPage);
   vbrRows->addRow(tr("Quality:"), qualityField);
+  vbrRows->addRow(QString(), qualityScale);
   auto* abrRows = MakeRows(abrPage);
   abrRows->addRow(tr("Targeted Bitrate:"), avgbitrate_);
   for (QFormLayout* rows : {vbrRows, abrRows}) rows->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +104,7 @@ Tmpegsettings::Tmpegsettings(QWidget* parent)
   pages_->addWidget(abrPage);
   Rows()->addRow(pages_);
   crc_->setObjectName(QStringLiteral("crc"));
+  crc_->setToolTip(tr("Adds a 16-bit checksum to every frame, so that players can detect damaged frames"));
   Rows()->addRow(crc_);
 
   connect(vbrmode_, &QComboBox::currentIndexChanged, this, &Tmpegsettings::ShowMode);
@@ -104,16 +124,36 @@ void Tmpegsettings::ShowMode() {
 
 void Tmpegsettings::Activate(int sampleRate) {
   ShowMode();
+  const std::vector<int> table = TMP3Writer::BitrateTable(sampleRate);
+  rate_->setText(table.empty() ? tr("%1 Hz (every bitrate encodes at 128 kbit/s)").arg(sampleRate)
+                               : tr("%1 Hz").arg(sampleRate));
   if (sampleRate == builtFor_) return;
   builtFor_ = sampleRate;
-  const std::vector<int> table = TMP3Writer::BitrateTable(sampleRate);
   if (table.empty()) return;
-  const QStringList rates = NumberTexts(table);
   for (QComboBox* list : {bitrate_, maxbitrate_, avgbitrate_}) {
-    list->clear();
-    list->addItems(rates);
+    FillRates(list, table);
     list->setCurrentIndex(0);
   }
+}
+
+QWidget* Tmpegsettings::MakeQualityScale(QSlider& bar, QWidget& field) {
+  // The read-out names LAME's level too (V0 is its best), and the scale under the bar says which way is
+  // which; the bar's position is what is kept.
+  auto* readOut = field.findChild<QLabel*>(QStringLiteral("vbrqualityValue"));
+  disconnect(&bar, &QSlider::valueChanged, readOut, nullptr);
+  auto show = [readOut, maximum = bar.maximum()](int position) {
+    readOut->setText(tr("%1 (V%2)").arg(position).arg(maximum - position));
+  };
+  readOut->setMinimumWidth(readOut->fontMetrics().horizontalAdvance(tr("%1 (V%2)").arg(8).arg(8)) + 4);
+  show(bar.value());
+  connect(&bar, &QSlider::valueChanged, readOut, show);
+  auto* scale = new QWidget(this);
+  auto* row = new QHBoxLayout(scale);
+  row->setContentsMargins(0, 0, readOut->minimumWidth(), 0);
+  row->addWidget(new QLabel(tr("Smaller file"), scale));
+  row->addStretch();
+  row->addWidget(new QLabel(tr("Better sound"), scale));
+  return scale;
 }
 
 void Tmpegsettings::Apply(TMP3Writer& writer) const {

@@ -6,6 +6,10 @@
 // stay as they were (the writer encodes every choice at 128 kbit/s there). A page under the lists follows the
 // mode: none for CBR, the quality bar for VBR, the targeted bitrate for ABR; "Maximum Bitrate" shows only for
 // VBR and ABR.
+//
+// Every value shows its unit: the bitrates in kbit/s (each entry keeps its number as its data), the sample
+// rate the lists are built for in Hz, the quality with LAME's level and which way is the better sound. The
+// writer still takes the lists' indexes and the bar's position.
 #pragma once
 
 #include "ui/dialogs/encoders/writerdialog.h"
@@ -37,10 +41,14 @@ class Tmpegsettings : public TWriterDialog {
   QSlider* QualityBar() const { return vbrquality_; }
   QCheckBox* CrcBox() const { return crc_; }
   QStackedWidget* Pages() const { return pages_; }
+  QLabel* SampleRateLabel() const { return rate_; }
 
  private:
   void ShowMode();
+  // The quality bar's read-out with LAME's level, and the scale under the bar; returns the scale.
+  QWidget* MakeQualityScale(QSlider& bar, QWidget& field);
 
+  QLabel* rate_;
   QComboBox* vbrmode_;
   QComboBox* bitrate_;
   QLabel* maxLabel_;

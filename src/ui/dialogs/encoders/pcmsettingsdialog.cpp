@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/dialogbuttons.h"
+#include "ui/dialogs/encoders/tagsbutton.h"
 #include "encoders/pcmformat.h"
 
 namespace sonvale {
@@ -14,11 +15,14 @@ TPcmSettingsDialog::TPcmSettingsDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       codecs_(new QListWidget(this)),
       ok_(new QPushButton(tr("&OK"), this)),
-      cancel_(new QPushButton(tr("Cancel"), this)) {
+      cancel_(new QPushButton(tr("Cancel"), this)),
+      tags_(new TTagsButton(this)) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(codecs_);
-  layout->addLayout(OkCancelRow(*this, ok_, cancel_));
+  QHBoxLayout* buttons = OkCancelRow(*this, ok_, cancel_);
+  buttons->insertWidget(0, tags_);
+  layout->addLayout(buttons);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(codecs_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }

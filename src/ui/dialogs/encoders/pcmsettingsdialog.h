@@ -1,4 +1,5 @@
-// TPcmSettingsDialog ("WAV Settings" / "AIFF Settings"): the codec list of the WAV and AIFF writers.
+// TPcmSettingsDialog ("WAV Settings" / "AIFF Settings"): the codec list of the WAV and AIFF writers, and the
+// "Tags..." button a save shows to offer the document's tags.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,7 @@ class QPushButton;
 namespace sonvale {
 
 class TPCMWriter;
+class TTagsButton;
 
 class TPcmSettingsDialog : public QDialog {
   Q_OBJECT
@@ -22,11 +24,13 @@ class TPcmSettingsDialog : public QDialog {
   QListWidget* CodecList() const { return codecs_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
+  TTagsButton* TagsButton() const { return tags_; }
 
  private:
   QListWidget* codecs_;
   QPushButton* ok_;
   QPushButton* cancel_;
+  TTagsButton* tags_;
 };
 
 }  // namespace sonvale

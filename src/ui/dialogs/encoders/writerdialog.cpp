@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/dialogbuttons.h"
+#include "ui/dialogs/encoders/tagsbutton.h"
 
 namespace sonvale {
 
@@ -18,7 +19,8 @@ TWriterDialog::TWriterDialog(const QString& caption, const QString& group, const
                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ok_(new QPushButton(okText, this)),
-      cancel_(new QPushButton(tr("Cancel"), this)) {
+      cancel_(new QPushButton(tr("Cancel"), this)),
+      tags_(new TTagsButton(this)) {
   setWindowTitle(caption);
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -29,7 +31,9 @@ TWriterDialog::TWriterDialog(const QString& caption, const QString& group, const
   rows_ = MakeRows(box);
   layout->addWidget(box);
   layout->addSpacing(4);
-  layout->addLayout(OkCancelRow(*this, ok_, cancel_));
+  QHBoxLayout* buttons = OkCancelRow(*this, ok_, cancel_);
+  buttons->insertWidget(0, tags_);
+  layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,5 +1,6 @@
 // TWriterDialog: the frame the compressed formats' settings dialogs share: a titled group that each dialog
-// fills with labelled rows, and the OK and Cancel buttons. The dialogs live as long as the editor, so their
+// fills with labelled rows, the "Tags..." button (shown while a save offers the document's tags), and the OK
+// and Cancel buttons. The dialogs live as long as the editor, so their
 // controls keep what the user last set; each hands its values to a writer only when the user confirms.
 #pragma once
 
@@ -16,6 +17,8 @@ class QWidget;
 
 namespace sonvale {
 
+class TTagsButton;
+
 class TWriterDialog : public QDialog {
   Q_OBJECT
 
@@ -25,6 +28,7 @@ class TWriterDialog : public QDialog {
 
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
+  TTagsButton* TagsButton() const { return tags_; }
 
  protected:
   // The rows of the settings group: a label and its field.
@@ -36,6 +40,7 @@ class TWriterDialog : public QDialog {
   QFormLayout* rows_;
   QPushButton* ok_;
   QPushButton* cancel_;
+  TTagsButton* tags_;
 };
 
 // A form of rows whose fields grow alike, the labels on the left and the rows spaced like the editor's

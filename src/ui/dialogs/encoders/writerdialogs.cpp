@@ -14,6 +14,7 @@
 #include "ui/dialogs/encoders/oggsettings.h"
 #include "encoders/opusformat.h"
 #include "ui/dialogs/encoders/opussettings.h"
+#include "ui/dialogs/encoders/tagsbutton.h"
 #include "ui/dialogs/encoders/wmaencoderform.h"
 #include "encoders/wmaformat.h"
 
@@ -22,13 +23,16 @@ namespace {
 
 using TAsk = std::function<bool(TWriterDialogs&, TAudioWriter&)>;
 
-// Gets the dialog ready for the writer where it needs to (lists that depend on the document's format),
-// shows it, and hands its values to the writer when the user confirms.
+// Gets the dialog ready for the writer where it needs to (lists that depend on the document's format, the
+// "Tags..." button), shows it, and hands its values to the writer when the user confirms.
 template <class Kind, class TDialog>
-bool Run(TDialog& dialog, TAudioWriter& writer) {
+bool Run(TDialog& dialog, TAudioWriter& writer, const std::function<void()>& tagsReview) {
   Kind& kind = AsKind<Kind>(writer);
   if constexpr (requires { dialog.Prepare(kind); }) dialog.Prepare(kind);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.TagsButton()->SetAction(tagsReview);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  dialog.TagsButton()->SetAction({});
+  if (!accepted) return false;
   dialog.Apply(kind);
   return true;
 }
@@ -36,7 +40,7 @@ bool Run(TDialog& dialog, TAudioWriter& writer) {
 template <class Kind, class TDialog>
 void Add(TKindRegistry<TAudioWriter, TAsk>& asks, TDialog& (TWriterDialogs::*dialog)()) {
   asks.Add<Kind>([dialog](TWriterDialogs& dialogs, TAudioWriter& writer) {
-    return Run<Kind>((dialogs.*dialog)(), writer);
+    return Run<Kind>((dialogs.*dialog)(), writer, dialogs.TagsReview());
   });
 }
 

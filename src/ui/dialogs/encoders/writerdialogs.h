@@ -3,6 +3,8 @@
 // what the user chose last time.
 #pragma once
 
+#include <functional>
+
 #include "ui/common/dialogcache.h"
 
 class QWidget;
@@ -29,6 +31,10 @@ class TWriterDialogs {
   // False when the user cancels, and for a writer without a dialog here (it is not asked).
   bool Ask(TAudioWriter& writer);
 
+  // What the dialogs' "Tags..." button does from now on; an empty action hides it.
+  void SetTagsReview(std::function<void()> review) { tagsReview_ = std::move(review); }
+  const std::function<void()>& TagsReview() const { return tagsReview_; }
+
   Tmpegsettings& Mpeg();
   Tflacsettings& Flac();
   Toggsettings& Ogg();
@@ -41,6 +47,7 @@ class TWriterDialogs {
   TDialog& Dialog(TDialogCache<TDialog>& cache);
 
   QWidget* parent_;
+  std::function<void()> tagsReview_;
   TDialogCache<Tmpegsettings> mpeg_;
   TDialogCache<Tflacsettings> flac_;
   TDialogCache<Toggsettings> ogg_;
