@@ -35,6 +35,18 @@ TEST(RulerSteps, SampleStepsRoundToTheLeadingDigit) {
   }
 }
 
+TEST(RulerSteps, OneTwoFiveStepsAreTheLeastRoundStepAtLeastTheMinimum) {
+  const struct {
+    double minimum;
+    int64_t expected;
+  } cases[] = {{-3.0, 1}, {0.3, 1},   {1.0, 1},     {1.01, 2},      {2.0, 2},       {2.5, 5},
+               {7.0, 10}, {45.0, 50}, {101.0, 200}, {4999.5, 5000}, {5000.5, 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    EXPECT_EQ(OneTwoFiveStep(c.minimum), c.expected);
+  }
+}
+
 TEST(RulerSteps, AmplitudeTicksAdaptToTheVerticalZoom) {
   const struct {
     int64_t span, halfText;

@@ -1,12 +1,17 @@
 // The level meter: how bars and peak marks move over sequences of updates, where the rows lie at several
-// sizes, what Clear and a resize leave, and the painted pixels of a two-channel meter (written as a PNG).
+// sizes, what Clear and a resize leave, the painted pixels of a two-channel meter (written as a PNG), the
+// held peak and its reset, and the dB scale's ticks against the bars they label.
 #include "ui/waveform/vumeter.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <string>
 #include <vector>
+
+#include "ui/mainwindow/bottompanel.h"
 
 namespace sonvale {
 namespace {
@@ -27,7 +32,8 @@ void Feed(TVUMeter& meter, const std::vector<TRun>& runs) {
 
 // A shown meter of the given size (Update does nothing while hidden).
 struct TShownMeter {
-  TShownMeter(int width, int height) {
+  TShownMeter(int width, int height, bool labels = false) {
+    meter.SetShowlabels(labels);
     meter.SetBackcolor(kBack);
     meter.SetForecolor(kFore);
     meter.resize(width, height);
@@ -214,6 +220,116 @@ TEST(VUMeter, AboveFullScaleLightsTheClipMarkUntilClear) {
   EXPECT_FALSE(meter.Clipped(1));
   image = Grab(meter);
   EXPECT_EQ(At(image, 198, 30), kBack);
+}
+
+// The colour of the scale's ticks and labels on the black background.
+const QColor kScale(200, 200, 200);
+
+// Whether any pixel of the rectangle differs from the background.
+bool AnythingIn(const QImage& image, const QRect& rect) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (At(image, x, y) != kBack) return true;
+  return false;
+}
+
+TEST(VUMeter, HoldsTheHighestLevelUntilClearOrAClick) {
+  TShownMeter shown(400, 44, true);
+  TVUMeter& meter = shown.meter;
+  ASSERT_LT(meter.BarsWidth(), 400);  // room for the number
+  const QRect readout(meter.BarsWidth() + 1, 0, 400 - meter.BarsWidth() - 1, meter.BarsHeight());
+  EXPECT_EQ(meter.HeldText(), "");
+  EXPECT_FALSE(AnythingIn(Grab(meter), readout));
+
+  // Loud, then falling for longer than the peak marks stay: the number keeps the loudest channel's maximum.
+  Feed(meter, {{{100, 60}, 1}, {{120, 90}, 1}, {{90, 60}, 40}});
+  EXPECT_EQ(meter.Held(0), 120);
+  EXPECT_EQ(meter.Held(1), 90);
+  EXPECT_LT(meter.Peak(0), 120 * meter.BarsWidth() / 128);  // the peak mark has fallen meanwhile
+  EXPECT_EQ(meter.HeldText(), "-5.7");                      // (120 - 128) x 90 / 127
+  EXPECT_TRUE(AnythingIn(Grab(meter), readout));
+
+  // A click forgets it; the next level is held again.
+  QTest::mouseClick(&meter, Qt::LeftButton, {}, QPoint(50, 10));
+  EXPECT_FALSE(meter.Held(0).has_value());
+  EXPECT_EQ(meter.HeldText(), "");
+  EXPECT_FALSE(AnythingIn(Grab(meter), readout));
+  Feed(meter, {{{50, 70}, 1}});
+  EXPECT_EQ(meter.HeldText(), "-41.1");  // channel 1 is now the loudest
+  meter.Clear();
+  EXPECT_FALSE(meter.Held(1).has_value());
+  EXPECT_EQ(meter.HeldText(), "");
+}
+
+TEST(VUMeter, HeldTextAboveFullScaleAndBelowTheScale) {
+  const struct {
+    std::vector<int16_t> values;
+    const char* text;
+    bool clipped;
+  } cases[] = {
+      {{128}, "0.0", false},
+      {{130, 20}, "+1.4", true},
+      {{0, -40}, "<-90", false},
+      {{1}, "-90.0", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TShownMeter shown(400, 44, true);
+    shown.meter.Update(c.values);
+    EXPECT_EQ(shown.meter.HeldText(), c.text);
+    EXPECT_EQ(shown.meter.Clipped(0), c.clipped);
+  }
+  // A click also puts out the clip mark.
+  TShownMeter shown(400, 44, true);
+  shown.meter.Update(std::vector<int16_t>{140});
+  QTest::mouseClick(&shown.meter, Qt::LeftButton);
+  EXPECT_FALSE(shown.meter.Clipped(0));
+}
+
+// Every scale tick is the last column a level of its dB lights: a bar at -6 dB ends exactly on the -6 tick.
+TEST(VUMeter, ScaleTicksMarkWhereTheirLevelsEnd) {
+  EXPECT_EQ(TVUMeter::ValueOfDb(-6.0), 119);  // Trunc(-6 x 127 / 90 + 128)
+  EXPECT_EQ(TVUMeter::ValueOfDb(0.0), 128);
+  for (const QSize size : {QSize(357, 40), QSize(520, 56), QSize(240, 34)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    TShownMeter shown(size.width(), size.height(), true);
+    TVUMeter& meter = shown.meter;
+    ASSERT_LT(meter.BarsHeight(), size.height());
+    const QImage scale = Grab(meter);
+    std::vector<int> ticks;
+    for (int x = 0; x < meter.BarsWidth(); ++x)
+      if (At(scale, x, meter.BarsHeight()) == kScale) ticks.push_back(x);
+    ASSERT_EQ(ticks.size(), TVUMeter::kScaleDb.size());
+    // Labels under the ticks, the 0 among them (it ends at the right end of the bars).
+    const int labelsTop = meter.BarsHeight() + 3;
+    const int labelsHeight = size.height() - labelsTop;
+    EXPECT_TRUE(AnythingIn(scale, QRect(0, labelsTop, meter.BarsWidth(), labelsHeight)));
+    EXPECT_TRUE(AnythingIn(scale, QRect(ticks.back() - 5, labelsTop, 6, labelsHeight)));
+
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      const int db = TVUMeter::kScaleDb[i];
+      SCOPED_TRACE(std::to_string(db) + " dB");
+      meter.Clear();
+      meter.Update(std::vector<int16_t>{static_cast<int16_t>(TVUMeter::ValueOfDb(db))});
+      const QImage image = Grab(meter);
+      int lastLit = -1;
+      for (int x = 0; x < meter.BarsWidth(); ++x)
+        if (At(image, x, 2) == kFore) lastLit = x;
+      EXPECT_EQ(lastLit, ticks[i]);
+    }
+  }
+}
+
+TEST(VUMeter, TheBottomPanelsMeterHasRoomForItsScaleAndNumber) {
+  TBottomPanel panel;
+  panel.resize(1200, panel.sizeHint().height());
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  const TVUMeter& meter = panel.LevelMeter();
+  EXPECT_TRUE(meter.showlabels());
+  EXPECT_LT(meter.BarsHeight(), meter.height());
+  EXPECT_LT(meter.BarsWidth(), meter.width());
+  EXPECT_GE(meter.BarsHeight(), 21);  // two rows of bars of 10 px
 }
 
 }  // namespace

@@ -147,32 +147,50 @@ TEST_F(ViewTest, AOneFrameViewIsAFlatLineAtThatFramesValue) {
   const QImage image = SaveGrab("one_frame");
   const int y =
       view_->LaneCenter(0) - static_cast<int>(std::nearbyint(view_->DrawHeight() / 2.0 * 0.9 * 0.5));
-  // (Both ends carry a frame's square: more than 16 pixels per frame.)
+  // (Both ends carry a frame's point.)
   for (const int x : {10, view_->DrawWidth() / 2, view_->DrawWidth() - 10}) {
     EXPECT_EQ(At(image, x, y), kWave) << x;
     EXPECT_NE(At(image, x, y + 3), kWave) << x;
   }
 }
 
-TEST_F(ViewTest, SquaresMarkTheFramesOnlyAboveSixteenPixelsPerFrame) {
+// From 4 pixels per frame on every frame is a filled point on the line: 3 px square below 8 pixels per
+// frame, 5 px from there; between two frames there is only the line.
+TEST_F(ViewTest, PointsMarkTheFramesFromFourPixelsPerFrame) {
   Open(1000, 1, [](int64_t, int) { return 0.5f; });
   const int y =
       view_->LaneCenter(0) - static_cast<int>(std::nearbyint(view_->DrawHeight() / 2.0 * 0.9 * 0.5));
-  // With a 500-column area: 31 frames give Round(16.67) = 17 pixels per frame, 32 give Round(16.13) = 16.
+  // With a 500-column area, v visible frames lie 500 / (v - 1) pixels apart.
   ASSERT_EQ(view_->DrawWidth(), 500);
   const struct {
     int64_t visible;
-    bool squares;
-  } cases[] = {{31, true}, {32, false}};
+    int side;  // of the point; 0 for none
+  } cases[] = {{31, 5}, {63, 5}, {64, 3}, {126, 3}, {127, 0}, {400, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.visible);
     view_->SetViewRange(100, 100 + c.visible - 1, c.visible);
     const QImage image = SaveGrab("frames_" + std::to_string(c.visible));
     const int x = view_->SampleToPixel(110);
-    EXPECT_EQ(At(image, x + 8, y), kWave);                   // the line between two frames
-    EXPECT_EQ(At(image, x, y - 3) == kWave, c.squares);      // the square's top edge
-    EXPECT_EQ(At(image, x - 3, y + 2) == kWave, c.squares);  // and its left edge
-    EXPECT_EQ(At(image, x, y) == kWave, !c.squares);         // a square is filled with the scale colour
+    const int between = (x + view_->SampleToPixel(111)) / 2;
+    const int half = c.side / 2;
+    EXPECT_EQ(At(image, x, y), kWave);
+    for (int d = 1; d <= 3; ++d) {
+      SCOPED_TRACE(d);
+      // The point's column above and below the line, and (up to the first pixel past the point, short of
+      // the next frame's) its row left and right of the frame's column.
+      EXPECT_EQ(At(image, x, y - d) == kWave, d <= half);
+      EXPECT_EQ(At(image, x, y + d) == kWave, d <= half);
+      if (c.side > 0 && d <= half + 1) {
+        EXPECT_EQ(At(image, x - d, y + 1) == kWave, d <= half);
+        EXPECT_EQ(At(image, x + d, y - 1) == kWave, d <= half);
+      }
+    }
+    if (c.side > 0) {
+      // Between two points only the line.
+      EXPECT_EQ(At(image, between, y), kWave);
+      EXPECT_NE(At(image, between, y - 1), kWave);
+      EXPECT_NE(At(image, between, y + 1), kWave);
+    }
   }
 }
 

@@ -31,7 +31,7 @@ void SetFieldText(QLineEdit& field, const QString& text) {
 
 TBottomPanel::TBottomPanel(QWidget* parent) : QFrame(parent) {
   setObjectName("BottomPanel");
-  setFixedHeight(68);
+  setFixedHeight(76);  // the level meter needs room for its dB scale under two rows of bars
   setFrameShape(QFrame::NoFrame);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(6, 2, 10, 4);
@@ -121,6 +121,7 @@ void TBottomPanel::CreateLevelsGroup(QHBoxLayout& row) {
   meter_->setToolTip(tr("VU Meter"));
   meter_->SetBackcolor(QColor(0, 0, 0));
   meter_->SetForecolor(QColor(99, 197, 84));
+  meter_->SetShowlabels(true);  // the dB scale and the held peak
   levelsRow->addWidget(meter_);
   row.addWidget(levels, 1);
 }

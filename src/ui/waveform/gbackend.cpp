@@ -187,8 +187,8 @@ void FillColumnPairs(QImage& image, const std::vector<QPoint>& points, QRect cli
 }  // namespace
 
 void TGBackend::DrawPolylines(int channels, TChannelMask mask, QColor unselected, QColor selected,
-                              bool showPoints, const std::vector<QPoint>* rows) {
-  if (ratio_ == 1.0 && !showPoints) {
+                              int pointSize, const std::vector<QPoint>* rows) {
+  if (ratio_ == 1.0 && pointSize <= 0) {
     bool pairs = true;
     for (int c = 0; c < channels && pairs; ++c) pairs = ColumnPairs(rows[c]);
     if (pairs) {
@@ -213,12 +213,13 @@ void TGBackend::DrawPolylines(int channels, TChannelMask mask, QColor unselected
     if (points.empty()) continue;
     const int centre = static_cast<int>(RoundEven(lane * (2 * c + 1))) + rulerHeight_;
     p.setClipRect(QRect(0, centre - half, width_ - scaleWidth_, 2 * half));
-    p.setPen(PixelPen(ChannelSelected(mask, c) ? selected : unselected));
+    const QColor colour = ChannelSelected(mask, c) ? selected : unselected;
+    p.setPen(PixelPen(colour));
     p.drawPolyline(points.data(), static_cast<int>(points.size()));
-    if (showPoints) {
-      p.setBrush(textBackground_);
-      for (const QPoint& point : points) p.drawRect(point.x() - 3, point.y() - 3, 6, 6);
-      p.setBrush(Qt::NoBrush);
+    if (pointSize > 0) {
+      const int half = pointSize / 2;
+      for (const QPoint& point : points)
+        p.fillRect(point.x() - half, point.y() - half, pointSize, pointSize, colour);
     }
     p.setClipping(false);
   }

@@ -44,9 +44,9 @@ class TGBackend {
   void Text(int x, int y, const QString& text);
   int TextWidth(const QString& text) const;
   int TextHeight(const QString& text) const;
-  // One polyline per channel clipped to its lane; grey for channels outside the mask; with showPoints a small
-  // square (filled with the text background) around every point.
-  void DrawPolylines(int channels, TChannelMask mask, QColor unselected, QColor selected, bool showPoints,
+  // One polyline per channel clipped to its lane; grey for channels outside the mask; with a pointSize above
+  // 0 every point is also a filled square of that side in the line's colour, centred on it.
+  void DrawPolylines(int channels, TChannelMask mask, QColor unselected, QColor selected, int pointSize,
                      const std::vector<QPoint>* rows);
 
   // ---- layers S and F ----

@@ -28,6 +28,16 @@ int64_t SampleRulerStep(int64_t visibleLength, int64_t maxLabels) {
   return std::max<int64_t>(step, 1);
 }
 
+int64_t OneTwoFiveStep(double minimum) {
+  // Up to 5 x 10^17, which any count of frames or microseconds stays below.
+  for (int64_t decade = 1; decade <= 100'000'000'000'000'000; decade *= 10) {
+    for (const int64_t digit : {1, 2, 5}) {
+      if (static_cast<double>(digit * decade) >= minimum) return digit * decade;
+    }
+  }
+  return 500'000'000'000'000'000;
+}
+
 TAmplitudeTicks AmplitudeTicks(int64_t span, int64_t halfText, double vZoom) {
   TAmplitudeTicks ticks;
   if (span <= 4 * halfText || halfText <= 0 || vZoom <= 0.0) return ticks;

@@ -17,6 +17,9 @@ int64_t TimeRulerStepMs(double spanMs, int64_t maxLabels);
 // (taken as 1 when smaller): a round number of frames, at least 1.
 int64_t SampleRulerStep(int64_t visibleLength, int64_t maxLabels);
 
+// The smallest of 1, 2, 5, 10, 20, 50 ... that is at least `minimum`.
+int64_t OneTwoFiveStep(double minimum);
+
 // The amplitude scale of one lane: `span` pixels from the centre to the full-scale line, `halfText` half a
 // text line in pixels, at vertical zoom `vZoom`.
 struct TAmplitudeTicks {

@@ -4,10 +4,9 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
-#include <functional>
 
-#include "engine/utime.h"
 #include "engine/wavfile.h"
+#include "ui/waveform/rulerlabels.h"
 #include "ui/waveform/rulersteps.h"
 
 namespace sonvale {
@@ -51,29 +50,23 @@ void PaintScale(TViewFrame& frame) {
   backend.SetPen(frame.Color(frame.colors.wavecolor));
 }
 
-void PaintRulerTicks(const TViewFrame& frame, int64_t step, const std::function<QString(int64_t)>& label) {
+void PaintRulerTicks(const TViewFrame& frame, bool time) {
   TGBackend& backend = frame.backend;
-  const TViewGeometry& view = frame.geometry;
+  const TRulerTicks ruler =
+      RulerTicks(frame.geometry, frame.document->SampleRate, frame.document->Length, time, frame.drawWidth,
+                 [&backend](const QString& text) { return backend.TextWidth(text); });
   const QColor text = frame.Color(frame.colors.textcolor);
   const QColor grid = frame.Color(frame.colors.gridcolor);
   const QColor wave = frame.Color(frame.colors.wavecolor);
-  int64_t first = (view.viewStart / step) * step;
-  if (first > view.viewStart) first -= step;
-  const double minor = static_cast<double>(step) / (10.0 * view.framesPerPixel);
-  for (int64_t s = first; s == first || s < view.viewEnd; s += step) {
-    const int x = view.FrameToPixel(s);
+  for (const TRulerTick& tick : ruler.ticks) {
+    const int x = tick.x;
     backend.SetPen(text);
     for (int i = 1; i <= 9; ++i) {
-      const int xi = static_cast<int>(RoundEven(i * minor + x));
+      const int xi = static_cast<int>(RoundEven(i * ruler.minorPixels + x));
       backend.Line(xi, 0, xi, 3);
     }
     backend.Line(x, 0, x, 6);
-    const QString name = label(s);
-    // A label is centred on its tick, but the label of a visible tick never starts left of the view, where
-    // it would be cut.
-    int left = x - backend.TextWidth(name) / 2;
-    if (x >= 0) left = std::max(left, 0);
-    backend.Text(left, 6, name);
+    backend.Text(tick.left, 6, tick.text);
     backend.SetPen(grid);
     backend.Line(x, frame.rulerHeight + 1, x, frame.height - 1);
     backend.SetPen(wave);
@@ -82,35 +75,6 @@ void PaintRulerTicks(const TViewFrame& frame, int64_t step, const std::function<
   backend.SetPen(frame.Color(frame.colors.scalecolor));
   for (int x = frame.drawWidth + 1; x < frame.width; ++x) backend.Line(x, 0, x, frame.rulerHeight - 1);
   backend.SetPen(wave);
-}
-
-void PaintTimeRuler(const TViewFrame& frame) {
-  const TViewGeometry& view = frame.geometry;
-  const int64_t visible = view.viewEnd - view.viewStart + 1;
-  const int rate = frame.document->SampleRate;
-  if (visible <= 0 || rate <= 0 || frame.drawWidth <= 0) return;
-  const double spanMs = static_cast<double>(view.viewEnd - view.viewStart) / rate * 1000.0;
-  const int64_t durationMs = RoundEven(static_cast<double>(frame.document->Length) / rate * 1000.0);
-  const int labelWidth =
-      std::max(1, frame.backend.TextWidth(QString::fromStdString(MsToTimeText(durationMs))));
-  const int64_t maxLabels = frame.drawWidth / (4 * labelWidth);
-  const int64_t stepMs = TimeRulerStepMs(spanMs, maxLabels);
-  const int64_t step = std::max<int64_t>(RoundEven(static_cast<double>(stepMs) * rate / 1000.0), 1);
-  PaintRulerTicks(frame, step, [rate](int64_t s) {
-    return QString::fromStdString(MsToTimeText(RoundEven(static_cast<double>(s) / rate * 1000.0)));
-  });
-}
-
-void PaintSampleRuler(const TViewFrame& frame) {
-  const TViewGeometry& view = frame.geometry;
-  const int64_t visible = view.viewEnd - view.viewStart + 1;
-  if (visible <= 0 || frame.drawWidth <= 0) return;
-  const QLocale locale;
-  const int labelWidth =
-      std::max(1, frame.backend.TextWidth(locale.toString(static_cast<qlonglong>(frame.document->Length))));
-  const int64_t maxLabels = frame.drawWidth / (4 * labelWidth);
-  const int64_t step = SampleRulerStep(visible, maxLabels);
-  PaintRulerTicks(frame, step, [locale](int64_t s) { return locale.toString(static_cast<qlonglong>(s)); });
 }
 
 }  // namespace
@@ -129,11 +93,7 @@ void PaintEmptyGrid(const TViewFrame& frame) {
 
 void PaintRuler(const TViewFrame& frame, bool time) {
   if (frame.document == nullptr) return;
-  if (time) {
-    PaintTimeRuler(frame);
-  } else {
-    PaintSampleRuler(frame);
-  }
+  PaintRulerTicks(frame, time);
 }
 
 }  // namespace sonvale

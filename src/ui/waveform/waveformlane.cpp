@@ -17,9 +17,9 @@ int64_t TWaveformLane::Draw(const TViewFrame& frame) {
   const int64_t recomputed =
       points_.Update(*frame.document->Store(), frame.document->Overview(), frame.channels, view.viewStart,
                      view.visibleLength, view.framesPerPixel, geometry);
-  const bool showPoints = RoundEven(1.0 / view.framesPerPixel) > 16;
   frame.backend.DrawPolylines(frame.channels, frame.channelMask, frame.Color(kUnselectedWaveColor),
-                              frame.Color(frame.colors.wavecolor), showPoints, points_.Rows());
+                              frame.Color(frame.colors.wavecolor), SamplePointSize(view.framesPerPixel),
+                              points_.Rows());
   return recomputed;
 }
 

@@ -20,6 +20,11 @@ int64_t Stride(int64_t perColumn) {
 
 }  // namespace
 
+int SamplePointSize(double framesPerPixel) {
+  if (framesPerPixel <= 0.0 || framesPerPixel > 0.25) return 0;
+  return framesPerPixel > 0.125 ? 3 : 5;
+}
+
 int TWavePoints::Y(int channel, float value, const TWaveGeometry& geometry) const {
   return geometry.laneCenter[channel] -
          static_cast<int>(RoundEven(static_cast<double>(value) * geometry.pixelsPerUnit * geometry.vZoom));

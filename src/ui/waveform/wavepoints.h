@@ -16,6 +16,11 @@ namespace sonvale {
 class TLargeFile;
 class TFilter;
 
+// From 4 pixels per frame on, each sample is drawn as a point on the waveform's line: a filled square of the
+// returned side, 3 pixels below 8 pixels per frame and 5 from there, so that some line always shows between
+// two points. 0 (no points) when the frames lie closer together.
+int SamplePointSize(double framesPerPixel);
+
 struct TWaveGeometry {
   int drawWidth = 0;
   int laneCenter[2] = {0, 0};
