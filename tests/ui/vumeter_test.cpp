@@ -332,5 +332,26 @@ TEST(VUMeter, TheBottomPanelsMeterHasRoomForItsScaleAndNumber) {
   EXPECT_GE(meter.BarsHeight(), 21);  // two rows of bars of 10 px
 }
 
+// Playback stopping rests the meter: the bars drop, and what the take reached (the held number and the clip
+// mark) stays readable until the next Clear or a click.
+TEST(VUMeter, RestDropsTheBarsAndKeepsTheHeldPeakAndTheClipMark) {
+  TShownMeter shown(400, 44, true);
+  TVUMeter& meter = shown.meter;
+  Feed(meter, {{{131, 100}, 1}, {{110, 90}, 3}});
+  ASSERT_TRUE(meter.Clipped(0));
+  ASSERT_GT(meter.Bar(0), 0);
+  meter.Rest();
+  EXPECT_EQ(meter.Bar(0), 0);
+  EXPECT_EQ(meter.Peak(0), 0);
+  EXPECT_EQ(meter.Level(1), 0);
+  EXPECT_TRUE(meter.Clipped(0));
+  EXPECT_FALSE(meter.Clipped(1));
+  EXPECT_EQ(meter.Held(0), 131);
+  EXPECT_EQ(meter.HeldText(), "+2.1");
+  meter.Clear();
+  EXPECT_FALSE(meter.Clipped(0));
+  EXPECT_EQ(meter.HeldText(), "");
+}
+
 }  // namespace
 }  // namespace sonvale

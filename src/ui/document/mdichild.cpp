@@ -308,7 +308,7 @@ void TMDIChild::PlayProcess(bool started) {
     vizTimer_.start();
   } else {
     vizTimer_.stop();
-    if (meter_ != nullptr) meter_->Clear();
+    if (meter_ != nullptr) meter_->Rest();
   }
   emit playingChanged(started);
   emit stateChanged();

@@ -118,7 +118,7 @@ void TBottomPanel::CreateLevelsGroup(QHBoxLayout& row) {
   levelsRow->setContentsMargins(8, 2, 8, 4);
   meter_ = new TVUMeter(levels);
   meter_->setObjectName("VUMeter");
-  meter_->setToolTip(tr("VU Meter"));
+  meter_->setToolTip(tr("VU Meter: click to reset the held peak and the clip marks"));
   meter_->SetBackcolor(QColor(0, 0, 0));
   meter_->SetForecolor(QColor(99, 197, 84));
   meter_->SetShowlabels(true);  // the dB scale and the held peak

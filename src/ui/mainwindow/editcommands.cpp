@@ -223,13 +223,13 @@ void TMainWindow::Stop() {
   TMDIChild* child = ActiveChild();
   if (child == nullptr || !child->Playing()) return;
   child->View().StopPlay();
-  meter_->Clear();
+  meter_->Rest();
 }
 
 void TMainWindow::StopAll() {
   for (TMDIChild* child : Children())
     if (child->Playing()) child->View().StopPlay();
-  meter_->Clear();
+  meter_->Rest();
   RestorePlayShortcut();
 }
 

@@ -505,7 +505,7 @@ void TMainWindow::PlayingChanged(bool playing) {
     MoveShortcutToStop();
   else
     RestorePlayShortcut();
-  if (!playing) meter_->Clear();
+  if (!playing) meter_->Rest();
   UpdateActions();
 }
 

@@ -157,6 +157,13 @@ void TVUMeter::Clear() {
   update();
 }
 
+void TVUMeter::Rest() {
+  levels_.fill(0);
+  ResetMotion();
+  Draw();
+  update();
+}
+
 void TVUMeter::ResetHold() {
   clipped_.fill(false);
   held_.fill(kNothingHeld);

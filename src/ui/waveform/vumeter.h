@@ -7,7 +7,8 @@
 // once and falls 3 px per update; a peak mark stays for the 10 updates after the one that set it, then falls
 // 1 px per update. A channel that goes above full scale lights its clip mark, the rightmost 4 px of its row
 // in red. The held peak is the highest value of each channel since the last Clear or ResetHold (a click on
-// the meter); ResetHold also puts out the clip marks, which otherwise stay until Clear.
+// the meter); ResetHold also puts out the clip marks, which otherwise stay until Clear. When playback stops
+// the owner calls Rest, which drops the bars but keeps the held peak and the clip marks readable.
 //
 // Geometry, in device-independent pixels: without labels the bar area is the whole widget. With labels, and
 // room for them, a scale strip of one small text line plus 3 px of tick marks takes the bottom of the widget,
@@ -64,6 +65,9 @@ class TVUMeter : public QWidget {
   void Clear();
   // Forgets the held peaks and puts out the clip marks; the bars and peak marks go on moving.
   void ResetHold();
+  // Sets every level, bar, peak mark and hold counter to 0 and repaints; the held peaks and the clip marks
+  // stay, so that what the last playback reached can still be read after it stopped.
+  void Rest();
 
   // The meter value of a level in dB, and the level in dB that a meter value stands for (its lower end).
   static int ValueOfDb(double db);
