@@ -16,48 +16,49 @@ namespace {
 
 using TRun = Twavefile::TEffectRun;
 
-// Everything one run of a command needs: its effect, its pass, its progress caption and the name Undo gives
-// the change.
+// Everything one run of a command needs: its effect, its pass, its progress caption and the operation Undo
+// names.
 struct TCommandRun {
   std::unique_ptr<TEffect> effect;
   TRun run;
   const char* caption;
-  const char* undoName;
+  TUndoOperation undoOperation;
   bool reverseRead = false;
 };
 
 TCommandRun Prepare(TEffectCommand command, const TEffectContext& c, int64_t rangeLength) {
   using C = TEffectCommand;
+  using U = TUndoOperation;
   switch (command) {
     case C::Normalize:
-      return {std::make_unique<TNormalize>(c), TRun::TwoPass, "Normalizing Audio File...", "Normalization"};
+      return {std::make_unique<TNormalize>(c), TRun::TwoPass, "Normalizing Audio File...", U::Normalize};
     case C::LoudnessNormalize:
-      return {std::make_unique<TLoudness>(c), TRun::TwoPass, "Loudness Normalization...", "Loudness"};
+      return {std::make_unique<TLoudness>(c), TRun::TwoPass, "Loudness Normalization...", U::Loudness};
     case C::ChangeVolume:
-      return {std::make_unique<TAmplify>(c), TRun::Pass, "Changing Volume...", "Volume Change"};
+      return {std::make_unique<TAmplify>(c), TRun::Pass, "Changing Volume...", U::ChangeVolume};
     case C::FadeIn:
-      return {std::make_unique<TFade>(c, rangeLength, true), TRun::Pass, "Fading In...", "Fade In"};
+      return {std::make_unique<TFade>(c, rangeLength, true), TRun::Pass, "Fading In...", U::FadeIn};
     case C::FadeOut:
-      return {std::make_unique<TFade>(c, rangeLength, false), TRun::Pass, "Fading Out...", "Fade Out"};
+      return {std::make_unique<TFade>(c, rangeLength, false), TRun::Pass, "Fading Out...", U::FadeOut};
     case C::Invert:
-      return {std::make_unique<TInvert>(c), TRun::Pass, "Inverting Audio File...", "Invert"};
+      return {std::make_unique<TInvert>(c), TRun::Pass, "Inverting Audio File...", U::Invert};
     case C::Reverse:
-      return {std::make_unique<TReverse>(c), TRun::Pass, "Reversing Audio File...", "Reverse",
+      return {std::make_unique<TReverse>(c), TRun::Pass, "Reversing Audio File...", U::Reverse,
               /*reverseRead=*/true};
     case C::ApplyFilter:
-      return {std::make_unique<TRBJFilter>(c), TRun::Pass, "Filtering...", "Filter"};
+      return {std::make_unique<TRBJFilter>(c), TRun::Pass, "Filtering...", U::Filter};
     case C::Equalize:
-      return {std::make_unique<TGEQFilter>(c), TRun::Pass, "Equalizing...", "Graphic Equalizer"};
+      return {std::make_unique<TGEQFilter>(c), TRun::Pass, "Equalizing...", U::Equalize};
     case C::Smooth:
-      return {std::make_unique<TSmooth>(c), TRun::Pass, "Smoothing...", "Smooth"};
+      return {std::make_unique<TSmooth>(c), TRun::Pass, "Smoothing...", U::Smooth};
     case C::NoiseGate:
-      return {std::make_unique<TNGFilter>(c), TRun::Pass, "Applying Noise Gate...", "Noise Gate"};
+      return {std::make_unique<TNGFilter>(c), TRun::Pass, "Applying Noise Gate...", U::NoiseGate};
     case C::Limiter:
-      return {std::make_unique<TLimiter>(c), TRun::Pass, "Applying Limiter...", "Limiter"};
+      return {std::make_unique<TLimiter>(c), TRun::Pass, "Applying Limiter...", U::Limiter};
     case C::Compressor:
-      return {std::make_unique<TLACompressor>(c), TRun::Pass, "Applying Compressor...", "Dynamic Compressor"};
+      return {std::make_unique<TLACompressor>(c), TRun::Pass, "Applying Compressor...", U::Compressor};
     case C::Declick:
-      return {std::make_unique<TDeclickerFilter>(c), TRun::Pass, "Performing Click Removal...", "Declicker"};
+      return {std::make_unique<TDeclickerFilter>(c), TRun::Pass, "Performing Click Removal...", U::Declick};
   }
   throw std::invalid_argument("unknown effect command");
 }
@@ -71,7 +72,7 @@ std::unique_ptr<TEffect> MakeEffect(TEffectCommand command, const TEffectContext
 
 bool RunEffectCommand(Twavefile& d, TEffectCommand command, TSelection s) {
   TCommandRun r = Prepare(command, d.EffectContext(), s.has ? s.end + 1 - s.start : d.Length);
-  return d.ApplyEffect(std::move(r.effect), r.run, s, r.caption, r.reverseRead, r.undoName);
+  return d.ApplyEffect(std::move(r.effect), r.run, s, r.caption, r.reverseRead, r.undoOperation);
 }
 
 bool Normalize(Twavefile& d, TSelection s) {

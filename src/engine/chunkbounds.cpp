@@ -1,4 +1,5 @@
-// Walks the top-level chunks of a RIFF or IFF file to find a metadata chunk larger than the file.
+// Walks the top-level chunks of a RIFF or IFF file: to find a metadata chunk larger than the file, and the
+// size the audio chunk claims.
 #include "engine/chunkbounds.h"
 
 #include <fcntl.h>
@@ -10,13 +11,6 @@
 namespace sonvale {
 namespace {
 
-struct TFd {
-  int fd;
-  ~TFd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 uint32_t Little32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -27,32 +21,101 @@ uint32_t Big32(const unsigned char* p) {
          static_cast<uint32_t>(p[0]) << 24;
 }
 
+// The top-level chunk headers of a RIFF/RF64/BW64 WAVE or FORM AIFF/AIFC file, one after the other.
+class TChunkReader {
+ public:
+  enum class TKind { None, Riff, Rf64, Iff };
+
+  explicit TChunkReader(const std::string& fileName)
+      : fd_(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    size_ = info.st_size;
+    unsigned char header[12];
+    if (!Read(0, header, sizeof header)) return;
+    const bool wave = std::memcmp(header + 8, "WAVE", 4) == 0;
+    if (wave && std::memcmp(header, "RIFF", 4) == 0) kind_ = TKind::Riff;
+    if (wave && (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0))
+      kind_ = TKind::Rf64;
+    if (std::memcmp(header, "FORM", 4) == 0 &&
+        (std::memcmp(header + 8, "AIFF", 4) == 0 || std::memcmp(header + 8, "AIFC", 4) == 0))
+      kind_ = TKind::Iff;
+  }
+  ~TChunkReader() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TChunkReader(const TChunkReader&) = delete;
+  TChunkReader& operator=(const TChunkReader&) = delete;
+
+  TKind Kind() const { return kind_; }
+  int64_t Size() const { return size_; }
+  // The audio chunk's id: "data" in a WAVE file, "SSND" in an AIFF file.
+  const char* AudioId() const { return kind_ == TKind::Iff ? "SSND" : "data"; }
+
+  // The next chunk's header: its id, where it starts and the length it gives. False when none is left.
+  bool Next() {
+    if (kind_ == TKind::None) return false;
+    // After the chunk before, padded to an even length; the first follows the file's 12-byte header.
+    at_ = at_ < 0 ? 12 : at_ + 8 + length_ + (length_ & 1);
+    unsigned char chunk[8];
+    if (at_ + 8 > size_ || !Read(at_, chunk, sizeof chunk)) return false;
+    std::memcpy(id_, chunk, 4);
+    length_ = kind_ == TKind::Iff ? Big32(chunk + 4) : Little32(chunk + 4);
+    return true;
+  }
+  bool Is(const char* id) const { return std::memcmp(id_, id, 4) == 0; }
+  int64_t At() const { return at_; }
+  int64_t Length() const { return length_; }
+
+  bool Read(int64_t at, unsigned char* into, size_t n) const {
+    return pread(fd_, into, n, at) == static_cast<ssize_t>(n);
+  }
+
+ private:
+  int fd_;
+  TKind kind_ = TKind::None;
+  int64_t size_ = 0;
+  int64_t at_ = -1;
+  int64_t length_ = 0;
+  char id_[4] = {};
+};
+
+// A streaming writer, which can not go back to fill in the audio chunk's size, leaves a placeholder at or
+// near the largest size the field holds (0xFFFFFFFF, 0x7FFFF000), or 0.
+bool IsPlaceholderSize(int64_t bytes) {
+  return bytes == 0 || bytes >= 0x7F000000;
+}
+
 }  // namespace
 
 int64_t ReadableEnd(const std::string& fileName) {
-  const TFd file{open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  struct stat info {};
-  if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  const int64_t size = info.st_size;
-  unsigned char header[12];
-  if (pread(file.fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
-  const bool riff = (std::memcmp(header, "RIFF", 4) == 0 || std::memcmp(header, "RF64", 4) == 0 ||
-                     std::memcmp(header, "BW64", 4) == 0) &&
-                    std::memcmp(header + 8, "WAVE", 4) == 0;
-  const bool iff = std::memcmp(header, "FORM", 4) == 0 &&
-                   (std::memcmp(header + 8, "AIFF", 4) == 0 || std::memcmp(header + 8, "AIFC", 4) == 0);
-  if (!riff && !iff) return -1;
-  const char* const audio = riff ? "data" : "SSND";
-  int64_t at = 12;
-  unsigned char chunk[8];
-  while (at + 8 <= size && pread(file.fd, chunk, sizeof chunk, at) == static_cast<ssize_t>(sizeof chunk)) {
-    const int64_t length = riff ? Little32(chunk + 4) : Big32(chunk + 4);
+  TChunkReader chunks(fileName);
+  if (chunks.Kind() == TChunkReader::TKind::None) return -1;
+  while (chunks.Next()) {
     // The audio chunk's size is often a placeholder (a recording cut short, a writer that streams); its
     // samples are read as they come, never held whole.
-    if (std::memcmp(chunk, audio, 4) != 0 && length > size) return at;
-    at += 8 + length + (length & 1);  // chunks are padded to an even length
+    if (!chunks.Is(chunks.AudioId()) && chunks.Length() > chunks.Size()) return chunks.At();
   }
-  return size;
+  return chunks.Size();
+}
+
+int64_t ClaimedAudioBytes(const std::string& fileName) {
+  TChunkReader chunks(fileName);
+  // RF64 keeps the real size in its ds64 chunk; the data chunk's field is a placeholder there.
+  if (chunks.Kind() == TChunkReader::TKind::None || chunks.Kind() == TChunkReader::TKind::Rf64) return -1;
+  while (chunks.Next()) {
+    if (!chunks.Is(chunks.AudioId())) continue;
+    int64_t bytes = chunks.Length();
+    if (IsPlaceholderSize(bytes)) return -1;
+    if (chunks.Kind() == TChunkReader::TKind::Iff) {
+      // SSND starts with the offset of the first sample and a block size: the samples follow them.
+      unsigned char offset[4];
+      if (!chunks.Read(chunks.At() + 8, offset, sizeof offset)) return -1;
+      bytes -= 8 + static_cast<int64_t>(Big32(offset));
+    }
+    return bytes > 0 ? bytes : -1;
+  }
+  return -1;
 }
 
 }  // namespace sonvale

@@ -112,6 +112,12 @@ std::string YearOf(std::string date) {
   return date;
 }
 
+// Plain PCM (FFmpeg numbers its PCM codecs below the first ADPCM one), whose bytes map to frames one for one.
+bool IsPcm(AVCodecID id) {
+  return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT &&
+         av_get_exact_bits_per_sample(id) > 0;
+}
+
 bool IsFloatFormat(int format) {
   const AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format));
   return packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
@@ -345,6 +351,13 @@ TDecoder::TDecoder(const std::string& fileName, const TDecoderOptions& options)
   // A length guessed from the bit rate is no measure of what damage took.
   if (frames > 0 && ff_->format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
     claimedFrames_ = frames;
+  // FFmpeg measures a WAV or AIFF file's PCM by the bytes on the disk; the audio chunk's header says how many
+  // there were meant to be, so that a file cut short is known as one.
+  if (IsPcm(id)) {
+    const int64_t bytes = ClaimedAudioBytes(fileName);
+    const int64_t frameBits = static_cast<int64_t>(av_get_exact_bits_per_sample(id)) * fileChannels;
+    if (bytes > 0 && bytes * 8 / frameBits > claimedFrames_) claimedFrames_ = bytes * 8 / frameBits;
+  }
 
   const AVDictionary* tags = ff_->format->metadata;
   const AVDictionary* streamTags = stream->metadata;

@@ -86,6 +86,7 @@ TJournalVersion TDocumentJournal::VersionOf(const TJournalVersionRef& ref, TJour
   version.audioAltered = ref.state.AudioAltered;
   version.snapshot = InFolder(store.SnapshotFileName());
   version.metadataFile = MetadataFileFor(ref.state.Metadata, used);
+  version.operation = ref.operation;
   for (int ch = 0; ch < store.Channels(); ++ch) {
     for (const TSegment& segment : store.Segments(ch)) {
       const TSampleSource* source = segment.source.get();

@@ -21,6 +21,7 @@ namespace sonvale {
 struct TJournalVersionRef {
   const TLargeFile* store = nullptr;
   TSavedDocumentState state;  // includes the version's metadata
+  TUndoOperation operation = TUndoOperation::None;  // on the undo and redo stacks: what Undo or Redo names
 };
 
 // Everything about a document that a journal records.

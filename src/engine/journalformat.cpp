@@ -84,8 +84,9 @@ class TByteReader {
     if (itemBytes > 0 && n > (end_ - at_) / itemBytes) Fail();
     return n;
   }
+  bool AtEnd() const { return at_ == end_; }
   void ExpectEnd() const {
-    if (at_ != end_) Fail();
+    if (!AtEnd()) Fail();
   }
 
  private:
@@ -255,6 +256,10 @@ std::string EncodeJournal(const TJournalContents& j) {
   WriteVersion(w, j.current);
   WriteVersions(w, j.undo);
   WriteVersions(w, j.redo);
+  // Keys, not numbers: a later program that adds or reorders operations still reads them.
+  for (const std::vector<TJournalVersion>* stack : {&j.undo, &j.redo}) {
+    for (const TJournalVersion& v : *stack) w.Str(std::string(UndoOperationKey(v.operation)));
+  }
   return w.Finish();
 }
 
@@ -286,6 +291,11 @@ TJournalContents DecodeJournal(const std::string& bytes) {
   j.current = ReadVersion(r, j.sources.size());
   j.undo = ReadVersions(r, j.sources.size());
   j.redo = ReadVersions(r, j.sources.size());
+  if (!r.AtEnd()) {
+    for (std::vector<TJournalVersion>* stack : {&j.undo, &j.redo}) {
+      for (TJournalVersion& v : *stack) v.operation = UndoOperationFromKey(r.Str());
+    }
+  }
   r.ExpectEnd();
   return j;
 }

@@ -1,10 +1,12 @@
 // The document journal's file format: enough of a document to rebuild it after the program died.
 //
 // A journal holds the document's name, format, tags, flags and view, the table of sample files its versions
-// refer to, and each version's segment lists (the current one, then the undo and redo stacks, newest first).
+// refer to, and each version's segment lists (the current one, then the undo and redo stacks, newest first),
+// and last the operation each undo and redo version is named by (a journal of an earlier run may end before
+// them: its versions have no names).
 // Sample files and overview snapshots are named relative to the instance folder that holds the journal, so
-// the whole folder can be taken over by a later run. A version's metadata lives in a file of its own (pictures
-// can be large, and undo versions share it); the journal names that file.
+// the whole folder can be taken over by a later run. A version's metadata lives in a file of its own
+// (pictures can be large, and undo versions share it); the journal names that file.
 //
 // Encoding: little-endian binary, strings as a 32-bit length and the bytes, ending in a 64-bit FNV-1a
 // checksum of everything before it. A journal is replaced whole (written beside it, then renamed over it), so
@@ -18,8 +20,9 @@
 
 #include "engine/decoder.h"
 #include "engine/largefile.h"
-#include "tags/metadata.h"
 #include "engine/samplesource.h"
+#include "engine/undooperation.h"
+#include "tags/metadata.h"
 
 namespace sonvale {
 
@@ -45,6 +48,8 @@ struct TJournalVersion {
   std::string snapshot;      // overview snapshot file inside the instance folder
   std::string metadataFile;  // metadata file inside the instance folder; empty for none
   std::vector<TJournalSegment> segments[TLargeFile::kMaxChannels];
+  // On the undo and redo stacks: the operation Undo or Redo names for this version.
+  TUndoOperation operation = TUndoOperation::None;
 };
 
 // What a journal says of the document around its versions.

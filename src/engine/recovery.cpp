@@ -233,8 +233,10 @@ TRecoveredDocument TDeadInstance::Take(size_t index) {
   TRecoveredDocument doc;
   doc.header = journal.header;
   doc.current = build(journal.current, false, &doc.overview);
-  for (int i = 0; i < entry.undoLevels; ++i) doc.undo.push_back(build(journal.undo[i], true, nullptr));
-  for (int i = 0; i < entry.redoLevels; ++i) doc.redo.push_back(build(journal.redo[i], true, nullptr));
+  for (int i = 0; i < entry.undoLevels; ++i)
+    doc.undo.push_back({build(journal.undo[i], true, nullptr), journal.undo[i].operation});
+  for (int i = 0; i < entry.redoLevels; ++i)
+    doc.redo.push_back({build(journal.redo[i], true, nullptr), journal.redo[i].operation});
   return doc;
 }
 

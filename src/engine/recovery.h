@@ -34,13 +34,19 @@ struct TRecoveryEntry {
   std::string problem;  // why the document can not be recovered; empty when it can
 };
 
+// A version of a recovered document's undo or redo stack, with the operation Undo or Redo names for it.
+struct TRecoveredVersion {
+  std::unique_ptr<TLargeFile> store;  // its snapshot file filled
+  TUndoOperation operation = TUndoOperation::None;
+};
+
 // A document rebuilt from its journal, its files now the running program's own.
 struct TRecoveredDocument {
   TJournalHeader header;
   std::unique_ptr<TLargeFile> current;     // SavedState holds its view, peaks and metadata
   std::unique_ptr<TFilter> overview;       // the current version's; null when its snapshot was not usable
-  std::vector<std::unique_ptr<TLargeFile>> undo;  // newest first; each with its snapshot file filled
-  std::vector<std::unique_ptr<TLargeFile>> redo;  // newest first
+  std::vector<TRecoveredVersion> undo;     // newest first
+  std::vector<TRecoveredVersion> redo;     // newest first
 };
 
 class TDeadInstance {

@@ -8,9 +8,9 @@ void TUndoStack::SetLimit(int32_t levels) {
   TrimToLimit();
 }
 
-void TUndoStack::Push(std::unique_ptr<TLargeFile> store, std::string caption) {
+void TUndoStack::Push(std::unique_ptr<TLargeFile> store, TUndoOperation operation) {
   if (!store) return;
-  items_.push_front({std::move(store), std::move(caption)});
+  items_.push_front({std::move(store), operation});
   TrimToLimit();
 }
 
@@ -26,10 +26,9 @@ const TLargeFile* TUndoStack::Peek(int64_t index) const {
   return items_[static_cast<size_t>(index)].store.get();
 }
 
-const std::string& TUndoStack::Caption(int64_t index) const {
-  static const std::string kNone;
-  if (index < 0 || index >= Count()) return kNone;
-  return items_[static_cast<size_t>(index)].caption;
+TUndoOperation TUndoStack::Operation(int64_t index) const {
+  if (index < 0 || index >= Count()) return TUndoOperation::None;
+  return items_[static_cast<size_t>(index)].operation;
 }
 
 void TUndoStack::Clear() {

@@ -314,7 +314,7 @@ void Twavefile::OperationDone(CThread& thread) {
 
 void Twavefile::InstallOutcome() {
   SaveStateToStore(viewAtStart_);
-  undo_.Push(std::move(store_), op_.undoName);
+  undo_.Push(std::move(store_), op_.undoOperation);
   redo_.Clear();
   store_ = std::move(outcome_.store);
   overview_ = std::move(outcome_.overview);

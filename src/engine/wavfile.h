@@ -201,10 +201,10 @@ class Twavefile : private TWriterCallbacks {
   // memory with the version, and undo goes ahead all the same.
   void Undo();
   void Redo();
-  // The name of the operation Undo (Redo) would take back (do again), e.g. "Fade In"; empty when there is
-  // nothing to undo (redo) or the operation had no name.
-  const std::string& UndoCaption() const { return undo_.Caption(); }
-  const std::string& RedoCaption() const { return redo_.Caption(); }
+  // The operation Undo (Redo) would take back (do again), e.g. Fade In; None when there is nothing to undo
+  // (redo) or the operation has no name.
+  TUndoOperation UndoOperation() const { return undo_.Operation(); }
+  TUndoOperation RedoOperation() const { return redo_.Operation(); }
 
   // ---- edits: start methods (user-interface thread); selection ends are inclusive ----
   void DeleteSelection(TSelection selection);
@@ -220,9 +220,10 @@ class Twavefile : private TWriterCallbacks {
   enum class TEffectRun { Pass, TwoPass, Analysis };
   // Runs an effect over the selection, or over everything without one: checks the channels, calls Setup,
   // and runs the pass unless the document is empty. Returns whether it ran.
-  // `undoName` names the change for Undo and Redo ("Fade In").
+  // `operation` names the change for Undo and Redo (Fade In).
   bool ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, TSelection selection,
-                   const std::string& caption, bool reverseRead = false, const std::string& undoName = {});
+                   const std::string& caption, bool reverseRead = false,
+                   TUndoOperation operation = TUndoOperation::None);
   // "Convert Audio...": asks for a rate and channel count and converts the whole document.
   void ConvertFormat();
   void TrimSilence(TSelection selection);
@@ -263,8 +264,8 @@ class Twavefile : private TWriterCallbacks {
     TTrimMode trimMode = TTrimMode::Both;
     TChannelMask mask = kAllChannels;  // the channel mask when the operation started
     std::string caption;
-    // The name Undo and Redo give the version the operation makes ("Delete"); empty for none.
-    std::string undoName;
+    // The operation Undo and Redo name for the version it makes (Delete); None for none.
+    TUndoOperation undoOperation = TUndoOperation::None;
     // save: what goes into the finished file's tags (nullptr for none), and the extension naming its format
     std::shared_ptr<const TMetadata> metadata;
     std::string metadataFormat;

@@ -42,7 +42,7 @@ void Twavefile::DeleteSelection(TSelection selection) {
   // A cursor inside or after the deleted audio moves to just before it.
   if (View().CursorPos() >= selection.start) View().SetCursorPos(std::max<int64_t>(selection.start - 1, 0));
   op_.caption = "Deleting selected...";
-  op_.undoName = "Delete";
+  op_.undoOperation = TUndoOperation::Delete;
   op_.code = kOpDelete;
   RunOperation();
 }
@@ -52,7 +52,7 @@ void Twavefile::Trim(TSelection selection) {
   op_.range = selection.Range();
   op_.restoreSelection = true;
   op_.caption = "Trimming selected...";
-  op_.undoName = "Trim";
+  op_.undoOperation = TUndoOperation::Trim;
   op_.code = kOpTrim;
   RunOperation();
 }
@@ -62,7 +62,7 @@ void Twavefile::Mute(TSelection selection) {
   op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
   op_.restoreSelection = selection.has;
   op_.caption = "Muting selected...";
-  op_.undoName = "Mute";
+  op_.undoOperation = TUndoOperation::Mute;
   op_.code = kOpMute;
   RunOperation();
 }
@@ -84,7 +84,7 @@ void Twavefile::InsertSilence(int64_t cursor) {
   op_.range = {cursor, cursor};
   op_.length = n;
   op_.caption = "Inserting a Pause...";
-  op_.undoName = "Insert Silence";
+  op_.undoOperation = TUndoOperation::InsertSilence;
   op_.code = kOpInsertSilence;
   RunOperation();
 }
@@ -99,7 +99,7 @@ void Twavefile::SwapChannels(TSelection selection) {
   op_.range = selection.has ? selection.Range() : TFrameRange{0, Length};
   op_.restoreSelection = selection.has;
   op_.caption = "Swapping channels...";
-  op_.undoName = "Swap Channels";
+  op_.undoOperation = TUndoOperation::SwapChannels;
   op_.code = kOpSwap;
   RunOperation();
 }
@@ -109,7 +109,7 @@ void Twavefile::Copy(TSelection selection) {
   op_.range = selection.Range();
   op_.restoreSelection = true;
   op_.caption = "Copying selected...";
-  op_.undoName.clear();
+  op_.undoOperation = TUndoOperation::None;
   op_.code = kOpCopy;
   RunOperation();
 }
@@ -118,7 +118,7 @@ void Twavefile::Cut(TSelection selection) {
   if (!CheckChannels() || Length <= 0) return;
   op_.range = selection.Range();
   op_.caption = "Cutting selected...";
-  op_.undoName = "Cut";
+  op_.undoOperation = TUndoOperation::Cut;
   op_.code = kOpCut;
   RunOperation();
 }
@@ -144,7 +144,7 @@ void Twavefile::Paste(TPasteMode mode, TFrameRange range) {
   op_.pasteMode = mode;
   op_.restoreSelection = true;
   op_.caption = "Pasting from internal clipboard...";
-  op_.undoName = "Paste";
+  op_.undoOperation = TUndoOperation::Paste;
   op_.code = kOpPaste;
   RunOperation();
 }
@@ -308,7 +308,8 @@ void Twavefile::PasteWorker(CThread& thread) {
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   next->BuildPaste(mask, *store_, *pasted, TFrameRange{start, end});
   FinishVersion(std::move(next), std::move(overview));
-  outcome_.selEnd = start + pastedLength;
+  // Just the pasted frames, wherever they went: the selection ends on the last of them.
+  outcome_.selEnd = start + std::max<int64_t>(pastedLength, 1) - 1;
   outcome_.restoreSelection = true;
   PostProgress(0);
 }

@@ -19,7 +19,7 @@ constexpr int64_t kOutputBlocks = 192;
 // ---------------------------------------------------------------- start methods
 
 bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, TSelection selection,
-                            const std::string& caption, bool reverseRead, const std::string& undoName) {
+                            const std::string& caption, bool reverseRead, TUndoOperation operation) {
   if (!CheckChannels()) return false;
   if (run == TEffectRun::TwoPass) {
     // The measuring effects see the whole document while their dialog is open.
@@ -40,7 +40,7 @@ bool Twavefile::ApplyEffect(std::unique_ptr<TEffect> effect, TEffectRun run, TSe
   effect_ = std::move(effect);
   op_.reverseRead = reverseRead;
   op_.caption = caption;
-  op_.undoName = undoName;
+  op_.undoOperation = operation;
   op_.code =
       run == TEffectRun::Pass ? kOpEffectPass : (run == TEffectRun::TwoPass ? kOpTwoPassEffect : kOpAnalysis);
   RunOperation();
@@ -58,7 +58,7 @@ void Twavefile::ConvertFormat() {
   effect_ =
       std::make_unique<TResample>(EffectContext(), SampleRate, op_.targetChannels, op_.targetRate, Channels);
   op_.caption = "Converting Format...";
-  op_.undoName = "Convert Audio";
+  op_.undoOperation = TUndoOperation::ConvertAudio;
   RunOperation();
 }
 
@@ -76,7 +76,7 @@ void Twavefile::TrimSilence(TSelection selection) {
   op_.restoreSelection = selection.has;
   if (Length <= 0) return;
   op_.caption = "Trimming the Silence...";
-  op_.undoName = "Trim Silence";
+  op_.undoOperation = TUndoOperation::TrimSilence;
   op_.code = kOpTrimSilence;
   RunOperation();
 }

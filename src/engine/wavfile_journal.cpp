@@ -62,9 +62,9 @@ void Twavefile::JournalChanged(bool edited) {
   document.header = {FileName, Bits, Tags, Modified, Saved, lastChangeMs_, FChannelMask};
   document.current = {store_.get(), store_->SavedState};
   for (int64_t i = 0; i < undo_.Count(); ++i)
-    document.undo.push_back({undo_.Peek(i), undo_.Peek(i)->SavedState});
+    document.undo.push_back({undo_.Peek(i), undo_.Peek(i)->SavedState, undo_.Operation(i)});
   for (int64_t i = 0; i < redo_.Count(); ++i)
-    document.redo.push_back({redo_.Peek(i), redo_.Peek(i)->SavedState});
+    document.redo.push_back({redo_.Peek(i), redo_.Peek(i)->SavedState, redo_.Operation(i)});
   try {
     journal_->Write(document);
   } catch (const std::exception& e) {
@@ -125,8 +125,10 @@ void Twavefile::InstallRecovered(TRecoveredDocument& recovered) {
   undo_.Clear();
   redo_.Clear();
   // Oldest first, so that the newest ends on top; the undo limit applies as for any other push.
-  for (auto it = recovered.undo.rbegin(); it != recovered.undo.rend(); ++it) undo_.Push(std::move(*it));
-  for (auto it = recovered.redo.rbegin(); it != recovered.redo.rend(); ++it) redo_.Push(std::move(*it));
+  for (auto it = recovered.undo.rbegin(); it != recovered.undo.rend(); ++it)
+    undo_.Push(std::move(it->store), it->operation);
+  for (auto it = recovered.redo.rbegin(); it != recovered.redo.rend(); ++it)
+    redo_.Push(std::move(it->store), it->operation);
   const TJournalHeader& header = recovered.header;
   FileName = header.fileName;
   lastChangeMs_ = header.lastChangeMs;

@@ -15,7 +15,7 @@ void Twavefile::SetMetadata(TMetadata metadata) {
   next->UpdateLength();
   EnsureSnapshot(*store_, *overview_);
   SaveStateToStore(CaptureView());
-  undo_.Push(std::move(store_), "Edit Tags");
+  undo_.Push(std::move(store_), TUndoOperation::EditTags);
   redo_.Clear();
   store_ = std::move(next);
   playReader_.reset();

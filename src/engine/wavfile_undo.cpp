@@ -79,8 +79,8 @@ void Twavefile::Undo() {
   SaveStateToStore(CaptureView());
   ShelveCurrentVersion();
   // The operation between the two versions is the one Redo will do again.
-  std::string caption = undo_.Caption();
-  redo_.Push(std::move(store_), std::move(caption));
+  const TUndoOperation operation = undo_.Operation();
+  redo_.Push(std::move(store_), operation);
   ShowVersion(undo_.Pop());
   JournalChanged();
 }
@@ -92,8 +92,8 @@ void Twavefile::Redo() {
   // The current version's snapshot file normally holds its overview already (it was written when the version
   // went onto a stack, or in the background since it became current).
   ShelveCurrentVersion();
-  std::string caption = redo_.Caption();
-  undo_.Push(std::move(store_), std::move(caption));
+  const TUndoOperation operation = redo_.Operation();
+  undo_.Push(std::move(store_), operation);
   ShowVersion(redo_.Pop());
   JournalChanged();
 }

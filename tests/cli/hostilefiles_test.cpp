@@ -155,6 +155,19 @@ TEST_F(HostileFileTest, ADamagedFileOpensWithAWarningAndExitsZero) {
   EXPECT_NE(process.err.find("1 damaged packet"), std::string::npos) << process.err;
 }
 
+// Ten minutes cut to 6.4 seconds (a copy that stopped): the data chunk says how long the file was meant to
+// be.
+TEST_F(HostileFileTest, AWavCutShortSaysHowMuchOfItCouldBeRead) {
+  const std::string path = dir_ + "cut short.wav";
+  ASSERT_TRUE(testing::Ffmpeg(path, "sine=f=440:d=600:sample_rate=8000", "-c:a pcm_s16le"));
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - (600 * 8000 - 64 * 800) * 2);
+  const TRun info = Cli({"info", path});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(SamplesOf(info.out), 64 * 800);
+  EXPECT_EQ(info.err,
+            "sonvale-cli: " + path + ": warning: The file ends early: 6.4 s of 10:00 could be read.\n");
+}
+
 TEST_F(HostileFileTest, JunkAfterTheLastWavPackBlockKeepsTheAudioWithAWarning) {
   const std::string path = dir_ + "junk.wv";
   ASSERT_TRUE(testing::Ffmpeg(path, kThreeSeconds, "-c:a wavpack"));

@@ -350,17 +350,27 @@ TEST_F(LoadTest, LoadingLeavesTheUsersFilePermissionsAlone) {
 // rest.
 
 TEST_F(LoadTest, WavCutPartWayThroughAFrameOpensLikeFfmpeg) {
+  static constexpr const char* kTornFrame =
+      "1 damaged packet \\((less than 0\\.01|about 0\\.0[0-9]) s of audio\\) could not be decoded and was "
+      "skipped\\.";
   struct Case {
     const char* file;
     const char* codec;
     size_t keep;  // bytes kept: 0 keeps all but `cut`
     size_t cut;
+    const char* warning = kTornFrame;  // a pattern
   };
+  // A few bytes short, the torn frame is a packet the codec refused, and the user is told so; far more than
+  // that, the data chunk's size says how much is missing.
   const Case cases[] = {
-      {"cut-s16-1.wav", "pcm_s16le", 0, 1},           {"cut-s16-3.wav", "pcm_s16le", 0, 3},
-      {"cut-s24-1.wav", "pcm_s24le", 0, 1},           {"cut-s24-5.wav", "pcm_s24le", 0, 5},
-      {"cut-f32-6.wav", "pcm_f32le", 0, 6},           {"cut-u8-1.wav", "pcm_u8", 0, 1},
-      {"cut-s16-middle.wav", "pcm_s16le", 300001, 0},
+      {"cut-s16-1.wav", "pcm_s16le", 0, 1},
+      {"cut-s16-3.wav", "pcm_s16le", 0, 3},
+      {"cut-s24-1.wav", "pcm_s24le", 0, 1},
+      {"cut-s24-5.wav", "pcm_s24le", 0, 5},
+      {"cut-f32-6.wav", "pcm_f32le", 0, 6},
+      {"cut-u8-1.wav", "pcm_u8", 0, 1},
+      {"cut-s16-middle.wav", "pcm_s16le", 300001, 0,
+       "The file ends early: 1\\.7 s of 3\\.0 s could be read\\."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -379,13 +389,7 @@ TEST_F(LoadTest, WavCutPartWayThroughAFrameOpensLikeFfmpeg) {
     if (c.keep == 0) {
       EXPECT_GE(document->Length, kThreeSecondsFrames - 1);
     }
-    // The torn frame is a packet the codec refused, and the user is told so. (FFmpeg measures a WAV by
-    // its size on the disk, so a cut one has no header length to fall short of.)
-    EXPECT_TRUE(
-        std::regex_match(OnlyWarning(host_),
-                         std::regex("1 damaged packet \\((less than 0\\.01|about 0\\.0[0-9]) s of audio\\) "
-                                    "could not be decoded and was skipped\\.")))
-        << OnlyWarning(host_);
+    EXPECT_TRUE(std::regex_match(OnlyWarning(host_), std::regex(c.warning))) << OnlyWarning(host_);
   }
 }
 
@@ -412,6 +416,61 @@ TEST_F(LoadTest, AFileCutShortSaysHowMuchOfItCouldBeRead) {
     char read[32];
     std::snprintf(read, sizeof read, "%.1f s", static_cast<double>(document->Length) / 22050);
     EXPECT_EQ(OnlyWarning(host_), "The file ends early: " + std::string(read) + " of 1:10 could be read.");
+  }
+}
+
+// FFmpeg measures a WAV or AIFF file by its size on the disk; the audio chunk's header says how long it was
+// meant to be. Ten minutes cut to 6.4 seconds, once on a frame's edge and once in the middle of a frame.
+TEST_F(LoadTest, AWavOrAiffCutShortSaysHowMuchOfItCouldBeRead) {
+  const std::string tone = "sine=f=440:d=600:sample_rate=8000";
+  struct Case {
+    const char* file;
+    std::string make;  // a shell command that writes the file, {} standing for its path
+    int64_t frameBytes;
+  };
+  const Case cases[] = {
+      {"ffmpeg.wav", "ffmpeg -nostdin -y -f lavfi -i '" + tone + "' -c:a pcm_s16le {}", 2},
+      {"ffmpeg-stereo24.wav", "ffmpeg -nostdin -y -f lavfi -i '" + tone + "' -ac 2 -c:a pcm_s24le {}", 6},
+      {"ffmpeg.aiff", "ffmpeg -nostdin -y -f lavfi -i '" + tone + "' -c:a pcm_s16be {}", 2},
+      {"sox.wav", "sox -n -r 8000 -c 1 -b 16 {} synth 600 sine 440", 2},
+      {"sox-stereo.aiff", "sox -n -r 8000 -c 2 -b 16 {} synth 600 sine 440", 4},
+  };
+  constexpr int64_t kMissing = (600 * 8000) - (64 * 800);  // frames after 6.4 s
+  for (const Case& c : cases) {
+    const std::string path = files_ + c.file;
+    std::string make = c.make;
+    make.replace(make.find("{}"), 2, "'" + path + "'");
+    ASSERT_TRUE(RunQuietly(make)) << make;
+    // The audio chunk is the file's last: what goes is the audio after 6.4 s, then a byte more.
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - kMissing * c.frameBytes);
+    for (const int64_t torn : {int64_t{0}, int64_t{1}}) {
+      SCOPED_TRACE(std::string(c.file) + (torn != 0 ? ", torn frame" : ""));
+      host_.messages.clear();
+      if (torn != 0) std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+      const auto document = Load(path);
+      ASSERT_TRUE(document->Ready);
+      EXPECT_EQ(document->Length, 64 * 800 - torn);
+      EXPECT_EQ(OnlyWarning(host_), "The file ends early: 6.4 s of 10:00 could be read.");
+    }
+  }
+}
+
+// A WAV written to a pipe keeps its writer's placeholder sizes: whole, it opens without a word.
+TEST_F(LoadTest, AStreamedWavWithPlaceholderSizesOpensWithoutAWarning) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ffmpeg-piped.wav",
+       "ffmpeg -nostdin -f lavfi -i 'sine=d=3:sample_rate=8000' -c:a pcm_s16le -f wav - > "},
+      {"sox-piped.wav", "sox -n -r 8000 -c 1 -b 16 -t wav - synth 3 sine 440 > "},
+  };
+  for (const auto& [file, make] : cases) {
+    SCOPED_TRACE(file);
+    host_.messages.clear();
+    const std::string path = files_ + file;
+    ASSERT_TRUE(RunQuietly(std::string("(") + make + "'" + path + "')"));
+    const auto document = Load(path);
+    ASSERT_TRUE(document->Ready);
+    EXPECT_EQ(document->Length, 3 * 8000);
+    EXPECT_TRUE(host_.messages.empty()) << host_.messages.front().text;
   }
 }
 

@@ -126,17 +126,23 @@ TEST_F(RecoveryTest, KilledEditsComeBackSampleForSampleWithTheirHistory) {
     EXPECT_EQ(DecodeJournal(bytes).header.lastChangeMs, first.lastChangeMs);
   }
 
-  // Redo, then undo all the way back, step by step as in the original.
+  // Redo, then undo all the way back, step by step as in the original, each step named as it was there.
+  EXPECT_EQ(recovered.RedoOperation(), TUndoOperation::Paste);
   recovered.Redo();
   expected->Redo();
   ExpectSameDocument(recovered, *expected);
+  std::vector<TUndoOperation> undone;
   while (!expected->UndoStack().IsEmpty()) {
     ASSERT_FALSE(recovered.UndoStack().IsEmpty());
+    undone.push_back(recovered.UndoOperation());
     recovered.Undo();
     expected->Undo();
     ExpectSameDocument(recovered, *expected);
+    EXPECT_EQ(recovered.RedoOperation(), undone.back());
   }
   EXPECT_TRUE(recovered.UndoStack().IsEmpty());
+  using U = TUndoOperation;  // the effect without a name stays without one
+  EXPECT_EQ(undone, (std::vector<U>{U::Paste, U::Paste, U::Cut, U::EditTags, U::None, U::Delete}));
 
   Twavefile second(host_, encoders_);
   second.Recover(*dead[0], 1);

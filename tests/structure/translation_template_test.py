@@ -22,6 +22,7 @@ EXPECTED = [
     ("sonvale::TAboutDialog", "Audio editing as easy as ABC."),      # ui/dialogs/shell, outside the class
     ("sonvale::TTagsDialog", "Album Artist"),                        # ui/dialogs/shell, a table in a header
     ("sonvale::TCoverBox", "Images (*.jpg *.jpeg *.png);;All files (*)"),
+    ("Operation", "Fade In"),                                        # ui/commands, what Undo names
 ]
 
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -291,7 +292,7 @@ TEST(QtHost, TheProgressDialogOpensCentredOverTheWindowAndAsWideAsItsTitle) {
   const QString longCaption = "Saving Audio File: a recording with a long name.flac";
   const Case cases[] = {
       {{0, 0}, "Loading Audio File..."},
-      {{250, 150}, longCaption},
+      {{150, 100}, longCaption},
       {{100, 50}, "Loading Audio File..."},
   };
   for (const Case& c : cases) {
@@ -309,9 +310,29 @@ TEST(QtHost, TheProgressDialogOpensCentredOverTheWindowAndAsWideAsItsTitle) {
     ASSERT_TRUE(shown.isValid());
     EXPECT_GT(TitleBarWidth(form, longCaption), 324);
     EXPECT_LE((shown.center() - window.frameGeometry().center()).manhattanLength(), 2)
-        << shown.x() << "," << shown.y() << " over " << window.x() << "," << window.y();
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height() << " over " << window.x() << "," << window.y();
     EXPECT_EQ(width, std::max(324, TitleBarWidth(form, c.caption)));
   }
+}
+
+// The title bar shows the application's display name after the title: the width a dialog gets counts it.
+TEST(QtHost, TheTitleWidthCountsTheApplicationNameTheTitleBarAdds) {
+  const QString before = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName("Sonvale Audio Editor");
+  QWidget window;
+  TQtHost host(&window);  // fits every dialog to its title as it is shown
+  QDialog dialog(&window);
+  const QString title = "Loading Audio File...";
+  EXPECT_EQ(ShownTitle(title), QString::fromUtf8("Loading Audio File... \u2014 Sonvale Audio Editor"));
+  EXPECT_EQ(ShownTitle("Sonvale Audio Editor"), "Sonvale Audio Editor");
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  EXPECT_GT(TitleBarWidth(dialog, title), QFontMetrics(bold).horizontalAdvance(ShownTitle(title)));
+  dialog.setWindowTitle(title);
+  dialog.setFixedSize(120, 60);
+  dialog.show();
+  EXPECT_GT(dialog.width(), QFontMetrics(bold).horizontalAdvance(ShownTitle(title)));
+  QGuiApplication::setApplicationDisplayName(before);
 }
 
 // A dialog narrower than its title is widened when it is shown; one wide enough keeps its size.

@@ -69,7 +69,8 @@ TEST_F(RecoveryEditorTest, RecoverOpensTheCheckedDocumentsAsModifiedWindows) {
   EXPECT_EQ(doc.Length, lengths_[1]);
   EXPECT_TRUE(Act("UndoAction").isEnabled());
   EXPECT_TRUE(Act("SaveAction").isEnabled());
-  // Undo takes back the paste the killed run made.
+  // Undo takes back the paste the killed run made, and says so.
+  EXPECT_EQ(Act("UndoAction").text().toStdString(), "&Undo Paste");
   Act("UndoAction").trigger();
   EXPECT_EQ(doc.Length, lengths_[1] - 10001);
   // The first document was not chosen: it went with the folder.

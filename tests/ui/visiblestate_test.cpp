@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/viewgeometry.h"
 #include "mainwindowfixture.h"
 #include "modalanswerer.h"
+#include "ui/commands/operationnames.h"
 #include "ui/waveform/scrollbar64.h"
 #include "ui/waveform/waveview.h"
 
@@ -125,6 +127,39 @@ TEST_F(VisibleStateTest, UndoAndRedoNameTheOperationTheyTakeBackOrDoAgain) {
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
 }
 
+// A language in which every operation's name is written in brackets.
+class TBracketedOperations : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (std::string(context) != "Operation") return {};
+    return QStringLiteral("[%1]").arg(QString::fromUtf8(source));
+  }
+  bool isEmpty() const override { return false; }
+};
+
+TEST_F(VisibleStateTest, UndoAndRedoNameTheOperationInTheUsersLanguage) {
+  TBracketedOperations language;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&language));
+  TMDIChild& child = OpenTone();
+  RunOnSelection(child, "FadeInAction");
+  ExpectUndoRedo("&Undo [Fade In]", "Undo [Fade In]", "&Redo", "Redo last action", "after Fade In");
+  Act("UndoAction").trigger();
+  Settle();
+  ExpectUndoRedo("&Undo", "Undo last action", "&Redo [Fade In]", "Redo [Fade In]", "Fade In undone");
+  // Every operation has a name of its own, and each goes through the translation.
+  QStringList names;
+  for (int i = 1; i < kUndoOperationCount; ++i) {
+    const QString name = OperationName(static_cast<TUndoOperation>(i));
+    EXPECT_TRUE(name.startsWith('[') && name.size() > 2) << i << ": " << name.toStdString();
+    EXPECT_FALSE(names.contains(name)) << name.toStdString();
+    names << name;
+  }
+  EXPECT_EQ(OperationName(TUndoOperation::None), "");
+  QCoreApplication::removeTranslator(&language);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
 // After Paste at the end the pasted audio is selected, the fields and the length show it, and the view has
 // scrolled to it; undo and a delete change the selection again, and the fields follow each time.
 TEST_F(VisibleStateTest, TheSelectionFieldsFollowEveryEditAndAPasteAtTheEndIsShown) {
@@ -162,6 +197,50 @@ TEST_F(VisibleStateTest, TheSelectionFieldsFollowEveryEditAndAPasteAtTheEndIsSho
   EXPECT_FALSE(view.HasSelection());
   EXPECT_FALSE(window_->findChild<QCheckBox*>("sel")->isChecked());
   EXPECT_EQ(field("sellength"), "");
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+// A paste selects exactly the pasted frames wherever it lands: its end is the last pasted frame, as the end
+// Select All gives is the document's last.
+TEST_F(VisibleStateTest, APasteSelectsExactlyThePastedFrames) {
+  TMDIChild& child = OpenTone();
+  TWaveView& view = child.View();
+  struct Paste {
+    const char* command;
+    int64_t cursor;
+    int64_t start;  // the first pasted frame
+  };
+  const Paste pastes[] = {
+      {"PasteBeginningAction", 30000, 0},
+      {"PasteAction", 20000, 20000},
+      {"PasteEndAction", 100, kFrames},
+  };
+  for (const int64_t clip : {int64_t{1}, int64_t{960}, int64_t{4801}}) {
+    view.SetSelectionNotify(true, 100, 100 + clip - 1);
+    Act("CopyAction").trigger();
+    Settle();
+    EXPECT_EQ(view.SelStart(), 100) << clip;
+    EXPECT_EQ(view.SelEnd(), 100 + clip - 1) << "Copy keeps the selection, clip " << clip;
+    for (const Paste& p : pastes) {
+      SCOPED_TRACE(std::string(p.command) + ", clip " + std::to_string(clip));
+      view.SetCursorPos(p.cursor);
+      Act(p.command).trigger();
+      Settle();
+      ASSERT_EQ(child.Document().Length, kFrames + clip);
+      ASSERT_TRUE(view.HasSelection());
+      EXPECT_EQ(view.SelStart(), p.start);
+      EXPECT_EQ(view.SelEnd(), p.start + clip - 1);
+      EXPECT_EQ(view.CursorPos(), p.start + clip - 1);
+      const int64_t pastedEnd = view.SelEnd();
+      Act("SelectAllAction").trigger();
+      EXPECT_EQ(view.SelEnd(), kFrames + clip - 1);
+      if (p.start == kFrames)
+        EXPECT_EQ(pastedEnd, view.SelEnd()) << "a paste at the end ends where Select All";
+      Act("UndoAction").trigger();
+      Settle();
+      ASSERT_EQ(child.Document().Length, kFrames);
+    }
+  }
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
 }
 

@@ -12,13 +12,20 @@
 
 namespace sonvale {
 
+QString ShownTitle(const QString& title) {
+  // As Qt's window title formatting does on X11 and Wayland: the application's display name after an em dash.
+  const QString name = QGuiApplication::applicationDisplayName();
+  if (title.isEmpty() || name.isEmpty() || title == name) return title;
+  return title + QString::fromUtf8(" \u2014 ") + name;
+}
+
 int TitleBarWidth(const QWidget& window, const QString& title) {
   QFont font = window.font();
   font.setBold(true);  // most window managers draw titles bold; a regular title then fits too
   const QFontMetrics metrics(font);
   // The icon on the left and three buttons on the right, each about two lines of text high and wide.
   const int frame = 8 * metrics.height();
-  return metrics.horizontalAdvance(title) + frame;
+  return metrics.horizontalAdvance(ShownTitle(title)) + frame;
 }
 
 void FitTitle(QWidget& window) {
@@ -38,7 +45,8 @@ void CentreOverParent(QWidget& window) {
   const QRect area = screen->availableGeometry();
   const QRect over = overParent ? parent->frameGeometry() : area;
   const QSize size = window.frameGeometry().size().expandedTo(window.size());
-  QPoint topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
+  // From the edges rather than QRect::center(), which rounds each centre towards the top left.
+  QPoint topLeft(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
   topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - size.width())));
   topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
   window.move(topLeft);

@@ -6,12 +6,17 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QWidget;
 
 namespace sonvale {
 
-// The width a window needs to show `title` whole in its title bar: the text in the title bar's (bold)
+// The title the title bar shows for `title`: Qt adds the application's display name ("Saving... — Sonvale
+// Audio Editor").
+QString ShownTitle(const QString& title);
+
+// The width a window needs to show `title` whole in its title bar: the shown title in the title bar's (bold)
 // font, and room for the window's icon and buttons.
 int TitleBarWidth(const QWidget& window, const QString& title);
 

@@ -9,17 +9,18 @@
 #include <QToolButton>
 
 #include "effects/effectcommands.h"
-#include "ui/dialogs/frequency/frequencyform.h"
-#include "ui/mainwindow/mainwindow.h"
-#include "ui/common/productname.h"
-#include "ui/host/qthost.h"
-#include "ui/settings/settings.h"
 #include "engine/textformat.h"
-#include "ui/dialogs/edit/timefield.h"
 #include "engine/utime.h"
+#include "engine/wavfile.h"
+#include "ui/commands/operationnames.h"
+#include "ui/common/productname.h"
+#include "ui/dialogs/edit/timefield.h"
+#include "ui/dialogs/frequency/frequencyform.h"
+#include "ui/host/qthost.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/settings/settings.h"
 #include "ui/waveform/vumeter.h"
 #include "ui/waveform/waveview.h"
-#include "engine/wavfile.h"
 
 namespace sonvale {
 
@@ -45,17 +46,17 @@ bool HasSelection(TMDIChild& child) {
   return child.View().HasSelection();
 }
 
-// Captions `command`'s action after the operation `name` (translated in the context "Operations"); the
-// command table's own caption and tool tip when there is none.
-void CaptionAfter(QAction& action, TCommand command, const std::string& name, const char* menuPattern,
+// Captions `command`'s action after `undone`, the operation it takes back or does again; the command table's
+// own caption and tool tip when there is none.
+void CaptionAfter(QAction& action, TCommand command, TUndoOperation undone, const char* menuPattern,
                   const char* tipPattern) {
   const TCommandInfo& info = CommandInfo(command);
-  if (name.empty()) {
+  const QString operation = OperationName(undone);
+  if (operation.isEmpty()) {
     action.setText(CommandText(info.menuCaption));
     action.setToolTip(HintToolTip(CommandText(info.hint)));
     return;
   }
-  const QString operation = QCoreApplication::translate("Operations", name.c_str());
   action.setText(QCoreApplication::translate("TMainWindow", menuPattern).arg(operation));
   action.setToolTip(QCoreApplication::translate("TMainWindow", tipPattern).arg(operation));
 }
@@ -64,13 +65,13 @@ void CaptionAfter(QAction& action, TCommand command, const std::string& name, co
 
 void TMainWindow::ShowUndoCaptions(TMDIChild* child) {
   const bool known = child != nullptr && child->Document().Ready;
-  static const std::string kNone;
+  constexpr TUndoOperation kNone = TUndoOperation::None;
   CaptionAfter(*Action(TCommand::UndoAction), TCommand::UndoAction,
-               known ? child->Document().UndoCaption() : kNone, QT_TRANSLATE_NOOP("TMainWindow", "&Undo %1"),
-               QT_TRANSLATE_NOOP("TMainWindow", "Undo %1"));
+               known ? child->Document().UndoOperation() : kNone,
+               QT_TRANSLATE_NOOP("TMainWindow", "&Undo %1"), QT_TRANSLATE_NOOP("TMainWindow", "Undo %1"));
   CaptionAfter(*Action(TCommand::RedoAction), TCommand::RedoAction,
-               known ? child->Document().RedoCaption() : kNone, QT_TRANSLATE_NOOP("TMainWindow", "&Redo %1"),
-               QT_TRANSLATE_NOOP("TMainWindow", "Redo %1"));
+               known ? child->Document().RedoOperation() : kNone,
+               QT_TRANSLATE_NOOP("TMainWindow", "&Redo %1"), QT_TRANSLATE_NOOP("TMainWindow", "Redo %1"));
 }
 
 void TMainWindow::ConnectEditCommands() {
