@@ -1,6 +1,7 @@
 // TPlayer: plays a range of a document through a looping sound buffer refilled block by block.
 #include "audio/player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,6 +54,7 @@ void TPlayer::Prepare(Twavefile& document, const TWaveFormatEx& format, int64_t 
   totalBytes_ = count * 4 * format.nChannels;
   prepared_ = true;
   levels_[0] = levels_[1] = 0;
+  clipped_[0] = clipped_[1] = false;
   const uint32_t align = format.nBlockAlign;
   blockSize_ = align * format.nSamplesPerSec / 20;
   if (blockSize_ % align != 0) blockSize_ += align - blockSize_ % align;
@@ -123,6 +125,13 @@ void TPlayer::GetLevels(int values[2]) const {
   }
 }
 
+bool TPlayer::TakeClipped(int c) {
+  if (c < 0 || c > 1) return false;
+  const bool clipped = clipped_[c];
+  clipped_[c] = false;
+  return clipped;
+}
+
 void TPlayer::Silence(uint8_t* region, uint32_t offset, uint32_t bytes) {
   const uint8_t quiet = format_.wBitsPerSample == 8 ? 128 : 0;
   std::memset(region, quiet, bytes);
@@ -183,9 +192,14 @@ void TPlayer::ComputeLevels(uint32_t bytes) {
   const auto* samples = reinterpret_cast<const float*>(scratch_.data());
   for (int c = 0; c < channels; ++c) {
     double sum = 0;
-    for (int64_t f = 0; f < frames; ++f)
-      sum += static_cast<double>(samples[f * channels + c]) * samples[f * channels + c];
+    float peak = 0;
+    for (int64_t f = 0; f < frames; ++f) {
+      const float sample = samples[f * channels + c];
+      sum += static_cast<double>(sample) * sample;
+      peak = std::max(peak, std::fabs(sample));
+    }
     levels_[c] = static_cast<float>(std::sqrt(sum / static_cast<double>(frames)));
+    if (c < 2 && peak > 1.0f) clipped_[c] = true;
   }
 }
 

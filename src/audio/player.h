@@ -39,6 +39,10 @@ class TPlayer {
   void PauseToggle();
   // Meter values per channel: Trunc(level in dB x 127 / 90 + 128); 0 dB gives 128, -90 dB gives 1.
   void GetLevels(int values[2]) const;
+  // Whether a sample of channel c (0 or 1) played since the last call went beyond full scale, where an
+  // integer output or file cuts it off. The levels are block RMS, which a clipping peak seldom lifts past
+  // full scale, so the meter's clip mark needs the samples' own peaks.
+  bool TakeClipped(int c);
 
   bool PlayingNow() const { return playing_; }
   bool Paused() const { return paused_; }
@@ -90,6 +94,7 @@ class TPlayer {
   bool sourceExhausted_ = false;
   bool loop_ = false;
   float levels_[2] = {0, 0};
+  bool clipped_[2] = {false, false};
   bool prepared_ = false;
   bool playing_ = false;
   bool paused_ = false;

@@ -344,6 +344,30 @@ TEST_F(PlayerTest, LevelsFollowTheBlockJustPlayed) {
   player->Stop();
 }
 
+// The levels are block RMS: a sine peaking at 1.2 stays under full scale there, and only the samples'
+// own peaks tell the meter that channel 0 clips and channel 1, peaking at 0.9, does not.
+TEST_F(PlayerTest, SamplesPastFullScaleAreReportedOncePerChannel) {
+  std::vector<float> samples(2 * 48000);
+  for (size_t f = 0; f < samples.size() / 2; ++f) {
+    const double wave = std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(f) / 48000);
+    samples[2 * f] = static_cast<float>(1.2 * wave);
+    samples[2 * f + 1] = static_cast<float>(0.9 * wave);
+  }
+  auto document = MakeDocument(samples, 2, 48000);
+  auto player = MakePlayer();
+  player->Prepare(*document, Format(*document), 0, 48000, false);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return positions_.size() >= 4; }));
+  int values[2];
+  player->GetLevels(values);
+  EXPECT_LE(values[0], 128);  // the RMS of this clipping sine reads below full scale
+  EXPECT_TRUE(player->TakeClipped(0));
+  EXPECT_FALSE(player->TakeClipped(0));  // taken
+  EXPECT_FALSE(player->TakeClipped(1));
+  EXPECT_FALSE(player->TakeClipped(2));
+  player->Stop();
+}
+
 TEST_F(PlayerTest, BlockAndRingSizes) {
   struct Case {
     int rate;

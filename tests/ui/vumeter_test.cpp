@@ -335,6 +335,7 @@ TEST(VUMeter, TheBottomPanelsMeterHasRoomForItsScaleAndNumber) {
 // Playback stopping rests the meter: the bars drop, and what the take reached (the held number and the clip
 // mark) stays readable until the next Clear or a click.
 TEST(VUMeter, RestDropsTheBarsAndKeepsTheHeldPeakAndTheClipMark) {
+  constexpr int kBeyondChannels = TVUMeter::kMaxChannels;
   TShownMeter shown(400, 44, true);
   TVUMeter& meter = shown.meter;
   Feed(meter, {{{131, 100}, 1}, {{110, 90}, 3}});
@@ -351,6 +352,12 @@ TEST(VUMeter, RestDropsTheBarsAndKeepsTheHeldPeakAndTheClipMark) {
   meter.Clear();
   EXPECT_FALSE(meter.Clipped(0));
   EXPECT_EQ(meter.HeldText(), "");
+  // The owner can light a mark for samples past full scale that its averaged levels do not show.
+  meter.MarkClipped(1);
+  meter.MarkClipped(kBeyondChannels);
+  Feed(meter, {{{100, 100}, 1}});
+  EXPECT_FALSE(meter.Clipped(0));
+  EXPECT_TRUE(meter.Clipped(1));
 }
 
 }  // namespace

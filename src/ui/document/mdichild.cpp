@@ -317,9 +317,14 @@ void TMDIChild::PlayProcess(bool started) {
 void TMDIChild::VizTimerTimer() {
   if (meter_ == nullptr) return;
   int values[2] = {0, 0};
-  if (player_) player_->GetLevels(values);
+  const int channels = static_cast<int>(std::min<size_t>(2, document_->Channels));
+  if (player_) {
+    player_->GetLevels(values);
+    for (int c = 0; c < channels; ++c)
+      if (player_->TakeClipped(c)) meter_->MarkClipped(c);
+  }
   const int16_t levels[2] = {static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1])};
-  meter_->Update(std::span<const int16_t>(levels, std::min<size_t>(2, document_->Channels)));
+  meter_->Update(std::span<const int16_t>(levels, channels));
 }
 
 void TMDIChild::ArrangeChannels() {

@@ -157,6 +157,10 @@ void TVUMeter::Clear() {
   update();
 }
 
+void TVUMeter::MarkClipped(int c) {
+  if (c >= 0 && c < kMaxChannels) clipped_[c] = true;
+}
+
 void TVUMeter::Rest() {
   levels_.fill(0);
   ResetMotion();

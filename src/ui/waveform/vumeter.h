@@ -63,6 +63,10 @@ class TVUMeter : public QWidget {
   // Sets every level, bar, peak mark and hold counter to 0, forgets the held peaks and the clip marks and
   // repaints the empty meter (the background, and the scale when shown).
   void Clear();
+  // Lights channel c's clip mark (as a value above full scale does): the owner knows of samples past full
+  // scale that the levels it feeds, averages over a block, do not show. c outside [0, kMaxChannels) is
+  // ignored; the mark is drawn with the next frame.
+  void MarkClipped(int c);
   // Forgets the held peaks and puts out the clip marks; the bars and peak marks go on moving.
   void ResetHold();
   // Sets every level, bar, peak mark and hold counter to 0 and repaints; the held peaks and the clip marks
