@@ -76,8 +76,8 @@ class TViewState : public TDocumentView {
   bool Playing() const override { return false; }
 
   // As the waveform view does: selecting puts the cursor at `end`, and the selection's end stays on the
-  // document's last frame, so that an edit that hands over the exclusive end of its range (a mute of
-  // everything) selects just that range; a cursor past the last frame goes back to 0.
+  // document's last frame, so that an edit that hands over the exclusive end of its range (a paste at the
+  // end, a mute of everything) selects just that range; a cursor past the last frame goes back to 0.
   void SetSelection(bool has, int64_t start, int64_t end) override {
     geometry.selStart = start;
     geometry.selEnd = end;

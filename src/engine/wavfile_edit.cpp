@@ -308,8 +308,9 @@ void Twavefile::PasteWorker(CThread& thread) {
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   next->BuildPaste(mask, *store_, *pasted, TFrameRange{start, end});
   FinishVersion(std::move(next), std::move(overview));
-  // Just the pasted frames, wherever they went: the selection ends on the last of them.
-  outcome_.selEnd = start + std::max<int64_t>(pastedLength, 1) - 1;
+  // The selection's end, where the view puts the cursor, is the frame after the pasted audio, so that the
+  // next Paste goes right after it; at the end of the document the view keeps it on the last pasted frame.
+  outcome_.selEnd = start + pastedLength;
   outcome_.restoreSelection = true;
   PostProgress(0);
 }

@@ -222,8 +222,8 @@ TEST_F(CliTest, OperationsEditLikeTheEditorsCommands) {
       {"--select 0 999 --cut --cursor 5000 --paste insert --paste begin", "442000", "44100 Hz"},
       // replace swaps the whole selection, its last frame included: 100 frames give way to 1000
       {"--select 0 999 --copy --select 100 199 --paste replace", "441900", "44100 Hz"},
-      // a paste leaves the cursor on the last frame it pasted, where the mix then goes
-      {"--select 0 999 --copy --cursor 440500 --paste overwrite --paste mix", "442499", "44100 Hz"},
+      // a paste puts the cursor after what it pasted; past the last frame, at 0, where the mix goes
+      {"--select 0 999 --copy --cursor 440500 --paste overwrite --paste mix", "441500", "44100 Hz"},
       {"--cursor 00:00:05.000 --insert-silence 00:00:00.500", "463050", "44100 Hz"},
       {"--insert-silence 00:00:00.25", "452025", "44100 Hz"},  // a fraction is decimal seconds
       {"--insert-silence 1000 --channels 0 --mute --channels all --swap", "442000", "44100 Hz"},

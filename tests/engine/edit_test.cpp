@@ -186,7 +186,7 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
   EXPECT_EQ(mono->Length, 1500);
   EXPECT_EQ(mono->Store()->Segments(0)[0].source.get(), clipSource);
   EXPECT_EQ(At(*mono, 0, 0), -1000 / 100000.0f);
-  EXPECT_EQ(Selection(*mono), std::make_tuple(true, int64_t{0}, int64_t{999}));
+  EXPECT_EQ(Selection(*mono), std::make_tuple(true, int64_t{0}, int64_t{1000}));
 
   // two selected channels: converted to two, each carrying the copied channel
   auto other = Numbered(500);
@@ -197,8 +197,9 @@ TEST_F(EditTest, CopyOfOneChannelPastesDirectlyOrConverted) {
   EXPECT_EQ(At(*other, 600, 1), -1100 / 100000.0f);
 }
 
-// Select All, Copy, Paste at the end, Mute: the paste leaves just the pasted copy selected (the cursor on its
-// last frame, as Select All leaves it), so the mute silences that copy and adds nothing.
+// Select All, Copy, Paste at the end, Mute: the paste leaves just the pasted copy selected, as the waveform
+// view does (with the cursor, past the last frame, back at 0), so the mute silences that copy and adds
+// nothing.
 TEST_F(EditTest, AMuteAfterAPasteAtTheEndSilencesJustThePastedCopy) {
   auto document = Numbered(1000);
   TDocumentView& view = document->View();
@@ -206,7 +207,7 @@ TEST_F(EditTest, AMuteAfterAPasteAtTheEndSilencesJustThePastedCopy) {
   document->Copy(view.Selection());
   document->Paste(TPasteMode::Insert, TFrameRange{document->Length, document->Length});
   EXPECT_EQ(Selection(*document), std::make_tuple(true, int64_t{1000}, int64_t{1999}));
-  EXPECT_EQ(view.CursorPos(), 1999);
+  EXPECT_EQ(view.CursorPos(), 0);
   document->Mute(view.Selection());
   EXPECT_EQ(document->Length, 2000);
   EXPECT_EQ(At(*document, 999, 0), 999 / 100000.0f);
@@ -243,8 +244,8 @@ TEST_F(EditTest, PasteModesPlaceTheClipWhereTheyShould) {
     if (c.keptFrame >= 0) {
       EXPECT_EQ(At(*document, c.keptFrame, 0), 0.5f);
     }
-    // Just the pasted range, wherever it went.
-    EXPECT_EQ(Selection(*document), std::make_tuple(true, c.clipAt, c.clipAt + 999));
+    // The pasted range and the frame after it, which at the end is no frame: then just the pasted range.
+    EXPECT_EQ(Selection(*document), std::make_tuple(true, c.clipAt, std::min(c.clipAt + 1000, c.length - 1)));
   }
   // replace keeps the frame at the selection end
   std::vector<float> samples(2 * 1200, 0.5f);

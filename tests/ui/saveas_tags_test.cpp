@@ -173,7 +173,8 @@ TEST_F(SaveAsTagsTest, TagsChangedInTheSaveFlowAreSavedAsOneUndoableChange) {
     EXPECT_EQ(document.FileName, saved.toStdString());
     EXPECT_FALSE(document.Modified);
     EXPECT_EQ(document.Metadata().Value("TITLE"), "New Title");
-    EXPECT_EQ(document.UndoCaption(), "Edit Tags");
+    EXPECT_EQ(document.UndoOperation(), TUndoOperation::EditTags);
+    EXPECT_EQ(Act("UndoAction").text(), "&Undo Edit Tags");
     Act("UndoAction").trigger();
     Settle();
     EXPECT_EQ(document.Metadata(), before);

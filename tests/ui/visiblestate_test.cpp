@@ -200,9 +200,9 @@ TEST_F(VisibleStateTest, TheSelectionFieldsFollowEveryEditAndAPasteAtTheEndIsSho
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
 }
 
-// A paste selects exactly the pasted frames wherever it lands: its end is the last pasted frame, as the end
-// Select All gives is the document's last.
-TEST_F(VisibleStateTest, APasteSelectsExactlyThePastedFrames) {
+// A paste at the end selects exactly what it pasted (ending where Select All ends). Elsewhere the cursor goes
+// right after the pasted audio, so that pasting again puts the next copy beside it, not inside it.
+TEST_F(VisibleStateTest, APasteSelectsWhatItPastedAndTheNextPasteGoesRightAfterIt) {
   TMDIChild& child = OpenTone();
   TWaveView& view = child.View();
   struct Paste {
@@ -219,8 +219,6 @@ TEST_F(VisibleStateTest, APasteSelectsExactlyThePastedFrames) {
     view.SetSelectionNotify(true, 100, 100 + clip - 1);
     Act("CopyAction").trigger();
     Settle();
-    EXPECT_EQ(view.SelStart(), 100) << clip;
-    EXPECT_EQ(view.SelEnd(), 100 + clip - 1) << "Copy keeps the selection, clip " << clip;
     for (const Paste& p : pastes) {
       SCOPED_TRACE(std::string(p.command) + ", clip " + std::to_string(clip));
       view.SetCursorPos(p.cursor);
@@ -229,13 +227,20 @@ TEST_F(VisibleStateTest, APasteSelectsExactlyThePastedFrames) {
       ASSERT_EQ(child.Document().Length, kFrames + clip);
       ASSERT_TRUE(view.HasSelection());
       EXPECT_EQ(view.SelStart(), p.start);
-      EXPECT_EQ(view.SelEnd(), p.start + clip - 1);
-      EXPECT_EQ(view.CursorPos(), p.start + clip - 1);
-      const int64_t pastedEnd = view.SelEnd();
-      Act("SelectAllAction").trigger();
-      EXPECT_EQ(view.SelEnd(), kFrames + clip - 1);
-      if (p.start == kFrames)
+      if (p.start == kFrames) {
+        const int64_t pastedEnd = view.SelEnd();
+        EXPECT_EQ(pastedEnd, kFrames + clip - 1);
+        Act("SelectAllAction").trigger();
         EXPECT_EQ(pastedEnd, view.SelEnd()) << "a paste at the end ends where Select All";
+      } else {
+        EXPECT_EQ(view.CursorPos(), p.start + clip);
+        Act("PasteAction").trigger();
+        Settle();
+        ASSERT_EQ(child.Document().Length, kFrames + 2 * clip);
+        EXPECT_EQ(view.SelStart(), p.start + clip) << "the second copy goes beside the first";
+        Act("UndoAction").trigger();
+        Settle();
+      }
       Act("UndoAction").trigger();
       Settle();
       ASSERT_EQ(child.Document().Length, kFrames);

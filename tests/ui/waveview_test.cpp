@@ -358,7 +358,7 @@ TEST_F(ViewTest, TheChannelMaskIsReportedAndTheViewRestoresUndoneState) {
 
 // The command line keeps a view state where the editor has this widget: the same edits, given the same
 // selections and cursor as the commands take them, leave the same selection and cursor in both, and so the
-// same audio, whichever edit hands over a range's exclusive end (a mute of everything).
+// same audio, whichever edit hands over a range's exclusive end (a paste at the end, a mute of everything).
 TEST_F(ViewTest, TheHeadlessViewStateSelectsAndPlacesTheCursorAsTheWidgetDoes) {
   const auto clicks = [](int64_t f, int c) {
     return f % 3000 == 700 || f % 3000 == 701 ? 0.9f : Sine(f + 13 * c, 100.0, 0.3);
@@ -409,9 +409,9 @@ TEST_F(ViewTest, TheHeadlessViewStateSelectsAndPlacesTheCursorAsTheWidgetDoes) {
     EXPECT_EQ(widget.SelEnd(), state.SelEnd());
     EXPECT_EQ(widget.CursorPos(), state.CursorPos());
   }
-  // The overwrite went from just before the deleted stretch past the end and left the cursor on the last
-  // frame it wrote, where the mix began.
-  EXPECT_EQ(document_->Length, 14999 + 20000 - 1 + 20000);
+  // The overwrite went from just before the deleted stretch past the end, which put the cursor back at 0
+  // for the mix.
+  EXPECT_EQ(document_->Length, 14999 + 20000);
   EXPECT_EQ(ReadAll(*document_->Store()), ReadAll(*headless->Store()));
 }
 
