@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -352,6 +353,27 @@ TEST(QtHost, DialogsAreShownAtLeastAsWideAsTheirTitles) {
     EXPECT_EQ(dialog.width(), std::max(width, TitleBarWidth(dialog, title)));
     EXPECT_EQ(dialog.height(), 60);
   }
+  // A dialog whose layout fixes its size to its content (as the writers' and effects' dialogs do) widens too,
+  // its content centred, and stays so when shown again.
+  const QString title = "MPEG Layer3 Settings and a good many words more";
+  QDialog fixed(&window);
+  fixed.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&fixed);
+  auto* label = new QLabel("Bitrate", &fixed);
+  layout->addWidget(label);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  fixed.show();
+  label->setText("Bitrate:");     // content that changes once shown (a row shown for a mode, say)
+  QApplication::processEvents();  // makes the layout take the window's size again
+  const int need = TitleBarWidth(fixed, title);
+  EXPECT_GE(fixed.width(), need);
+  EXPECT_LE(fixed.width(), need + 10);  // what the longer text added, no more
+  EXPECT_NEAR(label->geometry().center().x(), fixed.width() / 2, 2);
+  fixed.hide();
+  fixed.show();
+  QApplication::processEvents();
+  EXPECT_GE(fixed.width(), need);
+  EXPECT_LE(fixed.width(), need + 10);
 }
 
 // The host's dialogs sit over the host's window, are made once, and go with the host while the window lives

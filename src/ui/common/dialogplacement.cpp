@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -31,6 +32,17 @@ int TitleBarWidth(const QWidget& window, const QString& title) {
 void FitTitle(QWidget& window) {
   const int need = TitleBarWidth(window, window.windowTitle());
   if (window.width() >= need) return;
+  // A layout that fixes the window's size resets any minimum width set here at its next activation; it
+  // counts the window's own margins, though, so wider margins widen the window for good, content centred.
+  QLayout* layout = window.layout();
+  if (layout != nullptr && layout->sizeConstraint() == QLayout::SetFixedSize) {
+    const int extra = need - window.width();
+    const QMargins margins = window.contentsMargins();
+    window.setContentsMargins(margins.left() + extra / 2, margins.top(), margins.right() + extra - extra / 2,
+                              margins.bottom());
+    layout->activate();
+    return;
+  }
   if (window.maximumWidth() < need) window.setMaximumWidth(need);
   window.setMinimumWidth(need);
   window.resize(need, window.height());
