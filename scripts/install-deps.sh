@@ -19,8 +19,8 @@ packages=(
   libtag1-dev
   # signal processing
   libebur128-dev libsoxr-dev libfftw3-dev
-  # sound output, and the private sound server the player's tests start
-  portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
+  # sound output and capture, and the private sound server the player's and capture's tests start
+  portaudio19-dev libpulse-dev pulseaudio pulseaudio-utils libasound2-plugins
   # tools the tests and benchmarks compare against or make material with
   ffmpeg sox flac lame vorbis-tools opus-tools musepack-tools
   # the certificates of the update check's local HTTPS test server
