@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/capturedevices.h"
@@ -220,6 +223,77 @@ TEST_F(CaptureTest, ASourceThatVanishesEndsTheTakeAndKeepsItsFrames) {
   // Pausing or stopping an ended take is harmless.
   stream.Pause();
   stream.Stop();
+}
+
+// A second server of the test's own, named through PULSE_SERVER while it runs, so that it can be killed
+// without taking the suite's server with it.
+class TDoomedServer {
+ public:
+  TDoomedServer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-doomed-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    dir_ = pattern;
+    std::ofstream(dir_ + "/pa.conf")
+        << "load-module module-null-sink sink_name=doomed rate=48000 channels=2\n"
+           "load-module module-native-protocol-unix socket="
+        << dir_
+        << "/native\n"
+           "set-default-sink doomed\n";
+    if (const char* previous = std::getenv("PULSE_SERVER")) saved_ = previous;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+      execlp("pulseaudio", "pulseaudio", "-n", "-F", (dir_ + "/pa.conf").c_str(), "--daemonize=no",
+             "--exit-idle-time=-1", "--disable-shm=yes", "--log-target=file:/dev/null",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setenv("PULSE_SERVER", ("unix:" + dir_ + "/native").c_str(), 1);
+  }
+  ~TDoomedServer() {
+    Kill();
+    if (saved_)
+      setenv("PULSE_SERVER", saved_->c_str(), 1);
+    else
+      unsetenv("PULSE_SERVER");
+    std::filesystem::remove_all(dir_);
+  }
+  TDoomedServer(const TDoomedServer&) = delete;
+  TDoomedServer& operator=(const TDoomedServer&) = delete;
+
+  // Whether it listens yet.
+  bool Listening() const { return std::filesystem::exists(dir_ + "/native"); }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(CaptureTest, AServerThatGoesAwayEndsTheTakeAndKeepsItsFrames) {
+  TDoomedServer server;
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!server.Listening() && std::chrono::steady_clock::now() < guard)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(server.Listening());
+  TTake take;
+  TCaptureStream stream("", 0, 0, take.Frames(2), take.End());
+  EXPECT_EQ(stream.Source(), "doomed.monitor");
+  stream.Start();
+  TChild player({"paplay", ToneFile()});
+  ASSERT_TRUE(take.WaitUntil([&] { return take.samples_.size() >= 2 * 4800; }));
+  server.Kill();
+  ASSERT_TRUE(take.WaitUntil([&] { return take.end_.has_value(); }));
+  EXPECT_EQ(*take.end_, TCaptureEnd::ServerGone);
+  stream.Stop();
+  EXPECT_GE(take.samples_.size(), 2u * 4800);
+  EXPECT_EQ(stream.FramesDelivered(), take.samples_.size() / 2);
 }
 
 TEST_F(CaptureTest, RefusedFramesAreCountedAsOverruns) {
