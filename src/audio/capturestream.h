@@ -4,8 +4,8 @@
 // The frames callback and the end callback run on the connection's event thread (the capture thread), never
 // on the caller's. The frames callback must not block, wait for a lock held for long, or do slow work: while
 // it runs, the server's queue fills, and what overflows it is lost. It returns whether it took the frames;
-// frames it refused count as an overrun and are gone. Neither callback may call back into the stream. Every
-// other call is made on one thread of the caller's choice (not the capture thread).
+// frames it refused count as an overrun and are gone. Neither callback may throw or call back into the
+// stream. Every other call is made on one thread of the caller's choice (not the capture thread).
 #pragma once
 
 #include <atomic>
@@ -49,7 +49,7 @@ class TCaptureStream {
   // The source's name, the default one resolved.
   const std::string& Source() const { return source_; }
 
-  // Starts recording; returns once the server streams. Throws ECaptureError. Only once per stream.
+  // Starts recording; returns once the server streams. Throws ECaptureError, also when already started.
   void Start();
   // Holds the source's flow: nothing arrives, nothing is lost, until Resume.
   void Pause();
