@@ -136,10 +136,14 @@ void TCaptureStream::OnRead(pa_stream* stream, size_t, void* userdata) {
     const void* data = nullptr;
     size_t bytes = 0;
     if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
-    if (data == nullptr)
-      self->overruns_.fetch_add(1);  // a hole: the server had nothing for this stretch
-    else
+    if (data == nullptr) {
+      // A hole: the server had nothing for this stretch. The take keeps its length with silence there.
+      self->overruns_.fetch_add(1);
+      const size_t count = bytes / (sizeof(float) * static_cast<size_t>(self->channels_));
+      if (count > 0) self->onFrames_(nullptr, count);
+    } else {
       self->Deliver(data, bytes);
+    }
     pa_stream_drop(stream);
   }
 }

@@ -9,7 +9,7 @@ constexpr std::string_view kKeys[kUndoOperationCount] = {
     "",           "delete",   "trim",         "mute",      "insert-silence", "swap-channels", "cut",
     "paste",      "convert",  "trim-silence", "edit-tags", "normalize",      "loudness",      "volume",
     "fade-in",    "fade-out", "invert",       "reverse",   "filter",         "equalize",      "smooth",
-    "noise-gate", "limiter",  "compressor",   "declick",
+    "noise-gate", "limiter",  "compressor",   "declick",        "record",
 };
 
 }  // namespace

@@ -35,10 +35,11 @@ enum class TUndoOperation : uint8_t {
   Limiter,
   Compressor,
   Declick,
+  Record,
 };
 
 // One past the last operation, for tables indexed by it.
-inline constexpr int kUndoOperationCount = static_cast<int>(TUndoOperation::Declick) + 1;
+inline constexpr int kUndoOperationCount = static_cast<int>(TUndoOperation::Record) + 1;
 
 // The stable key of `operation` ("fade-in"; "" for None).
 std::string_view UndoOperationKey(TUndoOperation operation);

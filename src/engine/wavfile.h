@@ -40,6 +40,7 @@
 #include "engine/recovery.h"
 #include "engine/savetemps.h"
 #include "engine/storereader.h"
+#include "engine/takewriter.h"
 #include "engine/undostack.h"
 #include "dsp/waveformat.h"
 
@@ -236,6 +237,22 @@ class Twavefile : private TWriterCallbacks {
   bool SaveAs(const std::string& fileName);
   // Writes [start, end) to another file; the document keeps its name, options, Modified and Saved flags.
   bool SaveRange(const std::string& fileName, TFrameRange range);
+
+  // ---- recording (user-interface thread) ----
+  // Starts showing `take` in this document: inserted at range.start when the range is empty, in place of
+  // [start, end) otherwise, in every channel. A document without content takes the take's rate and channel
+  // count; otherwise they must be the document's (std::invalid_argument). The document is Busy until EndTake,
+  // so no other operation starts; its journal names the take as far as it is on the disk. Ignored while busy.
+  void BeginTake(std::shared_ptr<TTakeWriter> take, TFrameRange range);
+  // Shows what the take holds now (the view grows), and rewrites the journal when more of it reached the disk.
+  // Call a few times a second while the take runs.
+  void UpdateTake();
+  // The take is over (its writer finished, or not yet): the version with all of it becomes current and, in a
+  // document that had content, one undo step named Record. A take of no frames leaves the document as it
+  // was. Returns the frames the take added.
+  int64_t EndTake();
+  // Whether a take runs in this document (BeginTake .. EndTake).
+  bool Recording() const { return take_ != nullptr; }
 
   // ---- playback feed (user-interface thread) ----
   void SetPlayRange(int64_t count, int64_t start);
@@ -435,6 +452,18 @@ class Twavefile : private TWriterCallbacks {
   size_t recoverIndex_ = 0;
   // wall-clock time of the last change, milliseconds since 1970; a recovered document keeps its journal's
   int64_t lastChangeMs_ = 0;
+
+  // recording: the running take, the version it goes into, and where
+  std::shared_ptr<TTakeWriter> take_;
+  std::unique_ptr<TLargeFile> takeBase_;  // the version before the take (null for an empty document)
+  std::unique_ptr<TFilter> takeBaseOverview_;
+  TFrameRange takeRange_;
+  int64_t takeShown_ = -1;    // frames of the take the current version shows
+  int64_t takeJournaled_ = -1;  // frames of the take the journal names
+  // A version of takeBase_ with the first `frames` of the take in place of takeRange_.
+  std::unique_ptr<TLargeFile> TakeVersion(int64_t frames) const;
+  void ShowTake(int64_t frames);
+  void JournalTake(int64_t frames);
 
   // split
   int64_t splitPartLength_ = 0;

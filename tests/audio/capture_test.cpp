@@ -78,7 +78,10 @@ class TTake {
         changed_.notify_all();
         return false;
       }
-      samples_.insert(samples_.end(), frames, frames + count * static_cast<size_t>(channels));
+      if (frames == nullptr)  // a gap stands as silence
+        samples_.insert(samples_.end(), count * static_cast<size_t>(channels), 0.0f);
+      else
+        samples_.insert(samples_.end(), frames, frames + count * static_cast<size_t>(channels));
       changed_.notify_all();
       return true;
     };

@@ -35,6 +35,7 @@ constexpr const char* kNames[kUndoOperationCount] = {
     QT_TRANSLATE_NOOP("Operation", "Limiter"),
     QT_TRANSLATE_NOOP("Operation", "Dynamic Compressor"),
     QT_TRANSLATE_NOOP("Operation", "Declicker"),
+    QT_TRANSLATE_NOOP("Operation", "Record"),
 };
 
 }  // namespace
