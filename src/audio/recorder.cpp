@@ -114,6 +114,15 @@ uint64_t TRecorder::Overruns() const {
 // ---------------------------------------------------------------- the capture thread
 
 bool TRecorder::OnFrames(const float* frames, size_t count) {
+  const auto started = std::chrono::steady_clock::now();
+  Deliver(frames, count);
+  callbackNs_.fetch_add(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count(),
+      std::memory_order_relaxed);
+  return true;
+}
+
+void TRecorder::Deliver(const float* frames, size_t count) {
   if (frames != nullptr) {
     const int channels = levels_.channels;
     float peak[2] = {0.0f, 0.0f};
@@ -129,14 +138,13 @@ bool TRecorder::OnFrames(const float* frames, size_t count) {
     levels_.fresh = true;
   }
   std::lock_guard lock(feedMutex_);
-  if (feed_ == nullptr || feedPaused_) return true;
+  if (feed_ == nullptr || feedPaused_) return;
   if (frames == nullptr) {
     feed_->PushGap(static_cast<int64_t>(count));
-    return true;
+    return;
   }
   // A full queue is the take writer's to count and fill with silence; the device delivered, so it is taken.
   feed_->Push(frames, static_cast<int64_t>(count));
-  return true;
 }
 
 void TRecorder::OnEnd(TCaptureEnd reason, const std::string& detail) {

@@ -1,6 +1,7 @@
 #include "engine/takewriter.h"
 
 #include <sys/statvfs.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,12 @@ std::string DiskErrorText(const std::exception& e) {
   const auto* disk = dynamic_cast<const EDiskWrite*>(&e);
   if (disk == nullptr || disk->SystemError() == 0) return e.what();
   return std::string(e.what()) + " (" + std::strerror(disk->SystemError()) + ")";
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -125,8 +132,9 @@ void TTakeWriter::Run() {
       Flush();
       lastFlush = TClock::now();
     }
+    writerCpu_.store(ThreadCpuSeconds(), std::memory_order_relaxed);
     std::unique_lock lock(wakeMutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_.load(); });
+    wake_.wait_for(lock, std::chrono::milliseconds(kRoundMilliseconds), [this] { return stopping_.load(); });
   }
   if (converter_ && Error().empty()) {
     converted_.resize(static_cast<size_t>(converter_->MaxOutputFrames(TSRC2::kFlushFrames)) *
@@ -134,6 +142,7 @@ void TTakeWriter::Run() {
     WriteOutput(converted_.data(), converter_->Flush(converted_.data()));
   }
   Flush();
+  writerCpu_.store(ThreadCpuSeconds(), std::memory_order_relaxed);
 }
 
 bool TTakeWriter::WriteInput(const float* frames, int64_t count) {

@@ -71,6 +71,8 @@ TEST_F(RecorderTest, TheLevelsRunBeforeATakeAndFullScaleIsMarkedClipped) {
   EXPECT_EQ(recorder.Backend(), "PulseAudio");
   {
     TChild player({"paplay", "--device=testsink", Tone("0.5")});
+    // The first levels may end where the tone begins; the next ones lie wholly inside it.
+    LevelsAbove(recorder, 0.25f);
     const TInputLevels levels = LevelsAbove(recorder, 0.25f);
     EXPECT_EQ(levels.channels, 2);
     for (int c = 0; c < 2; ++c) {
@@ -102,9 +104,9 @@ TEST_F(RecorderTest, ATakeHoldsThePlayedToneInTheTakesFormatAndPauseHoldsItBack)
 
   recorder.Pause();
   EXPECT_EQ(recorder.State(), TRecorderState::Paused);
-  // While paused the device still delivers (the levels go on) but nothing reaches the take.
-  LevelsAbove(recorder, 0.25f);
-  LevelsAbove(recorder, 0.25f);
+  // While paused the device still delivers (the levels go on) but nothing reaches the take, once what was
+  // queued before the pause is written.
+  ASSERT_TRUE(WaitFor([&] { return take->QueuedFrames() == 0; }));
   const int64_t held = take->Frames();
   LevelsAbove(recorder, 0.25f);
   LevelsAbove(recorder, 0.25f);
