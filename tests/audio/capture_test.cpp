@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/capturedevices.h"
+#include "audio/captureinput.h"
 #include "audio/capturestream.h"
 #include "capturetools.h"
 #include "soundserver.h"
@@ -41,10 +43,12 @@ TEST_F(CaptureTest, ListsTheSourcesWithTheNullSinksMonitorMarked) {
 }
 
 struct TToneCase {
+  const char* device;
   int askedRate;
   int askedChannels;
   int rate;
   int channels;
+  const char* backend;
 };
 
 class CaptureToneTest : public CaptureTest, public ::testing::WithParamInterface<TToneCase> {};
@@ -52,11 +56,13 @@ class CaptureToneTest : public CaptureTest, public ::testing::WithParamInterface
 TEST_P(CaptureToneTest, RecordsThePlayedToneAtTheAskedFormat) {
   const TToneCase c = GetParam();
   TTake take;
-  TCaptureStream stream("testsink.monitor", c.askedRate, c.askedChannels, take.Frames(c.channels),
-                        take.End());
-  EXPECT_EQ(stream.Rate(), c.rate);
-  EXPECT_EQ(stream.Channels(), c.channels);
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input =
+      OpenCaptureInput(c.device, c.askedRate, c.askedChannels, take.Frames(c.channels), take.End());
+  EXPECT_EQ(input->Backend(), c.backend);
+  EXPECT_EQ(input->Source(), c.device);
+  EXPECT_EQ(input->Rate(), c.rate);
+  EXPECT_EQ(input->Channels(), c.channels);
+  input->Start();
   TChild player({"paplay", "--device=testsink", ToneFile()});
   // About a second of the tone after it starts, and a tenth more to skip its start.
   const size_t wanted = static_cast<size_t>(c.rate) * 11 / 10;
@@ -64,10 +70,10 @@ TEST_P(CaptureToneTest, RecordsThePlayedToneAtTheAskedFormat) {
     const size_t onset = Onset(take.samples_, c.channels, 0.05f);
     return take.samples_.size() / c.channels >= onset + wanted;
   }));
-  stream.Stop();
+  input->Stop();
   EXPECT_FALSE(take.end_.has_value());
-  EXPECT_EQ(stream.FramesDelivered(), take.samples_.size() / c.channels);
-  EXPECT_EQ(stream.Overruns(), 0u);
+  EXPECT_EQ(input->FramesDelivered(), take.samples_.size() / c.channels);
+  EXPECT_EQ(input->Overruns(), 0u);
 
   const size_t start = Onset(take.samples_, c.channels, 0.05f) + c.rate / 10;
   for (int channel = 0; channel < c.channels; ++channel) {
@@ -78,9 +84,15 @@ TEST_P(CaptureToneTest, RecordsThePlayedToneAtTheAskedFormat) {
   }
 }
 
+// The sound server's own source, and ALSA's plug-in for the same server through PortAudio: it records the
+// server's default input, the null sink's monitor, and starts at PortAudio's default rate for it.
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureToneTest,
-                         ::testing::Values(TToneCase{0, 0, 48000, 2},  // the source's own
-                                           TToneCase{44100, 1, 44100, 1}, TToneCase{96000, 2, 96000, 2}));
+                         ::testing::Values(TToneCase{"testsink.monitor", 0, 0, 48000, 2,
+                                                     "PulseAudio"},  // the source's own
+                                           TToneCase{"testsink.monitor", 44100, 1, 44100, 1, "PulseAudio"},
+                                           TToneCase{"testsink.monitor", 96000, 2, 96000, 2, "PulseAudio"},
+                                           TToneCase{"ALSA:pulse", 0, 0, 44100, 2, "ALSA"},
+                                           TToneCase{"ALSA:pulse", 48000, 1, 48000, 1, "ALSA"}));
 
 TEST_F(CaptureTest, ASourceThatVanishesEndsTheTakeAndKeepsItsFrames) {
   const std::string module =
@@ -104,59 +116,102 @@ TEST_F(CaptureTest, ASourceThatVanishesEndsTheTakeAndKeepsItsFrames) {
   stream.Stop();
 }
 
-TEST_F(CaptureTest, AServerThatGoesAwayEndsTheTakeAndKeepsItsFrames) {
+struct TGoneCase {
+  const char* device;  // on the server that goes
+  const char* source;  // what the input says it records
+  TCaptureEnd end;
+};
+
+class CaptureGoneTest : public CaptureTest, public ::testing::WithParamInterface<TGoneCase> {};
+
+// Through ALSA's plug-in, the server's going is the device's going.
+TEST_P(CaptureGoneTest, AServerThatGoesAwayEndsTheTakeAndKeepsItsFrames) {
+  const TGoneCase c = GetParam();
   TDoomedServer server;
   ASSERT_TRUE(server.WaitListening());
   TTake take;
-  TCaptureStream stream("", 0, 0, take.Frames(2), take.End());
-  EXPECT_EQ(stream.Source(), "doomed.monitor");
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input = OpenCaptureInput(c.device, 0, 2, take.Frames(2), take.End());
+  EXPECT_EQ(input->Source(), c.source);
+  input->Start();
   TChild player({"paplay", ToneFile()});
   ASSERT_TRUE(take.WaitUntil([&] { return take.samples_.size() >= 2 * 4800; }));
   server.Kill();
   ASSERT_TRUE(take.WaitUntil([&] { return take.end_.has_value(); }));
-  EXPECT_EQ(*take.end_, TCaptureEnd::ServerGone);
-  stream.Stop();
+  EXPECT_EQ(*take.end_, c.end);
+  EXPECT_FALSE(take.detail_.empty());
+  EXPECT_TRUE(input->Ended());
+  input->Stop();
   EXPECT_GE(take.samples_.size(), 2u * 4800);
-  EXPECT_EQ(stream.FramesDelivered(), take.samples_.size() / 2);
+  EXPECT_EQ(input->FramesDelivered(), take.samples_.size() / 2);
+  // Pausing, resuming or stopping an ended take is harmless.
+  input->Pause();
+  input->Resume();
+  input->Stop();
 }
 
-TEST_F(CaptureTest, RefusedFramesAreCountedAsOverruns) {
+INSTANTIATE_TEST_SUITE_P(Inputs, CaptureGoneTest,
+                         ::testing::Values(TGoneCase{"", "doomed.monitor", TCaptureEnd::ServerGone},
+                                           TGoneCase{"ALSA:pulse", "ALSA:pulse",
+                                                     TCaptureEnd::SourceVanished}));
+
+class CaptureInputTest : public CaptureTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CaptureInputTest, RefusedFramesAreCountedAsOverruns) {
   size_t calls = 0;
   TTake take([&calls] { return ++calls % 2 == 0; });
-  TCaptureStream stream("testsink.monitor", 0, 0, take.Frames(2), take.End());
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input = OpenCaptureInput(GetParam(), 0, 2, take.Frames(2), take.End());
+  input->Start();
   ASSERT_TRUE(take.WaitUntil([&] { return take.refusals_ >= 3 && !take.samples_.empty(); }));
-  stream.Stop();
-  EXPECT_EQ(stream.FramesRefused(), take.refused_);
-  EXPECT_EQ(stream.FramesDelivered(), take.samples_.size() / 2);
-  EXPECT_GE(stream.Overruns(), take.refusals_);
+  input->Stop();
+  EXPECT_EQ(input->FramesRefused(), take.refused_);
+  EXPECT_EQ(input->FramesDelivered(), take.samples_.size() / 2);
+  EXPECT_GE(input->Overruns(), take.refusals_);
 }
 
-TEST_F(CaptureTest, PauseCorksTheStreamAndResumeDeliversAgain) {
+TEST_P(CaptureInputTest, PauseHoldsTheStreamAndResumeDeliversAgain) {
   TTake take;
-  TCaptureStream stream("testsink.monitor", 0, 0, take.Frames(2), take.End());
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input = OpenCaptureInput(GetParam(), 0, 2, take.Frames(2), take.End());
+  input->Start();
   ASSERT_TRUE(take.WaitUntil([&] { return !take.samples_.empty(); }));
-  stream.Pause();
+  input->Pause();
   EXPECT_NE(Shell("pactl list source-outputs").find("Corked: yes"), std::string::npos);
-  stream.Resume();
+  input->Resume();
   EXPECT_NE(Shell("pactl list source-outputs").find("Corked: no"), std::string::npos);
-  const uint64_t before = stream.FramesDelivered();
+  const uint64_t before = input->FramesDelivered();
   ASSERT_TRUE(take.WaitUntil([&] { return take.samples_.size() / 2 > before + 4800; }));
-  stream.Stop();
+  input->Stop();
   EXPECT_FALSE(take.end_.has_value());
 }
 
-TEST_F(CaptureTest, ASourceThatDoesNotExistIsAClearError) {
+INSTANTIATE_TEST_SUITE_P(Inputs, CaptureInputTest, ::testing::Values("testsink.monitor", "ALSA:pulse"));
+
+struct TRefusalCase {
+  const char* device;
+  int rate;
+  int channels;
+  const char* message;
+};
+
+class CaptureRefusalTest : public CaptureTest, public ::testing::WithParamInterface<TRefusalCase> {};
+
+TEST_P(CaptureRefusalTest, ADeviceOrFormatThatCannotBeOpenedIsAClearError) {
+  const TRefusalCase c = GetParam();
   TTake take;
   try {
-    TCaptureStream stream("no-such-source", 0, 0, take.Frames(2), take.End());
-    FAIL() << "opened a source that does not exist";
+    OpenCaptureInput(c.device, c.rate, c.channels, take.Frames(2), take.End());
+    FAIL() << "opened " << c.device << " at " << c.rate << " Hz, " << c.channels << " channels";
   } catch (const ECaptureError& e) {
-    EXPECT_NE(std::string(e.what()).find("no such input source"), std::string::npos) << e.what();
+    EXPECT_STREQ(e.what(), c.message);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CaptureRefusalTest,
+    ::testing::Values(
+        TRefusalCase{"no-such-source", 0, 0, "Sound input call failed: there is no such input source"},
+        TRefusalCase{"ALSA:no-such-device", 0, 0, "Sound input call failed: there is no such input device"},
+        TRefusalCase{"ALSA:pulse", 1, 2, "Sound input call failed: Invalid sample rate"},
+        TRefusalCase{"ALSA:pulse", 0, 4096, "Sound input call failed: Invalid number of channels"}));
 
 TEST_F(CaptureTest, NoServerIsAClearError) {
   std::string listed, opened;
