@@ -1,3 +1,6 @@
+// ListCaptureDevices and OpenCaptureInput of captureinput.h, which choose between the backends. They live
+// apart from captureinput.h's own unit because the backends include that header: together they would include
+// themselves.
 #include "audio/captureinput.h"
 
 #include "audio/capturedevices.h"
