@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct TToneCase {
   int channels;
   const char* backend;
 };
+
+void PrintTo(const TToneCase& c, std::ostream* os) {
+  *os << c.device << " asked " << c.askedRate << " Hz, " << c.askedChannels << " channels";
+}
 
 class CaptureToneTest : public CaptureTest, public ::testing::WithParamInterface<TToneCase> {};
 
@@ -122,6 +127,10 @@ struct TGoneCase {
   TCaptureEnd end;
 };
 
+void PrintTo(const TGoneCase& c, std::ostream* os) {
+  *os << (*c.device != '\0' ? c.device : "the default input");
+}
+
 class CaptureGoneTest : public CaptureTest, public ::testing::WithParamInterface<TGoneCase> {};
 
 // Through ALSA's plug-in, the server's going is the device's going.
@@ -191,6 +200,10 @@ struct TRefusalCase {
   int channels;
   const char* message;
 };
+
+void PrintTo(const TRefusalCase& c, std::ostream* os) {
+  *os << c.device << " at " << c.rate << " Hz, " << c.channels << " channels";
+}
 
 class CaptureRefusalTest : public CaptureTest, public ::testing::WithParamInterface<TRefusalCase> {};
 
