@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,7 +30,7 @@ struct TRecorderSettings {
 struct TInputLevels {
   int channels = 0;
   float peak[2] = {0.0f, 0.0f};   // the highest absolute sample per channel, 1 = full scale
-  bool clipped[2] = {false, false};  // a sample at or past full scale
+  bool clipped[2] = {false, false};  // a sample at full scale (that of a 16-bit device) or past it
   bool fresh = false;  // the device delivered anything since the last call
 };
 
@@ -73,9 +74,12 @@ class TRecorder {
   std::string EndMessage() const;
   // Losses the device signalled, and input lost because the take's queue was full.
   uint64_t Overruns() const;
+  // How long the device's callback has spent in this recorder (metering, queueing), since it opened.
+  int64_t CallbackNanoseconds() const { return callbackNs_.load(std::memory_order_relaxed); }
 
  private:
   bool OnFrames(const float* frames, size_t count);
+  void Deliver(const float* frames, size_t count);
   void OnEnd(TCaptureEnd reason, const std::string& detail);
 
   std::unique_ptr<TCaptureInput> input_;
@@ -92,6 +96,7 @@ class TRecorder {
   TInputLevels levels_;
 
   std::atomic<bool> ended_{false};
+  std::atomic<int64_t> callbackNs_{0};
   mutable std::mutex endMutex_;
   std::string endMessage_;
 };

@@ -1,6 +1,5 @@
-// Test support for the capture tests: shell commands and programs with the private server's environment, a
-// take gathered from the capture thread, a tone file made by another program, and a second server that a
-// test may kill.
+// Test support for the capture tests: an environment variable set for a scope, a take gathered from the
+// capture thread, a tone file made by another program, and a second server that a test may kill.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,45 +22,9 @@
 #include <vector>
 
 #include "audio/captureinput.h"
+#include "childprocess.h"
 
 namespace sonvale::testing {
-
-// The output of a shell command line, with the private server's environment.
-inline std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[512];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-// A program started in the background and stopped by its process id when it goes out of scope.
-class TChild {
- public:
-  explicit TChild(std::vector<std::string> arguments) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~TChild() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
 
 // An environment variable set for a scope, and put back as it was after it.
 class TScopedEnv {
