@@ -29,7 +29,7 @@ struct TRecorderSettings {
 struct TInputLevels {
   int channels = 0;
   float peak[2] = {0.0f, 0.0f};   // the highest absolute sample per channel, 1 = full scale
-  bool clipped[2] = {false, false};  // a sample at or past full scale
+  bool clipped[2] = {false, false};  // a sample at full scale (that of a 16-bit device) or past it
   bool fresh = false;  // the device delivered anything since the last call
 };
 

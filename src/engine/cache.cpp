@@ -127,6 +127,18 @@ void TFilter::Finish() {
   capacity_ = count_;
 }
 
+std::unique_ptr<TFilter> TFilter::SoFar() const {
+  auto copy = std::make_unique<TFilter>(channels_);
+  copy->entries_ = entries_;
+  for (auto& channel : copy->entries_) channel.resize(static_cast<size_t>(count_));
+  copy->count_ = copy->capacity_ = count_;
+  std::copy(std::begin(channelPeaks_), std::end(channelPeaks_), copy->channelPeaks_);
+  copy->block_ = block_;
+  copy->fill_ = fill_;
+  copy->Finish();
+  return copy;
+}
+
 void TFilter::GetPeaks(float channelPeaks[2], float& peak, double& peakDb) const {
   channelPeaks[0] = channelPeaks_[0];
   channelPeaks[1] = channelPeaks_[1];

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class TFilter {
   void Feed(const float* samples, int64_t n);
   // Finishes the partly filled last block and trims the entry arrays to the blocks finished.
   void Finish();
+  // A finished copy of what has been fed so far (the partly filled last block included), leaving this one to
+  // go on being fed: a picture of audio still being produced.
+  std::unique_ptr<TFilter> SoFar() const;
 
   // The peaks of everything fed so far: per channel, the largest of them and that level in dB.
   void GetPeaks(float channelPeaks[2], float& peak, double& peakDb) const;

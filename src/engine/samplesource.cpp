@@ -76,6 +76,8 @@ void TSampleSource::Append(const float* samples, int64_t frames) {
     offset += written;
     remaining -= static_cast<size_t>(written);
   }
+  // What was just written is not on the disk yet, whatever an earlier sync did.
+  synced_.store(false, std::memory_order_release);
   length_.fetch_add(frames, std::memory_order_release);
 }
 

@@ -49,11 +49,11 @@ class TSampleSource {
   int32_t References() const { return references_.load(std::memory_order_acquire); }
 
   // Appends `frames` frames (frames * stride floats) at the end of the backing file. Only the producing
-  // thread calls this, before the source is read. Throws EDiskWrite when the disk does not take them.
+  // thread calls this. Readers may read the frames appended before they asked for Length() while more are
+  // appended (a recording shown as it grows). Throws EDiskWrite when the disk does not take them.
   void Append(const float* samples, int64_t frames);
 
-  // Flushes the file's data to the disk (fdatasync) unless that was done already; a source is complete
-  // before anything syncs it. Throws EDiskWrite when the disk reports an error.
+  // Flushes the file's data to the disk (fdatasync) unless nothing was appended since the last flush. Throws EDiskWrite when the disk reports an error.
   void SyncToDisk();
 
   // Reads up to `frames` frames starting at source frame `frame` into dst (frames * stride floats). Returns

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,10 @@ class TTakeWriter {
   static constexpr int kQueueSeconds = 10;
   // The longest time between two flushes of the file to the disk.
   static constexpr int kFlushMilliseconds = 1000;
+
+  // Runs on the writer's thread before each round of writing; tests hold the writer there to see what a slow
+  // disk does to the queue. Empty by default; set it before a take starts.
+  static std::function<void()> BeforeWrite;
 
   // Makes the take's file in the scratch folder (TempFolder) and starts the writer's thread. Channel counts
   // are 1 or 2. Throws std::system_error when the file can not be made, std::runtime_error when the
@@ -72,8 +77,9 @@ class TTakeWriter {
   int64_t Frames() const { return frames_.load(std::memory_order_acquire); }
   // Output frames flushed to the disk: what a crash now would keep.
   int64_t DurableFrames() const { return durable_.load(std::memory_order_acquire); }
-  // Input frames lost because the queue was full.
+  // Input frames lost because the queue was full, and how many times that happened.
   int64_t LostFrames() const { return lost_.load(std::memory_order_relaxed); }
+  int64_t Losses() const { return losses_.load(std::memory_order_relaxed); }
   // Every stretch of silence that stands for lost input, in order.
   std::vector<TTakeDropout> Dropouts() const;
   // The take's audio: `Channels()` interleaved columns; its length grows while the take runs.
@@ -117,6 +123,7 @@ class TTakeWriter {
   std::atomic<int64_t> frames_{0};
   std::atomic<int64_t> durable_{0};
   std::atomic<int64_t> lost_{0};
+  std::atomic<int64_t> losses_{0};
   std::vector<TTakeDropout> dropouts_;  // guarded by gapMutex_
   mutable std::mutex overviewMutex_;
   TFilter overview_;

@@ -383,6 +383,10 @@ class Twavefile : private TWriterCallbacks {
   // `edited`: the document changed now (not only its journal's state, as after a recovery or a copy), so its
   // last change is now.
   void JournalChanged(bool edited = true);
+  // What a journal of this document holds, with `current` as its current version and the undo stack; no redo.
+  TJournalDocument JournalDocument(const TJournalVersionRef& current) const;
+  // Replaces the journal with `document`; false when the disk refused it (the user is told once).
+  bool WriteJournal(const TJournalDocument& document);
   // Writes the overview into the store's snapshot file unless it holds it already.
   void EnsureSnapshot(TLargeFile& store, const TFilter& overview);
   // A journal names the current version's snapshot file; its overview goes there on a thread of its own
@@ -455,8 +459,9 @@ class Twavefile : private TWriterCallbacks {
 
   // recording: the running take, the version it goes into, and where
   std::shared_ptr<TTakeWriter> take_;
-  std::unique_ptr<TLargeFile> takeBase_;  // the version before the take (null for an empty document)
+  std::unique_ptr<TLargeFile> takeBase_;  // the version before the take
   std::unique_ptr<TFilter> takeBaseOverview_;
+  bool takeIsUndoStep_ = false;  // the document had content: the take becomes an undo step
   TFrameRange takeRange_;
   int64_t takeShown_ = -1;    // frames of the take the current version shows
   int64_t takeJournaled_ = -1;  // frames of the take the journal names

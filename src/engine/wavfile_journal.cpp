@@ -58,19 +58,28 @@ void Twavefile::JournalChanged(bool edited) {
   }
   // The view's state of the current version is taken now; the stacks' versions carry their own.
   SaveStateToStore(CaptureView());
-  TJournalDocument document;
-  document.header = {FileName, Bits, Tags, Modified, Saved, lastChangeMs_, FChannelMask};
-  document.current = {store_.get(), store_->SavedState};
-  for (int64_t i = 0; i < undo_.Count(); ++i)
-    document.undo.push_back({undo_.Peek(i), undo_.Peek(i)->SavedState, undo_.Operation(i)});
+  TJournalDocument document = JournalDocument({store_.get(), store_->SavedState});
   for (int64_t i = 0; i < redo_.Count(); ++i)
     document.redo.push_back({redo_.Peek(i), redo_.Peek(i)->SavedState, redo_.Operation(i)});
+  if (WriteJournal(document)) StartSnapshotWrite();
+}
+
+TJournalDocument Twavefile::JournalDocument(const TJournalVersionRef& current) const {
+  TJournalDocument document;
+  document.header = {FileName, Bits, Tags, Modified, Saved, lastChangeMs_, FChannelMask};
+  document.current = current;
+  for (int64_t i = 0; i < undo_.Count(); ++i)
+    document.undo.push_back({undo_.Peek(i), undo_.Peek(i)->SavedState, undo_.Operation(i)});
+  return document;
+}
+
+bool Twavefile::WriteJournal(const TJournalDocument& document) {
   try {
     journal_->Write(document);
   } catch (const std::exception& e) {
     // A full disk here costs the crash protection of this change, not the change itself; the older journal
     // stays and recovery leaves out what it names that is gone. The user hears of it once, not at every edit.
-    if (journalFailed_) return;
+    if (journalFailed_) return false;
     journalFailed_ = true;
     const auto* system = dynamic_cast<const std::system_error*>(&e);
     host_.ShowMessage(TMessageKind::Warning, "Warning",
@@ -78,14 +87,14 @@ void Twavefile::JournalChanged(bool edited) {
                           " are no longer protected against a crash: the crash journal can not be written (" +
                           (system != nullptr ? system->code().message() : std::string(e.what())) +
                           "). Make room in the temporary folder, or save the document.");
-    return;
+    return false;
   }
-  StartSnapshotWrite();
   if (journalFailed_) {
     journalFailed_ = false;
     host_.ShowMessage(TMessageKind::Information, "Information",
                       "Unsaved changes to " + FileName + " are protected against a crash again.");
   }
+  return true;
 }
 
 void Twavefile::Recover(TDeadInstance& dead, size_t index) {

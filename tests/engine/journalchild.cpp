@@ -4,6 +4,8 @@
 //           first), then "READY" on standard output and a wait;
 //   effect: the same, then a slow effect on the first document; "RUNNING" once the effect has started;
 //   hour:   one document an hour long in 200 segments per channel (HourStore), then "READY";
+//   take:   a take (TakeSample) recorded into a scenario document at frame 100000, fed as a device would;
+//           "TAKING" once two seconds of it are on the disk and in the journal, and it goes on recording;
 //   recover:N  recovers every document of the dead programs' folders under BASE into journaled documents, and
 //           kills itself at the Nth step of the recovery that changes the disk; "DONE" when it got through.
 #include <signal.h>
@@ -56,6 +58,27 @@ int main(int argc, char** argv) {
     std::printf("DONE\n");
     std::fflush(stdout);
     for (;;) pause();
+  }
+  if (mode == "take") {
+    auto document = MakeScenarioDocument(host, encoders, 200000, true);
+    auto take = std::make_shared<TTakeWriter>(44100, 2, 44100, 2);
+    document->BeginTake(take, TFrameRange{100000, 100000});
+    std::vector<float> block(4410 * 2);
+    bool told = false;
+    for (int64_t at = 0;; at += 4410) {
+      for (int64_t i = 0; i < 4410; ++i) {
+        for (int c = 0; c < 2; ++c) block[static_cast<size_t>(i * 2 + c)] = TakeSample(at + i, c);
+      }
+      take->Push(block.data(), 4410);
+      const int64_t durable = take->DurableFrames();
+      document->UpdateTake();
+      if (!told && durable >= 2 * 44100) {
+        told = true;
+        std::printf("TAKING\n");
+        std::fflush(stdout);
+      }
+      usleep(20000);
+    }
   }
   if (mode == "hour") {
     Twavefile hour(host, encoders);

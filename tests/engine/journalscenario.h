@@ -32,6 +32,12 @@ inline std::unique_ptr<Twavefile> MakeScenarioDocument(TTestHost& host, TEncMana
   return document;
 }
 
+// Sample `frame` of channel `channel` of the take the scenario records: a tone on each channel, apart from
+// the scenario document's own audio.
+inline float TakeSample(int64_t frame, int channel) {
+  return static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(frame) + channel));
+}
+
 // The tags the scenario sets: a title, a custom field and a small cover.
 inline TMetadata ScenarioTags() {
   TMetadata tags;

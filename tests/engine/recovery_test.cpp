@@ -361,6 +361,43 @@ TEST_F(RecoveryTest, ARecoveryThatFailsKeepsTheDocumentForTheNextStart) {
 
 // An hour of stereo in 200 segments per channel (pieces of one short source and silences, so the test needs
 // little disk): every segment comes back where it was.
+// A recording killed half way comes back with what reached the disk: at least the two seconds the child
+// saw journaled, the take's samples in place between the document's head and tail, and Undo takes it out.
+TEST_F(RecoveryTest, AKilledTakeComesBackWithWhatReachedTheDisk) {
+  RunAndKill("take", "TAKING");
+  const TInstanceFolder own(base_);
+  auto dead = TDeadInstance::ClaimWithJournals(base_, own.Name());
+  ASSERT_EQ(dead.size(), 1u);
+  ASSERT_EQ(dead[0]->Entries().size(), 1u);
+  const TRecoveryEntry& entry = dead[0]->Entries()[0];
+  EXPECT_EQ(entry.problem, "");
+  const int64_t taken = entry.length - 200000;
+  EXPECT_GE(taken, 2 * 44100);
+  EXPECT_EQ(entry.undoLevels, 1);
+
+  Twavefile recovered(host_, encoders_);
+  recovered.EnableJournal();
+  recovered.Recover(*dead[0], 0);
+  ASSERT_FALSE(recovered.LoadFailed);
+  ASSERT_EQ(recovered.Length, entry.length);
+  auto original = testing::MakeScenarioDocument(host_, encoders_, 200000, false);
+  std::vector<float> got(static_cast<size_t>(recovered.Length) * 2);
+  ASSERT_EQ(recovered.Store()->ReadAt(kAllChannels, got.data(), recovered.Length, 0), recovered.Length);
+  std::vector<float> want(200000 * 2);
+  original->Store()->ReadAt(kAllChannels, want.data(), 200000, 0);
+  for (int64_t i = 0; i < recovered.Length; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      const float expected = i < 100000           ? want[static_cast<size_t>(i * 2 + c)]
+                             : i < 100000 + taken ? testing::TakeSample(i - 100000, c)
+                                                  : want[static_cast<size_t>((i - taken) * 2 + c)];
+      ASSERT_EQ(got[static_cast<size_t>(i * 2 + c)], expected) << "frame " << i << " channel " << c;
+    }
+  }
+  EXPECT_EQ(recovered.UndoOperation(), TUndoOperation::Record);
+  recovered.Undo();
+  EXPECT_EQ(recovered.Length, 200000);
+}
+
 TEST_F(RecoveryTest, AnHourLongDocumentOfTwoHundredSegments) {
   RunAndKill("hour", "READY");
   auto dead = TDeadInstance::ClaimWithJournals(base_);

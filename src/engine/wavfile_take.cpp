@@ -1,0 +1,142 @@
+// Twavefile: a recording shown while it runs. The take's file grows on the take writer's thread; the document
+// shows a new version of it a few times a second (head of the old version, the take so far, the tail), and its
+// journal names the take as far as it is on the disk, so a crash loses at most the last second.
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "engine/wavfile.h"
+
+namespace sonvale {
+
+void Twavefile::BeginTake(std::shared_ptr<TTakeWriter> take, TFrameRange range) {
+  if (Busy || take_ || !take) return;
+  AwaitSnapshotWrite();
+  const bool hasContent = store_ && Length > 0;
+  if (hasContent && (take->Rate() != SampleRate || take->Channels() != Channels))
+    throw std::invalid_argument("a take must have the document's rate and channel count");
+  if (view_ != nullptr && view_->Playing()) view_->StopPlay();
+  if (!hasContent) {
+    store_ = std::make_unique<TLargeFile>(take->Channels(), take->Rate());
+    store_->UpdateLength();
+    overview_ = std::make_unique<TFilter>(take->Channels());
+    range = {0, 0};
+  }
+  range.start = std::clamp<int64_t>(range.start, 0, Length);
+  range.end = std::clamp<int64_t>(range.end, range.start, Length);
+  SaveStateToStore(CaptureView());
+  takeBaseOverview_ = std::make_unique<TFilter>(overview_->Channels());
+  takeBaseOverview_->CopyOf(*overview_);
+  takeIsUndoStep_ = hasContent;
+  if (hasContent) {
+    // The version before the take is what Undo brings back and what the journal names on the undo stack
+    // while the take runs: its samples and overview go to the disk now.
+    ShelveCurrentVersion();
+    store_->SyncSources();
+  }
+  store_->HeldOverview.reset();
+  takeBase_ = std::move(store_);
+  take_ = std::move(take);
+  takeRange_ = range;
+  takeShown_ = takeJournaled_ = -1;
+  Busy = true;
+  Modified = true;
+  playReader_.reset();
+  ShowTake(0);
+  JournalTake(0);
+  FireAction();
+}
+
+void Twavefile::UpdateTake() {
+  if (!take_) return;
+  const int64_t frames = take_->Frames();
+  if (frames != takeShown_) ShowTake(frames);
+  const int64_t durable = take_->DurableFrames();
+  if (durable != takeJournaled_) JournalTake(durable);
+}
+
+int64_t Twavefile::EndTake() {
+  if (!take_) return 0;
+  const int64_t frames = take_->Frames();
+  Busy = false;
+  if (frames == 0) {
+    // Nothing was recorded: the document is as it was before the take.
+    store_ = std::move(takeBase_);
+    overview_ = std::move(takeBaseOverview_);
+    SyncFormat(*store_);
+    RestoreStateFromStore();
+    Modified = !CurrentIsSaved();
+  } else {
+    ShowTake(frames);
+    if (takeIsUndoStep_) {
+      undo_.Push(std::move(takeBase_), TUndoOperation::Record);
+      redo_.Clear();
+    }
+    takeBase_.reset();
+    takeBaseOverview_.reset();
+    Modified = true;
+    Saved = false;
+  }
+  take_.reset();
+  takeShown_ = takeJournaled_ = -1;
+  playReader_.reset();
+  FireAction();
+  if (FOnReady) FOnReady(*this, true);
+  JournalChanged(frames > 0);
+  return frames;
+}
+
+std::unique_ptr<TLargeFile> Twavefile::TakeVersion(int64_t frames) const {
+  const TLargeFile& base = *takeBase_;
+  auto store = std::make_unique<TLargeFile>(base.Channels(), base.SampleRate());
+  for (int ch = 0; ch < base.Channels(); ++ch) {
+    store->CopyHead(ch, base, takeRange_.start);
+    store->AppendSegment(ch, TSegment{frames, 0, ch, take_->Source()});
+    store->CopyTail(ch, base, takeRange_.end);
+  }
+  store->UpdateLength();
+  store->SavedState = base.SavedState;
+  store->SavedState.SaveMark = 0;
+  return store;
+}
+
+void Twavefile::ShowTake(int64_t frames) {
+  // The overview is taken first: it covers at least the frames counted after it.
+  std::unique_ptr<TFilter> taken = take_->Overview();
+  frames = std::min(frames, take_->Frames());
+  auto slice = std::make_unique<TFilter>(taken->Channels());
+  slice->SliceOf(kAllChannels, *taken, TFrameRange{0, frames});
+  if (takeBase_->Length() == 0) {
+    overview_ = std::move(slice);
+  } else {
+    overview_ = std::make_unique<TFilter>(takeBaseOverview_->Channels());
+    overview_->CopyOf(*takeBaseOverview_);
+    overview_->ReplaceRange(kAllChannels, *slice, frames, takeBase_->Length(), takeRange_);
+  }
+  store_ = TakeVersion(frames);
+  playReader_.reset();
+  SyncFormat(*store_);
+  float peaks[2];
+  overview_->PeaksFromBlocks(peaks);
+  SetPeaks(peaks);
+  takeShown_ = frames;
+}
+
+void Twavefile::JournalTake(int64_t frames) {
+  takeJournaled_ = frames;
+  if (!journal_) return;
+  lastChangeMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  // A version of what is on the disk; its overview is rebuilt from the samples if it is ever recovered.
+  std::unique_ptr<TLargeFile> durable = TakeVersion(frames);
+  durable->SavedState.View = CaptureView();
+  TJournalDocument document = JournalDocument({durable.get(), durable->SavedState});
+  if (takeIsUndoStep_) {
+    document.undo.insert(document.undo.begin(),
+                         TJournalVersionRef{takeBase_.get(), takeBase_->SavedState, TUndoOperation::Record});
+  }
+  WriteJournal(document);
+}
+
+}  // namespace sonvale
