@@ -99,7 +99,7 @@ TEST(RecordPanel, DestinationsFollowTheActiveDocument) {
   // Into a document the take has its format: shown, and the new document's boxes are out of the way.
   EXPECT_TRUE(panel.RateBox()->isHidden());
   EXPECT_FALSE(panel.FormatLabel()->isHidden());
-  EXPECT_EQ(panel.FormatLabel()->text(), "44100 Hz, Mono, as \"talk.wav\" has");
+  EXPECT_EQ(panel.FormatLabel()->text(), "44100 Hz, Mono: the format of \"talk.wav\"");
 
   // The selection goes: a replacement is no longer offered, and the take goes to a new document.
   panel.ShowDocument({true, false, "talk.wav", 44100, 1});

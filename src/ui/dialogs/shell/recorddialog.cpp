@@ -37,6 +37,7 @@ TRecordDialog::TRecordDialog(QWidget* parent) : QDialog(parent) {
   refresh_->setObjectName("RefreshButton");
   rateBox_ = new QComboBox(this);
   rateBox_->setObjectName("RateBox");
+  rateBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   rateBox_->addItem(QString(), 0);
   for (int rate : kRates) rateBox_->addItem(tr("%1 Hz").arg(rate), rate);
   channelsBox_ = new QComboBox(this);
@@ -296,7 +297,7 @@ void TRecordDialog::Refresh() {
   channelsBox_->setEnabled(!taking);
   formatLabel_->setVisible(intoDocument);
   if (intoDocument && document_.present)
-    formatLabel_->setText(tr("%1 Hz, %2, as \"%3\" has")
+    formatLabel_->setText(tr("%1 Hz, %2: the format of \"%3\"")
                               .arg(document_.rate)
                               .arg(ChannelsText(document_.channels), document_.name));
   DestinationButton(TRecordDestination::NewDocument)->setEnabled(!taking);
