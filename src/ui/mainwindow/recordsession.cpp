@@ -109,11 +109,13 @@ void TRecordSession::Show() {
   dialog_->Load(StoredChoice());
   DocumentChanged();
   dialog_->ShowProgress(0, -1, 0);
-  dialog_->show();
+  // Placed before it shows, so that the window manager takes the place as asked for.
   if (!placed_) {
     placed_ = true;
+    dialog_->adjustSize();
     PlaceDialog();
   }
+  dialog_->show();
   // Every opening lists anew: devices come and go while the panel is closed.
   StartListing();
 }
@@ -122,7 +124,7 @@ void TRecordSession::PlaceDialog() {
   // Beside the main window where the screen has room, else over its right edge: the documents and their
   // growing waveforms stay in view either way.
   const QRect frame = window_.frameGeometry();
-  const QSize size = dialog_->frameGeometry().size();
+  const QSize size = dialog_->frameGeometry().size() + QSize(8, 32);  // the frame, before it has one
   const QScreen* screen = window_.screen();
   const QRect room = screen != nullptr ? screen->availableGeometry() : frame;
   int x = frame.right() + 8;
