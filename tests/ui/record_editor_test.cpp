@@ -1,8 +1,8 @@
 // Recording in the editor, on a private sound server whose null sink plays a known tone, recorded from the
 // sink's monitor: the input meter reads the tone's level, a take into
 // a new document grows while it runs and holds the tone, a take into an open document is inserted at the
-// cursor as one undo step, closing the panel keeps the take, and an input that vanishes mid-take keeps
-// what was recorded and says what happened.
+// cursor as one undo step, closing the panel keeps the take, and an input that vanishes or a scratch disk
+// that fills mid-take keeps what was recorded and says what happened.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,9 +17,11 @@
 #include <string>
 
 #include "audio/recorder.h"
+#include "engine/instancefolder.h"
 #include "engine/storereader.h"
 #include "mainwindowfixture.h"
 #include "recordpanelbuttons.h"
+#include "smalldisk.h"
 #include "soundserver.h"
 #include "ui/dialogs/shell/recorddialog.h"
 #include "ui/mainwindow/recordsession.h"
@@ -317,6 +319,32 @@ TEST_F(RecordingTest, AnInputThatVanishesMidTakeKeepsTheTakeAndSaysSo) {
   EXPECT_EQ(panel.State(), TRecordPanelState::NoDevice);
   ExpectButtons(panel, {false, false, false, true, false});
   EXPECT_TRUE(Act("RecordAction").isEnabled());
+}
+
+TEST_F(RecordingTest, AScratchDiskThatFillsMidTakeKeepsWhatReachedItAndSaysSo) {
+  testing::TSmallDisk disk(size_t{32} << 20);
+  SCOPED_TRACE(disk.Kind());
+  std::optional<TInstanceFolder> instance(std::in_place, disk.Path());
+  TLoopedTone tone(toneFile_->toStdString(), "testsink");
+  TRecordDialog& panel = OpenPanel();
+  panel.RecordButton()->click();
+  ASSERT_TRUE(Session().Recording());
+  TMDIChild& child = *Session().Target();
+  ASSERT_TRUE(RecordedAtLeast(child, kRate / 2));
+
+  disk.Fill(0);
+  ASSERT_TRUE(RunUntil([this] { return !Session().Recording(); }));
+  disk.Free();
+  const QStringList stopped = messages_.filter("The recording stopped: ");
+  ASSERT_EQ(stopped.size(), 1) << messages_.join('\n').toStdString();
+  EXPECT_TRUE(stopped[0].contains("the scratch disk can take no more")) << stopped[0].toStdString();
+  EXPECT_GE(child.Document().Length, kRate / 2);
+  EXPECT_FALSE(child.Document().Busy);
+  // The device is still there: the meter goes on, and another take can start once there is room.
+  EXPECT_EQ(panel.State(), TRecordPanelState::Monitoring);
+  EXPECT_TRUE(Act("RecordAction").isEnabled());
+  window_.reset();  // the documents go before the scratch folder they use
+  instance.reset();
 }
 
 }  // namespace

@@ -53,8 +53,14 @@ TEST(RecordPanel, EachStateEnablesWhatItShouldAndSaysWhy) {
   panel.ShowNoDevice("No input device was found.");
   ExpectButtons(panel, {false, false, false, true, false});
   EXPECT_EQ(panel.StatusLabel()->text(), "No input device was found.");
+  // An empty list leaves no stale device to pick, and the one chosen is still wanted when it comes back.
+  panel.DeviceBox()->setCurrentIndex(0);
   panel.ShowDevices({});
   ExpectButtons(panel, {false, false, false, true, false});
+  EXPECT_EQ(panel.DeviceBox()->count(), 0);
+  EXPECT_EQ(panel.Value().device, "alsa_input.usb-mic");
+  panel.ShowDevices(TwoDevices());
+  EXPECT_EQ(panel.Value().device, "alsa_input.usb-mic");
 }
 
 TEST(RecordPanel, TheDefaultDeviceIsMarkedAndAStoredOneWins) {

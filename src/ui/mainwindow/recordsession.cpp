@@ -169,13 +169,9 @@ void TRecordSession::Listed(const std::vector<TCaptureDeviceInfo>& devices, cons
                               .arg(error));
     return;
   }
-  if (devices.empty()) {
-    dialog_->ShowNoDevice(tr("No input device was found. Connect one, then click Refresh."));
-    return;
-  }
   const QSignalBlocker quiet(dialog_.get());  // one opening below, not one per change the list makes
   dialog_->ShowDevices(devices);
-  OpenDevice();
+  if (!devices.empty()) OpenDevice();
 }
 
 TMDIChild* TRecordSession::OfferedDocument() const {

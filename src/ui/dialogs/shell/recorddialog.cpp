@@ -190,7 +190,12 @@ void TRecordDialog::ShowListing() {
 
 void TRecordDialog::ShowDevices(const std::vector<TCaptureDeviceInfo>& devices) {
   if (devices.empty()) {
-    ShowNoDevice(tr("No input device was found."));
+    // Nothing stale stays to be picked; the chosen device is still wanted when it comes back.
+    filling_ = true;
+    devices_.clear();
+    deviceBox_->clear();
+    filling_ = false;
+    ShowNoDevice(tr("No input device was found. Connect one, then click Refresh."));
     return;
   }
   const QString before = Value().device;
