@@ -112,7 +112,8 @@ TEST(CommandTable, TheShortcutFileKeepsItsCommandOrder) {
                                              "WindowArrange",
                                              "HelpContentAction",
                                              "CheckUpdatesAction",
-                                             "AboutAction"};
+                                             "AboutAction",
+                                             "RecordAction"};
   const std::vector<std::string> names(CommandNames().begin(), CommandNames().end());
   EXPECT_EQ(names, expected);
 }

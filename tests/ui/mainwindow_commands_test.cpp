@@ -123,7 +123,7 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
   const std::set<std::string> alwaysOn = {
       "NewAction",         "OpenAction",           "SettingsAction",     "KeysboardAction",   "ExitAction",
       "WindowCascade",     "WindowTileHorizontal", "WindowTileVertical", "WindowMinimizeAll", "WindowArrange",
-      "HelpContentAction", "CheckUpdatesAction",   "AboutAction"};
+      "HelpContentAction", "CheckUpdatesAction",   "AboutAction",        "RecordAction"};
   std::set<std::string> withoutDocument;
   for (const TCommandInfo& info : MainCommands())
     if (!alwaysOn.contains(info.name)) withoutDocument.insert(info.name);
@@ -180,8 +180,8 @@ TEST_F(MainCommandsTest, TheToolbarsButtonsAndEveryCommandsHandler) {
   EXPECT_EQ(buttons.join(' '),
             "NewAction OpenAction SaveAction | CutAction CopyAction PasteAction DeleteAction TrimAction | "
             "UndoAction RedoAction | ZoomInAction ZoomOutAction ZoomFullAction ZoomToSelectionAction | "
-            "GoStartAction PlayAction PlayLoopAction PauseAction StopAction GoEndAction | FadeInAction "
-            "FadeOutAction InsertSilenceAction NormalizeAction ReverseAction InvertAction AplifyAction "
+            "GoStartAction PlayAction PlayLoopAction PauseAction StopAction RecordAction GoEndAction | "
+            "FadeInAction FadeOutAction InsertSilenceAction NormalizeAction ReverseAction InvertAction AplifyAction "
             "ConvertAction LowPassAction EqualizerAction SmoothAction NoiseGateAction CompressorAction | "
             "HelpContentAction");
   for (const TCommandInfo& info : MainCommands()) EXPECT_TRUE(window_->HasHandler(info.name)) << info.name;

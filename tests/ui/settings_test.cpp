@@ -75,6 +75,10 @@ TEST_F(Settings, EveryValueComesBackAfterSaveAndLoad) {
   saved.updates = false;
   saved.undolevels = 0;
   saved.toolbarmode = 1;
+  saved.recorddevice = "alsa_input.usb-Mic_1-00.analog-stereo";
+  saved.recordrate = 44100;
+  saved.recordchannels = 1;
+  saved.recorddestination = 2;
   for (const char* file : {"/a/one.wav", "/b/two.mp3", "/c/thr&ee.flac"}) recent.Push(file);
   SaveSettings(saved, recent);
 
@@ -95,6 +99,10 @@ TEST_F(Settings, EveryValueComesBackAfterSaveAndLoad) {
   EXPECT_FALSE(loaded.updates);
   EXPECT_EQ(loaded.undolevels, 0);
   EXPECT_EQ(loaded.toolbarmode, 1);
+  EXPECT_EQ(loaded.recorddevice, "alsa_input.usb-Mic_1-00.analog-stereo");
+  EXPECT_EQ(loaded.recordrate, 44100);
+  EXPECT_EQ(loaded.recordchannels, 1);
+  EXPECT_EQ(loaded.recorddestination, 2);
   EXPECT_EQ(loadedRecent.Items(), QStringList({"/c/thr&ee.flac", "/b/two.mp3", "/a/one.wav"}));
 
   // What a hand edit of the file sees: signed colours, updates as 0 or 1, the recent list by index.
@@ -143,6 +151,9 @@ TEST_F(Settings, AWrongOrOutOfRangeValueKeepsItsDefaultAndTheRestIsRead) {
       {"layout", -1, layout, 1},
       {"selectiontype", 2, [](const TConfig& c) { return c.selectiontype; }, 0},
       {"toolbarmode", 2, [](const TConfig& c) { return c.toolbarmode; }, 0},
+      {"recordchannels", 3, [](const TConfig& c) { return c.recordchannels; }, 2},
+      {"recorddestination", 3, [](const TConfig& c) { return c.recorddestination; }, 0},
+      {"recordrate", -44100, [](const TConfig& c) { return c.recordrate; }, 0},
       {"undolevels", -5, [](const TConfig& c) { return c.undolevels; }, 100},
       {"width", 0, width, -1},
       {"width", -7, width, -1},

@@ -112,6 +112,7 @@ TEST_F(ShortcutsDialogTest, RowsShowCategoryAndCaptionAsTheCommandsCarryThem) {
       {"SmplScalesAction", " > Samples", ""},
       {"PlayAction", "Control > Play", "Space"},
       {"AboutAction", "Help > About...", ""},
+      {"RecordAction", "Control > Record...", "Shift+R"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,9 +121,10 @@ TEST_F(ShortcutsDialogTest, RowsShowCategoryAndCaptionAsTheCommandsCarryThem) {
     EXPECT_EQ(Table().item(row, 0)->text(), c.key);
     EXPECT_EQ(Table().item(row, 1)->text(), c.hotkey);
   }
-  // The first and last rows follow the command list, whatever order the menus have.
+  // The first and last rows follow the command list, whatever order the menus have (a command added later
+  // comes last there).
   EXPECT_EQ(Table().item(0, 0)->text(), "File > New...");
-  EXPECT_EQ(Table().item(Table().rowCount() - 1, 0)->text(), "Help > About...");
+  EXPECT_EQ(Table().item(Table().rowCount() - 1, 0)->text(), "Control > Record...");
   // No row shows a menu's mnemonic mark.
   for (int row = 0; row < Table().rowCount(); ++row)
     EXPECT_FALSE(Table().item(row, 0)->text().contains('&')) << Table().item(row, 0)->text().toStdString();

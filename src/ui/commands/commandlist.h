@@ -33,6 +33,7 @@ enum TCommandNeeds : unsigned {
   kNeedsTwoChannels = 1 << 6,  // the active document is ready and two channels are selected
   kNeedsPlaying = 1 << 7,      // the active document window plays
   kNeedsStopped = 1 << 8,      // ... does not play (also without a window)
+  kNeedsNoTake = 1 << 9,       // no recording runs (in any window)
 };
 
 // Whether a command needing `needs` is available when the conditions of `state` (TCommandNeeds bits) hold.
@@ -104,6 +105,7 @@ inline constexpr int kNotInShortcutFile = -1;
   X(PlayLoopAction) \
   X(PauseAction) \
   X(StopAction) \
+  X(RecordAction) \
   X(GoStartAction) \
   X(RewindAction) \
   X(ForwardAction) \

@@ -40,6 +40,7 @@
 #include "ui/settings/programfiles.h"
 #include "ui/dialogs/settings/settingsdialog.h"
 #include "ui/dialogs/shell/shortcutsdialog.h"
+#include "ui/mainwindow/recordsession.h"
 #include "ui/mainwindow/startpanel.h"
 #include "ui/update/versioncheck.h"
 #include "audio/player.h"
@@ -117,6 +118,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow() {
   versionCheck_.reset();  // waits for a running check
+  record_.reset();        // a running take ends in its document first
   // The documents use the host and the writer list: they go first.
   for (QMdiSubWindow* window : mdi_->subWindowList()) delete window;
   Twavefile::ClipboardStore.reset();
@@ -135,6 +137,7 @@ void TMainWindow::CreateActions() {
   // Status tips of the actions go to the status bar; the window shows them in its first panel.
   ConnectFileCommands();
   ConnectEditCommands();
+  ConnectRecordCommands();
 }
 
 void TMainWindow::LoadShortcutsFile() {
@@ -491,6 +494,7 @@ void TMainWindow::UpdateActions() {
   if (child != nullptr && child->CanUndo()) state |= kNeedsUndo;
   if (child != nullptr && child->CanRedo()) state |= kNeedsRedo;
   if (ready && child->TwoChannelsSelected()) state |= kNeedsTwoChannels;
+  if (!Recording()) state |= kNeedsNoTake;
   for (const TCommandInfo& info : MainCommands())
     Action(info.name)->setEnabled(CommandAvailable(info.needs, state));
   ShowUndoCaptions(child);
@@ -498,6 +502,7 @@ void TMainWindow::UpdateActions() {
     widget->setEnabled(ready);
   // An edit that removes the selection raises no selection event; the box follows the view all the same.
   bottom_->SetSelected(selected);
+  if (record_) record_->DocumentChanged();
 }
 
 void TMainWindow::PlayingChanged(bool playing) {
@@ -569,6 +574,8 @@ void TMainWindow::DropUrls(const QList<QUrl>& urls) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
+  // A running take ends first and stays in its document, which then asks to be saved like any other.
+  if (record_) record_->Stop();
   const QList<TMDIChild*> children = Children();
   noToAllAnswered_ = false;
   closingApp_ = true;

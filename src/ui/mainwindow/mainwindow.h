@@ -7,10 +7,10 @@
 // is made and written when it closes. The file dialogs, questions and error boxes go through one
 // replaceable TMainPrompts, so that tests drive the window without modal boxes. User-interface thread only.
 //
-// The command bodies live in three files: filecommands.cpp (File, Window and Help menus),
-// editcommands.cpp (View, Edit, Control and Operations menus) and selectionpanel.cpp (what the bottom
-// panel's selection fields do to the active document, and the select commands). The panel itself is a
-// TBottomPanel.
+// The command bodies live in four files: filecommands.cpp (File, Window and Help menus),
+// editcommands.cpp (View, Edit, Control and Operations menus), recordcommands.cpp (Record) and
+// selectionpanel.cpp (what the bottom panel's selection fields do to the active document, and the select
+// commands). The panel itself is a TBottomPanel.
 #pragma once
 
 #include <QMainWindow>
@@ -59,6 +59,7 @@ class TShortcutsDialog;
 class TStartPanel;
 class TVersionCheck;
 class TQtHost;
+class TRecordSession;
 class TVUMeter;
 
 class TMainWindow : public QMainWindow {
@@ -140,6 +141,12 @@ class TMainWindow : public QMainWindow {
   void Stop();
   void StopAll();
 
+  // ---- recording (recordcommands.cpp) ----
+  // The Record command's panel, its device and the running take; made on first use.
+  TRecordSession& RecordSession();
+  // Whether a take runs in some document window.
+  bool Recording() const;
+
   // ---- the bottom panel (selectionpanel.cpp) ----
   // The Selection check box was clicked (or Deselect All ran it): applies the fields to the active view.
   void SelectionBoxClicked();
@@ -203,6 +210,7 @@ class TMainWindow : public QMainWindow {
   void CreateActions();
   void ConnectFileCommands();
   void ConnectEditCommands();
+  void ConnectRecordCommands();
   void CreateMenus();
   void CreateToolBar();
   void CreateBottomPanel();
@@ -287,6 +295,7 @@ class TMainWindow : public QMainWindow {
   TSoundDevices devices_;                 // listed once, on first use (Devices())
   bool devicesListed_ = false;
   std::unique_ptr<TVersionCheck> versionCheck_;
+  std::unique_ptr<TRecordSession> record_;  // ends its take before the document windows go
   QStringList startupFiles_;
   std::vector<std::unique_ptr<TDeadInstance>> recoverable_;
   bool profilesUnread_ = false;  // the data folder's colour profile file could not be read in full

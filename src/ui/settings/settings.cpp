@@ -173,6 +173,10 @@ void LoadSettings(TConfig& cfg, TRecentFiles& recent) {
   if (const std::optional<int64_t> updates = ReadNumber(settings, "updates")) cfg.updates = *updates != 0;
   ReadInt32(settings, "undolevels", 0, kAny, cfg.undolevels);
   ReadInt32(settings, "toolbarmode", 0, 1, cfg.toolbarmode);
+  ReadText(settings, "recorddevice", cfg.recorddevice);
+  ReadInt32(settings, "recordrate", 0, 768000, cfg.recordrate);
+  ReadInt32(settings, "recordchannels", 1, 2, cfg.recordchannels);
+  ReadInt32(settings, "recorddestination", 0, 2, cfg.recorddestination);
   ReadText(settings, "updateserver", cfg.updateserver);
   ReadText(settings, "updatedownload", cfg.updatedownload);
   ReadText(settings, "updatesite", cfg.updatesite);
@@ -209,6 +213,10 @@ void SaveSettings(const TConfig& cfg, const TRecentFiles& recent) {
   settings.setValue("updates", cfg.updates ? 1 : 0);
   settings.setValue("undolevels", cfg.undolevels);
   settings.setValue("toolbarmode", cfg.toolbarmode);
+  settings.setValue("recorddevice", cfg.recorddevice);
+  settings.setValue("recordrate", cfg.recordrate);
+  settings.setValue("recordchannels", cfg.recordchannels);
+  settings.setValue("recorddestination", cfg.recorddestination);
   // The update addresses are stored only where they differ from the build's, so that a later build with
   // other addresses reaches every user who never changed them.
   const auto storeUnlessDefault = [&settings](const char* key, const QString& value,

@@ -33,6 +33,13 @@ struct TConfig {
   bool updates = true;          // check for updates at start-up
   int32_t undolevels = 100;     // undo steps per document, 0 = unlimited
   int32_t toolbarmode = 0;      // 0 small toolbar icons, 1 large
+  // The record panel's last choice: the input device's name (empty: the default), a new document's rate
+  // (0: the device's own) and channels, and where the take goes (0 a new document, 1 the active document at
+  // its cursor, 2 in place of its selection).
+  QString recorddevice;
+  int32_t recordrate = 0;
+  int32_t recordchannels = 2;
+  int32_t recorddestination = 0;
   QString datafolder;           // folder of colorprofiles.xml and shortcuts.txt, ending in '/'
   // The update check (TVersionCheck); the defaults come from the build, an empty server turns it off.
   QString updateserver = kDefaultUpdateServer;      // host or host:port
