@@ -121,6 +121,7 @@ void PrintSummary(const TTakeWriter& take, int64_t frames, const std::string& de
 
 int Record(TArgs args) {
   const TRecordRequest request = ParseRequest(args);
+  const int interruptsBefore = InterruptCount();
   TEncManager encoders;
   encoders.RegisterWriters();
   CheckOutputPlaces({request.output}, encoders);
@@ -128,15 +129,28 @@ int Record(TArgs args) {
       !CheckWriterOptions(*encoders.CreateWriter(request.output), request.writerOptions, problem))
     throw EUsage(problem);
 
-  TRecorderSettings settings;
-  if (!request.device.empty()) settings.device = ChooseInputDevice(ListCaptureDevices(), request.device).name;
-  // The device runs at its own rate; the take writer converts to the one asked for.
-  settings.takeRate = request.rate;
-  settings.takeChannels = request.channels;
-  TRecorder recorder(settings);
+  std::unique_ptr<TRecorder> opened;
+  try {
+    TRecorderSettings settings;
+    if (!request.device.empty())
+      settings.device = ChooseInputDevice(ListCaptureDevices(), request.device).name;
+    // The device runs at its own rate; the take writer converts to the one asked for.
+    settings.takeRate = request.rate;
+    settings.takeChannels = request.channels;
+    opened = std::make_unique<TRecorder>(settings);
+  } catch (const ECaptureError& e) {
+    PrintProblem("", std::string("can not record: ") + e.what());
+    return kFailure;
+  }
+  TRecorder& recorder = *opened;
   const int64_t limit = request.durationMs < 0 ? -1 : request.durationMs * recorder.TakeRate() / 1000;
 
-  // The host answers Ctrl+C: the first one ends the take, a later one cancels the save.
+  // Ctrl+C while the device was being found and opened: nothing is recorded.
+  if (InterruptCount() != interruptsBefore || TerminationSignal() != 0) {
+    PrintProblem(request.output, "not recorded: cancelled");
+    return kFailure;
+  }
+  // The host answers Ctrl+C from now on: the first one ends the take, a later one cancels the save.
   TCliHost host(request.writerOptions);
   host.SetContext(request.output);
   recorder.StartTake();
