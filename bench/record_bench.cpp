@@ -228,6 +228,36 @@ int main() {
     Row("growing document while recording", Format("%.1f updates/s", updates / wall), "-",
         Format("slowest update %.2f ms", slowest), ">= 10/s", updates / wall >= 9.9);
   }
+  {
+    // An update of a growing new document after a long take costs what it costs after a short one: half an
+    // hour of 48 kHz mono pushed at full speed, then updates after small pushes, against the same at ten
+    // seconds.
+    TBenchHost host;
+    TEncManager encoders;
+    auto updateCost = [&](int64_t frames) {
+      Twavefile document(host, encoders);
+      document.NewEmpty("Recording", 48000, 1);
+      auto take = std::make_shared<TTakeWriter>(48000, 1, 48000, 1);
+      document.BeginTake(take, TFrameRange{0, 0});
+      std::vector<float> block(48000, 0.25f);
+      for (int64_t at = 0; at < frames; at += 48000) {
+        while (!take->Push(block.data(), 48000)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      std::vector<double> costs;
+      for (int i = 0; i < 21; ++i) {
+        take->Push(block.data(), 4800);
+        while (take->QueuedFrames() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        costs.push_back(Seconds([&] { document.UpdateTake(); }) * 1000);
+      }
+      take->Finish();
+      document.EndTake();
+      return Median(costs);
+    };
+    const double shortTake = updateCost(10 * 48000);
+    const double longTake = updateCost(30 * 60 * 48000);
+    Row("growing document update, 30 min take against 10 s", Format("%.2f ms", longTake),
+        Format("%.2f ms", shortTake), Format("%.2fx", longTake / shortTake), "<= 2x", longTake <= 2 * shortTake);
+  }
   SetTempFolder("");
   std::filesystem::remove_all(folder);
   return 0;

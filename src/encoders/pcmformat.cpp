@@ -7,9 +7,9 @@
 namespace sonvale {
 namespace {
 
-// libsndfile's virtual input/output over the writer's output file.
-TOutputFile& Out(void* user) {
-  return *static_cast<TOutputFile*>(user);
+// libsndfile's virtual input/output over the writer's output file, less the bytes the container keeps.
+THiddenSpanFile& Out(void* user) {
+  return *static_cast<THiddenSpanFile*>(user);
 }
 SF_VIRTUAL_IO& FileIo() {
   static SF_VIRTUAL_IO io = {
@@ -99,9 +99,11 @@ void TPCMWriter::OpenOutput(const TSettingsBlock& settings) {
   info_.seekable = 1;
   info_.format = Container(subtype);
   output_.Open(OutputPath());
-  file_ = sf_open_virtual(&FileIo(), SFM_WRITE, &info_, &output_);
+  libraryView_.Hide(ReservedAt(), ReservedBytes());
+  file_ = sf_open_virtual(&FileIo(), SFM_WRITE, &info_, &libraryView_);
   if (file_ == nullptr) throw std::runtime_error("Can not create SNDLIB compressor");
   output_.Check();
+  StartContainer(output_);
   // Out-of-range floats saturate instead of wrapping around in every integer format.
   if (subtype != SF_FORMAT_FLOAT) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
@@ -120,10 +122,13 @@ void TPCMWriter::FinishOutput() {
   SNDFILE* file = file_;
   file_ = nullptr;
   const int closed = sf_close(file);
-  output_.Close();
-  if (closed != 0)
+  if (closed != 0) {
+    output_.Check();
     throw std::runtime_error(std::string("Can not write data to the disk! (") + sf_error_number(closed) +
                              ")");
+  }
+  CompleteContainer(output_, static_cast<uint64_t>(BytesWritten() / 4 / info_.channels));
+  output_.Close();
 }
 
 int TWAVWriter::Container(int subtype) const {

@@ -1,5 +1,8 @@
 // TWAVWriter and TAIFFWriter: uncompressed and simply compressed PCM files through libsndfile.
 //
+// A WAV file keeps room for the ds64 chunk that a file past 4 GiB needs (see rf64header.h): libsndfile writes
+// a plain WAV file around it, and the header is completed after libsndfile has closed the file.
+//
 // Both offer the same codec table, filtered to the rows that suit the document's rate and channel count, with
 // "PCM signed 16 bit" preselected. Settings block: (sample rate, channels, libsndfile subtype), 12 bytes.
 #pragma once
@@ -9,7 +12,9 @@
 #include <vector>
 
 #include "encoders/audiowriter.h"
+#include "encoders/hiddenspan.h"
 #include "encoders/outputfile.h"
+#include "encoders/rf64header.h"
 #include "encoders/writerclass.h"
 
 namespace sonvale {
@@ -43,6 +48,12 @@ class TPCMWriter : public TAudioWriter {
   virtual std::string Extension() const = 0;
   virtual int Container(int subtype) const = 0;
   virtual std::string KindName() const = 0;  // "WAV" or "AIFF", for the open-failure message
+  // Bytes the container keeps for itself at ReservedAt() (libsndfile never sees them), filled once libsndfile
+  // has written its header; and the header's completion once libsndfile has closed the file. None by default.
+  virtual int64_t ReservedAt() const { return 0; }
+  virtual int64_t ReservedBytes() const { return 0; }
+  virtual void StartContainer(TOutputFile& /*file*/) {}
+  virtual void CompleteContainer(TOutputFile& /*file*/, uint64_t /*frames*/) {}
 
   bool PrepareChoices(const TWaveFormatEx& format, TWriterCallbacks& callbacks) override;
   size_t SettingsSize() const override { return 12; }
@@ -52,7 +63,8 @@ class TPCMWriter : public TAudioWriter {
     return "Could not create " + KindName() + " file: " + FinalName();
   }
   int WriteSamples(const void* samples, int64_t bytes) override;
-  // Closes the file through libsndfile, which writes the remaining block and the header's lengths.
+  // Closes the file through libsndfile, which writes the remaining block and the header's lengths, then
+  // completes the container's header.
   void FinishOutput() override;
 
  private:
@@ -61,18 +73,31 @@ class TPCMWriter : public TAudioWriter {
   int selected_ = 0;
   SF_INFO info_{};
   TOutputFile output_;  // libsndfile writes through it, so that its failures are seen
+  THiddenSpanFile libraryView_{output_, 0, 0};
   SNDFILE* file_ = nullptr;
 };
 
 class TWAVWriter : public TPCMWriter {
  public:
-  explicit TWAVWriter(std::string fileName) : TPCMWriter(std::move(fileName), "WAV Settings") {}
+  // A file or data chunk larger than `sizeLimit` bytes is written as RF64; the default is the most a RIFF
+  // header can state.
+  explicit TWAVWriter(std::string fileName, uint64_t sizeLimit = kRiffSizeLimit)
+      : TPCMWriter(std::move(fileName), "WAV Settings"), sizeLimit_(sizeLimit) {}
   static TWriterClass Class();
 
  protected:
   std::string Extension() const override { return "wav"; }
   int Container(int subtype) const override;
   std::string KindName() const override { return "WAV"; }
+  int64_t ReservedAt() const override { return kWaveReserveAt; }
+  int64_t ReservedBytes() const override { return kWaveReserveBytes; }
+  void StartContainer(TOutputFile& file) override { ReserveWaveHeader(file); }
+  void CompleteContainer(TOutputFile& file, uint64_t frames) override {
+    CompleteWaveHeader(file, frames, sizeLimit_);
+  }
+
+ private:
+  uint64_t sizeLimit_;
 };
 
 class TAIFFWriter : public TPCMWriter {

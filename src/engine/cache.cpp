@@ -127,16 +127,29 @@ void TFilter::Finish() {
   capacity_ = count_;
 }
 
-std::unique_ptr<TFilter> TFilter::SoFar() const {
+std::unique_ptr<TFilter> TFilter::SoFar(int64_t fromBlock) const {
+  fromBlock = std::clamp<int64_t>(fromBlock, 0, count_);
   auto copy = std::make_unique<TFilter>(channels_);
-  copy->entries_ = entries_;
-  for (auto& channel : copy->entries_) channel.resize(static_cast<size_t>(count_));
-  copy->count_ = copy->capacity_ = count_;
+  for (int c = 0; c < channels_; ++c)
+    copy->entries_[c].assign(entries_[c].begin() + fromBlock, entries_[c].begin() + count_);
+  copy->count_ = copy->capacity_ = count_ - fromBlock;
   std::copy(std::begin(channelPeaks_), std::end(channelPeaks_), copy->channelPeaks_);
   copy->block_ = block_;
   copy->fill_ = fill_;
   copy->Finish();
   return copy;
+}
+
+void TFilter::ReplaceEnd(int64_t blocks, const TFilter& more) {
+  blocks = std::clamp<int64_t>(blocks, 0, BlockCount());
+  for (int c = 0; c < channels_; ++c) {
+    entries_[c].resize(static_cast<size_t>(blocks));
+    if (c < more.channels_) entries_[c].insert(entries_[c].end(), more.entries_[c].begin(), more.entries_[c].end());
+    else entries_[c].resize(entries_[c].size() + static_cast<size_t>(more.BlockCount()));
+    channelPeaks_[c] = std::max(channelPeaks_[c], more.channelPeaks_[c]);
+  }
+  count_ = capacity_ = BlockCount();
+  fill_ = 0;
 }
 
 void TFilter::GetPeaks(float channelPeaks[2], float& peak, double& peakDb) const {

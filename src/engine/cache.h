@@ -48,9 +48,13 @@ class TFilter {
   void Feed(const float* samples, int64_t n);
   // Finishes the partly filled last block and trims the entry arrays to the blocks finished.
   void Finish();
-  // A finished copy of what has been fed so far (the partly filled last block included), leaving this one to
-  // go on being fed: a picture of audio still being produced.
-  std::unique_ptr<TFilter> SoFar() const;
+  // A finished copy of what has been fed so far from block `fromBlock` on (the partly filled last block
+  // included), leaving this one to go on being fed: a picture of audio still being produced. Its peaks are
+  // those of everything fed.
+  std::unique_ptr<TFilter> SoFar(int64_t fromBlock = 0) const;
+  // Keeps the first `blocks` blocks (fewer when there are fewer) and appends every entry of `more` after
+  // them; the peaks become the larger of both. For an overview that grows at its end.
+  void ReplaceEnd(int64_t blocks, const TFilter& more);
 
   // The peaks of everything fed so far: per channel, the largest of them and that level in dB.
   void GetPeaks(float channelPeaks[2], float& peak, double& peakDb) const;

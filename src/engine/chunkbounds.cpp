@@ -16,10 +16,16 @@ uint32_t Little32(const unsigned char* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
+uint64_t Little64(const unsigned char* p) {
+  return static_cast<uint64_t>(Little32(p)) | static_cast<uint64_t>(Little32(p + 4)) << 32;
+}
+
 uint32_t Big32(const unsigned char* p) {
   return static_cast<uint32_t>(p[3]) | static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
          static_cast<uint32_t>(p[0]) << 24;
 }
+
+constexpr uint32_t kNoSize = 0xFFFFFFFF;
 
 // The top-level chunk headers of a RIFF/RF64/BW64 WAVE or FORM AIFF/AIFC file, one after the other.
 class TChunkReader {
@@ -40,6 +46,11 @@ class TChunkReader {
     if (std::memcmp(header, "FORM", 4) == 0 &&
         (std::memcmp(header + 8, "AIFF", 4) == 0 || std::memcmp(header + 8, "AIFC", 4) == 0))
       kind_ = TKind::Iff;
+    // RF64 keeps the data chunk's size in the ds64 chunk, which comes first: riff, data and sample count.
+    unsigned char ds64[24];
+    if (kind_ == TKind::Rf64 && Read(12, ds64, sizeof ds64) && std::memcmp(ds64, "ds64", 4) == 0 &&
+        Little32(ds64 + 4) >= 24)
+      rf64Data_ = Little64(ds64 + 16);
   }
   ~TChunkReader() {
     if (fd_ >= 0) close(fd_);
@@ -60,12 +71,26 @@ class TChunkReader {
     unsigned char chunk[8];
     if (at_ + 8 > size_ || !Read(at_, chunk, sizeof chunk)) return false;
     std::memcpy(id_, chunk, 4);
-    length_ = kind_ == TKind::Iff ? Big32(chunk + 4) : Little32(chunk + 4);
+    field_ = kind_ == TKind::Iff ? Big32(chunk + 4) : Little32(chunk + 4);
+    length_ = field_;
+    if (kind_ != TKind::Iff && Is("data") && field_ == kNoSize) {
+      // RF64's "see ds64", or a streaming writer's placeholder: the samples run on to the end of the file
+      // unless ds64 gives their size. Taking the field for a length would go on from somewhere in the
+      // samples, chunk header by chunk header (8 bytes at a time through silence) in a file past 4 GiB.
+      const int64_t rest = size_ - at_ - 8;
+      length_ = kind_ == TKind::Rf64 && rf64Data_ > 0 && rf64Data_ <= static_cast<uint64_t>(rest)
+                    ? static_cast<int64_t>(rf64Data_)
+                    : rest;
+    }
     return true;
   }
   bool Is(const char* id) const { return std::memcmp(id_, id, 4) == 0; }
   int64_t At() const { return at_; }
+  // The chunk's length: its size field, or for a data chunk whose field says "unknown", its length from the
+  // ds64 chunk or the rest of the file.
   int64_t Length() const { return length_; }
+  // The size field as the chunk's header gives it.
+  uint32_t Field() const { return field_; }
 
   bool Read(int64_t at, unsigned char* into, size_t n) const {
     return pread(fd_, into, n, at) == static_cast<ssize_t>(n);
@@ -77,6 +102,8 @@ class TChunkReader {
   int64_t size_ = 0;
   int64_t at_ = -1;
   int64_t length_ = 0;
+  uint32_t field_ = 0;
+  uint64_t rf64Data_ = 0;  // the data chunk's size from the ds64 chunk; 0 when unknown
   char id_[4] = {};
 };
 
@@ -105,7 +132,7 @@ int64_t ClaimedAudioBytes(const std::string& fileName) {
   if (chunks.Kind() == TChunkReader::TKind::None || chunks.Kind() == TChunkReader::TKind::Rf64) return -1;
   while (chunks.Next()) {
     if (!chunks.Is(chunks.AudioId())) continue;
-    int64_t bytes = chunks.Length();
+    int64_t bytes = chunks.Field();
     if (IsPlaceholderSize(bytes)) return -1;
     if (chunks.Kind() == TChunkReader::TKind::Iff) {
       // SSND starts with the offset of the first sample and a block size: the samples follow them.

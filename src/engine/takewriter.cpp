@@ -204,9 +204,9 @@ std::vector<TTakeDropout> TTakeWriter::Dropouts() const {
   return dropouts_;
 }
 
-std::unique_ptr<TFilter> TTakeWriter::Overview() const {
+std::unique_ptr<TFilter> TTakeWriter::Overview(int64_t fromBlock) const {
   std::lock_guard lock(overviewMutex_);
-  return overview_.SoFar();
+  return overview_.SoFar(fromBlock);
 }
 
 std::string TTakeWriter::Error() const {

@@ -92,8 +92,10 @@ class TTakeWriter {
   std::vector<TTakeDropout> Dropouts() const;
   // The take's audio: `Channels()` interleaved columns; its length grows while the take runs.
   const TSourceRef& Source() const { return source_; }
-  // The overview of Frames() frames (the last block as far as it goes), a copy of the writer's own.
-  std::unique_ptr<TFilter> Overview() const;
+  // The overview of what is written, from block `fromBlock` on (the last block as far as it goes): a copy
+  // of the writer's own, whose peaks are those of the whole take. It covers at least the Frames() counted
+  // after it was taken.
+  std::unique_ptr<TFilter> Overview(int64_t fromBlock = 0) const;
   // Why writing stopped before Finish ("" while it goes on): the disk's error text.
   std::string Error() const;
   // Processor time the writer's thread has used so far.

@@ -40,11 +40,12 @@
 #include "engine/recovery.h"
 #include "engine/savetemps.h"
 #include "engine/storereader.h"
-#include "engine/takewriter.h"
 #include "engine/undostack.h"
 #include "dsp/waveformat.h"
 
 namespace sonvale {
+
+class TTakeWriter;
 
 // Operation codes: which worker runs.
 enum TOperationCode : int32_t {

@@ -92,8 +92,6 @@ void SyncToDisk(const std::string& path, bool folder) {
   if (!synced) ThrowWriteFailure(error);
 }
 
-constexpr int64_t kWavLimitBytes = 4294967296LL;
-
 }  // namespace
 
 bool Twavefile::Save() {
@@ -131,13 +129,6 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
   // Writing a part of the document to another file does not save the document itself.
   if (!rangeSave) Saved = false;
   const std::string extension = FileExtension(saveName);
-  if (strcasecmp(extension.c_str(), ".wav") == 0 && DataSize > kWavLimitBytes) {
-    host_.ShowMessage(
-        TMessageKind::Warning, "Warning",
-        "File size exceeds the limit of 4 GB. WAV file may be unreadable. Please reduce the size of "
-        "audio data or select another codec.");
-    return false;
-  }
   static constexpr int32_t kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
   if (strcasecmp(extension.c_str(), ".opus") == 0 &&
       std::find(std::begin(kOpusRates), std::end(kOpusRates), SampleRate) == std::end(kOpusRates)) {

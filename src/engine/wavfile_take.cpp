@@ -7,6 +7,8 @@
 
 #include "engine/wavfile.h"
 
+#include "engine/takewriter.h"
+
 namespace sonvale {
 
 void Twavefile::BeginTake(std::shared_ptr<TTakeWriter> take, TFrameRange range) {
@@ -101,23 +103,30 @@ std::unique_ptr<TLargeFile> Twavefile::TakeVersion(int64_t frames) const {
 }
 
 void Twavefile::ShowTake(int64_t frames) {
-  // The overview is taken first: it covers at least the frames counted after it.
-  std::unique_ptr<TFilter> taken = take_->Overview();
-  frames = std::min(frames, take_->Frames());
-  auto slice = std::make_unique<TFilter>(taken->Channels());
-  slice->SliceOf(kAllChannels, *taken, TFrameRange{0, frames});
+  const int64_t blocks = (frames + TFilter::kBlockFrames - 1) / TFilter::kBlockFrames;
+  float peaks[2];
   if (takeBase_->Length() == 0) {
-    overview_ = std::move(slice);
+    // A take into an empty document is the whole overview: only its end changes, and only that is copied,
+    // so an update costs the same after two hours as after two seconds. The last block shown may have grown.
+    const int64_t keep = std::max<int64_t>(std::min(overview_->BlockCount(), blocks) - 1, 0);
+    std::unique_ptr<TFilter> end = take_->Overview(keep);
+    overview_->ReplaceEnd(keep, *end);
+    overview_->ReplaceEnd(blocks, TFilter(overview_->Channels()));
+    float unused;
+    double unusedDb;
+    end->GetPeaks(peaks, unused, unusedDb);
   } else {
+    std::unique_ptr<TFilter> taken = take_->Overview();
+    auto slice = std::make_unique<TFilter>(taken->Channels());
+    slice->SliceOf(kAllChannels, *taken, TFrameRange{0, frames});
     overview_ = std::make_unique<TFilter>(takeBaseOverview_->Channels());
     overview_->CopyOf(*takeBaseOverview_);
     overview_->ReplaceRange(kAllChannels, *slice, frames, takeBase_->Length(), takeRange_);
+    overview_->PeaksFromBlocks(peaks);
   }
   store_ = TakeVersion(frames);
   playReader_.reset();
   SyncFormat(*store_);
-  float peaks[2];
-  overview_->PeaksFromBlocks(peaks);
   SetPeaks(peaks);
   takeShown_ = frames;
 }

@@ -15,6 +15,8 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -161,6 +163,14 @@ void CheckWritten(const TContainer& container, const std::string& fileName, cons
   if (!picturesKept) throw std::runtime_error("the pictures did not reach the file");
 }
 
+// Whether the file is a WAVE file whose sizes are in a ds64 chunk (RF64, or BW64 which is laid out alike).
+bool IsRf64Wave(const std::string& fileName) {
+  char header[12] = {};
+  std::ifstream(fileName, std::ios::binary).read(header, sizeof header);
+  return (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0) &&
+         std::memcmp(header + 8, "WAVE", 4) == 0;
+}
+
 }  // namespace
 
 bool CanWriteMetadata(const std::string& extension) {
@@ -170,6 +180,7 @@ bool CanWriteMetadata(const std::string& extension) {
 void WriteMetadata(const std::string& fileName, const std::string& extension, const TMetadata& metadata) {
   const TContainer* container = ContainerFor(extension);
   if (container == nullptr) throw std::runtime_error("tags can not be written into " + extension + " files");
+  if (std::strcmp(container->extension, ".wav") == 0 && IsRf64Wave(fileName)) return;
   PropertyMap accepted;
   {
     std::unique_ptr<TagLib::File> file = OpenValid(*container, fileName);

@@ -16,6 +16,8 @@ bool CanWriteMetadata(const std::string& extension);
 // hold are dropped. What was written is read back: a write that did not reach the file fails too. Throws
 // std::runtime_error with TagLib's or our reason (the file may then be damaged: write into a copy). Any
 // thread, one call per file at a time.
+// An RF64 WAV file (one past 4 GiB) is left as it is, without tags: TagLib takes it for a RIFF file, moves
+// its samples to put the tags in front of them and writes a 32-bit RIFF size over the RF64 mark.
 void WriteMetadata(const std::string& fileName, const std::string& extension, const TMetadata& metadata);
 
 }  // namespace sonvale

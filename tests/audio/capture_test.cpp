@@ -1,142 +1,30 @@
 // The capture layer on a real sound server: the list of sources, a take of a known tone from a null sink's
 // monitor, a source that vanishes mid-take, and a consumer that refuses data.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <stdexcept>
+#include <memory>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/capturedevices.h"
+#include "audio/captureinput.h"
 #include "audio/capturestream.h"
+#include "capturetools.h"
 #include "soundserver.h"
 
 namespace sonvale {
 namespace {
 
-// The output of a shell command line, with the private server's environment.
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[512];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-// A program started in the background and stopped by its process id when it goes out of scope.
-class TChild {
- public:
-  explicit TChild(std::vector<std::string> arguments) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~TChild() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
-
-// What a stream delivered, and how it ended, gathered from the capture thread. `accept` decides per call
-// whether the frames are taken.
-class TTake {
- public:
-  explicit TTake(std::function<bool()> accept = [] { return true; }) : accept_(std::move(accept)) {}
-
-  TCaptureStream::TFramesCallback Frames(int channels) {
-    return [this, channels](const float* frames, size_t count) {
-      std::lock_guard lock(mutex_);
-      if (!accept_()) {
-        refused_ += count;
-        ++refusals_;
-        changed_.notify_all();
-        return false;
-      }
-      if (frames == nullptr)  // a gap stands as silence
-        samples_.insert(samples_.end(), count * static_cast<size_t>(channels), 0.0f);
-      else
-        samples_.insert(samples_.end(), frames, frames + count * static_cast<size_t>(channels));
-      changed_.notify_all();
-      return true;
-    };
-  }
-  TCaptureStream::TEndCallback End() {
-    return [this](TCaptureEnd reason, const std::string& detail) {
-      std::lock_guard lock(mutex_);
-      end_ = reason;
-      detail_ = detail;
-      changed_.notify_all();
-    };
-  }
-
-  // Waits until `done` holds; false when it did not within a minute, which only guards against a hang.
-  bool WaitUntil(const std::function<bool()>& done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(60), done);
-  }
-
-  // Read these inside WaitUntil's predicate, or after the stream stopped.
-  std::vector<float> samples_;
-  size_t refused_ = 0;
-  size_t refusals_ = 0;
-  std::optional<TCaptureEnd> end_;
-  std::string detail_;
-
- private:
-  std::function<bool()> accept_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-};
-
-// The first frame whose first channel rises above `threshold`; `frames` when none does.
-size_t Onset(const std::vector<float>& samples, int channels, float threshold) {
-  const size_t frames = samples.size() / static_cast<size_t>(channels);
-  for (size_t f = 0; f < frames; ++f) {
-    if (std::fabs(samples[f * channels]) > threshold) return f;
-  }
-  return frames;
-}
-
-class CaptureTest : public ::testing::Test {
- protected:
-  // Made by another program than ours: 1 kHz at half of full scale, the same on both channels. Each suite
-  // makes it afresh and removes it when it ends.
-  static std::string ToneFile() {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("sonvale-capture-tone-" + std::to_string(getpid()) + ".wav"))
-                                 .string();
-    if (!std::filesystem::exists(file))
-      Shell("sox -n -r 48000 -c 2 -b 16 '" + file + "' synth 5 sine 1000 vol 0.5");
-    return file;
-  }
-  static void TearDownTestSuite() { std::filesystem::remove(ToneFile()); }
-};
+using testing::CaptureTest;
+using testing::Onset;
+using testing::Shell;
+using testing::TChild;
+using testing::TDoomedServer;
+using testing::TScopedEnv;
+using testing::TTake;
 
 TEST_F(CaptureTest, ListsTheSourcesWithTheNullSinksMonitorMarked) {
   const std::vector<TCaptureSourceInfo> sources = ListCaptureSources();
@@ -156,22 +44,30 @@ TEST_F(CaptureTest, ListsTheSourcesWithTheNullSinksMonitorMarked) {
 }
 
 struct TToneCase {
+  const char* device;
   int askedRate;
   int askedChannels;
   int rate;
   int channels;
+  const char* backend;
 };
+
+void PrintTo(const TToneCase& c, std::ostream* os) {
+  *os << c.device << " asked " << c.askedRate << " Hz, " << c.askedChannels << " channels";
+}
 
 class CaptureToneTest : public CaptureTest, public ::testing::WithParamInterface<TToneCase> {};
 
 TEST_P(CaptureToneTest, RecordsThePlayedToneAtTheAskedFormat) {
   const TToneCase c = GetParam();
   TTake take;
-  TCaptureStream stream("testsink.monitor", c.askedRate, c.askedChannels, take.Frames(c.channels),
-                        take.End());
-  EXPECT_EQ(stream.Rate(), c.rate);
-  EXPECT_EQ(stream.Channels(), c.channels);
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input =
+      OpenCaptureInput(c.device, c.askedRate, c.askedChannels, take.Frames(c.channels), take.End());
+  EXPECT_EQ(input->Backend(), c.backend);
+  EXPECT_EQ(input->Source(), c.device);
+  EXPECT_EQ(input->Rate(), c.rate);
+  EXPECT_EQ(input->Channels(), c.channels);
+  input->Start();
   TChild player({"paplay", "--device=testsink", ToneFile()});
   // About a second of the tone after it starts, and a tenth more to skip its start.
   const size_t wanted = static_cast<size_t>(c.rate) * 11 / 10;
@@ -179,32 +75,29 @@ TEST_P(CaptureToneTest, RecordsThePlayedToneAtTheAskedFormat) {
     const size_t onset = Onset(take.samples_, c.channels, 0.05f);
     return take.samples_.size() / c.channels >= onset + wanted;
   }));
-  stream.Stop();
+  input->Stop();
   EXPECT_FALSE(take.end_.has_value());
-  EXPECT_EQ(stream.FramesDelivered(), take.samples_.size() / c.channels);
-  EXPECT_EQ(stream.Overruns(), 0u);
+  EXPECT_EQ(input->FramesDelivered(), take.samples_.size() / c.channels);
+  EXPECT_EQ(input->Overruns(), 0u);
 
   const size_t start = Onset(take.samples_, c.channels, 0.05f) + c.rate / 10;
-  const size_t frames = static_cast<size_t>(c.rate);
   for (int channel = 0; channel < c.channels; ++channel) {
-    size_t rises = 0;
-    double energy = 0;
-    for (size_t f = start; f < start + frames; ++f) {
-      const float sample = take.samples_[f * c.channels + channel];
-      const float previous = take.samples_[(f - 1) * c.channels + channel];
-      if (previous < 0 && sample >= 0) ++rises;
-      energy += double(sample) * sample;
-    }
-    const double frequency = static_cast<double>(rises) * c.rate / frames;
-    EXPECT_NEAR(frequency, 1000.0, 3.0) << "channel " << channel;
-    const double level = 20 * std::log10(std::sqrt(energy / frames) / (0.5 / std::sqrt(2.0)));
-    EXPECT_NEAR(level, 0.0, 0.5) << "channel " << channel << ", dB from the played level";
+    const testing::TToneMeasure tone =
+        testing::MeasureTone(take.samples_, c.channels, channel, start, c.rate, c.rate, 0.5);
+    EXPECT_NEAR(tone.frequency, 1000.0, 3.0) << "channel " << channel;
+    EXPECT_NEAR(tone.level, 0.0, 0.5) << "channel " << channel << ", dB from the played level";
   }
 }
 
+// The sound server's own source, and ALSA's plug-in for the same server through PortAudio: it records the
+// server's default input, the null sink's monitor, and starts at PortAudio's default rate for it.
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureToneTest,
-                         ::testing::Values(TToneCase{0, 0, 48000, 2},  // the source's own
-                                           TToneCase{44100, 1, 44100, 1}, TToneCase{96000, 2, 96000, 2}));
+                         ::testing::Values(TToneCase{"testsink.monitor", 0, 0, 48000, 2,
+                                                     "PulseAudio"},  // the source's own
+                                           TToneCase{"testsink.monitor", 44100, 1, 44100, 1, "PulseAudio"},
+                                           TToneCase{"testsink.monitor", 96000, 2, 96000, 2, "PulseAudio"},
+                                           TToneCase{"ALSA:pulse", 0, 0, 44100, 2, "ALSA"},
+                                           TToneCase{"ALSA:pulse", 48000, 1, 48000, 1, "ALSA"}));
 
 TEST_F(CaptureTest, ASourceThatVanishesEndsTheTakeAndKeepsItsFrames) {
   const std::string module =
@@ -228,134 +121,127 @@ TEST_F(CaptureTest, ASourceThatVanishesEndsTheTakeAndKeepsItsFrames) {
   stream.Stop();
 }
 
-// A second server of the test's own, named through PULSE_SERVER while it runs, so that it can be killed
-// without taking the suite's server with it.
-class TDoomedServer {
- public:
-  TDoomedServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-doomed-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    dir_ = pattern;
-    std::ofstream(dir_ + "/pa.conf")
-        << "load-module module-null-sink sink_name=doomed rate=48000 channels=2\n"
-           "load-module module-native-protocol-unix socket="
-        << dir_
-        << "/native\n"
-           "set-default-sink doomed\n";
-    if (const char* previous = std::getenv("PULSE_SERVER")) saved_ = previous;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-      execlp("pulseaudio", "pulseaudio", "-n", "-F", (dir_ + "/pa.conf").c_str(), "--daemonize=no",
-             "--exit-idle-time=-1", "--disable-shm=yes", "--log-target=file:/dev/null",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    setenv("PULSE_SERVER", ("unix:" + dir_ + "/native").c_str(), 1);
-  }
-  ~TDoomedServer() {
-    Kill();
-    if (saved_)
-      setenv("PULSE_SERVER", saved_->c_str(), 1);
-    else
-      unsetenv("PULSE_SERVER");
-    std::filesystem::remove_all(dir_);
-  }
-  TDoomedServer(const TDoomedServer&) = delete;
-  TDoomedServer& operator=(const TDoomedServer&) = delete;
-
-  // Whether it listens yet.
-  bool Listening() const { return std::filesystem::exists(dir_ + "/native"); }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  std::optional<std::string> saved_;
+struct TGoneCase {
+  const char* device;  // on the server that goes
+  const char* source;  // what the input says it records
+  TCaptureEnd end;
 };
 
-TEST_F(CaptureTest, AServerThatGoesAwayEndsTheTakeAndKeepsItsFrames) {
+void PrintTo(const TGoneCase& c, std::ostream* os) {
+  *os << (*c.device != '\0' ? c.device : "the default input");
+}
+
+class CaptureGoneTest : public CaptureTest, public ::testing::WithParamInterface<TGoneCase> {};
+
+// Through ALSA's plug-in, the server's going is the device's going.
+TEST_P(CaptureGoneTest, AServerThatGoesAwayEndsTheTakeAndKeepsItsFrames) {
+  const TGoneCase c = GetParam();
   TDoomedServer server;
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!server.Listening() && std::chrono::steady_clock::now() < guard)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(server.Listening());
+  ASSERT_TRUE(server.WaitListening());
   TTake take;
-  TCaptureStream stream("", 0, 0, take.Frames(2), take.End());
-  EXPECT_EQ(stream.Source(), "doomed.monitor");
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input = OpenCaptureInput(c.device, 0, 2, take.Frames(2), take.End());
+  EXPECT_EQ(input->Source(), c.source);
+  input->Start();
   TChild player({"paplay", ToneFile()});
   ASSERT_TRUE(take.WaitUntil([&] { return take.samples_.size() >= 2 * 4800; }));
   server.Kill();
   ASSERT_TRUE(take.WaitUntil([&] { return take.end_.has_value(); }));
-  EXPECT_EQ(*take.end_, TCaptureEnd::ServerGone);
-  stream.Stop();
+  EXPECT_EQ(*take.end_, c.end);
+  EXPECT_FALSE(take.detail_.empty());
+  EXPECT_TRUE(input->Ended());
+  input->Stop();
   EXPECT_GE(take.samples_.size(), 2u * 4800);
-  EXPECT_EQ(stream.FramesDelivered(), take.samples_.size() / 2);
+  EXPECT_EQ(input->FramesDelivered(), take.samples_.size() / 2);
+  // Pausing, resuming or stopping an ended take is harmless.
+  input->Pause();
+  input->Resume();
+  input->Stop();
 }
 
-TEST_F(CaptureTest, RefusedFramesAreCountedAsOverruns) {
+INSTANTIATE_TEST_SUITE_P(Inputs, CaptureGoneTest,
+                         ::testing::Values(TGoneCase{"", "doomed.monitor", TCaptureEnd::ServerGone},
+                                           TGoneCase{"ALSA:pulse", "ALSA:pulse",
+                                                     TCaptureEnd::SourceVanished}));
+
+class CaptureInputTest : public CaptureTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CaptureInputTest, RefusedFramesAreCountedAsOverruns) {
   size_t calls = 0;
   TTake take([&calls] { return ++calls % 2 == 0; });
-  TCaptureStream stream("testsink.monitor", 0, 0, take.Frames(2), take.End());
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input = OpenCaptureInput(GetParam(), 0, 2, take.Frames(2), take.End());
+  input->Start();
   ASSERT_TRUE(take.WaitUntil([&] { return take.refusals_ >= 3 && !take.samples_.empty(); }));
-  stream.Stop();
-  EXPECT_EQ(stream.FramesRefused(), take.refused_);
-  EXPECT_EQ(stream.FramesDelivered(), take.samples_.size() / 2);
-  EXPECT_GE(stream.Overruns(), take.refusals_);
+  input->Stop();
+  EXPECT_EQ(input->FramesRefused(), take.refused_);
+  EXPECT_EQ(input->FramesDelivered(), take.samples_.size() / 2);
+  EXPECT_GE(input->Overruns(), take.refusals_);
 }
 
-TEST_F(CaptureTest, PauseCorksTheStreamAndResumeDeliversAgain) {
+TEST_P(CaptureInputTest, PauseHoldsTheStreamAndResumeDeliversAgain) {
   TTake take;
-  TCaptureStream stream("testsink.monitor", 0, 0, take.Frames(2), take.End());
-  stream.Start();
+  const std::unique_ptr<TCaptureInput> input = OpenCaptureInput(GetParam(), 0, 2, take.Frames(2), take.End());
+  input->Start();
   ASSERT_TRUE(take.WaitUntil([&] { return !take.samples_.empty(); }));
-  stream.Pause();
+  input->Pause();
   EXPECT_NE(Shell("pactl list source-outputs").find("Corked: yes"), std::string::npos);
-  stream.Resume();
+  input->Resume();
   EXPECT_NE(Shell("pactl list source-outputs").find("Corked: no"), std::string::npos);
-  const uint64_t before = stream.FramesDelivered();
+  const uint64_t before = input->FramesDelivered();
   ASSERT_TRUE(take.WaitUntil([&] { return take.samples_.size() / 2 > before + 4800; }));
-  stream.Stop();
+  input->Stop();
   EXPECT_FALSE(take.end_.has_value());
 }
 
-TEST_F(CaptureTest, ASourceThatDoesNotExistIsAClearError) {
+INSTANTIATE_TEST_SUITE_P(Inputs, CaptureInputTest, ::testing::Values("testsink.monitor", "ALSA:pulse"));
+
+struct TRefusalCase {
+  const char* device;
+  int rate;
+  int channels;
+  const char* message;
+};
+
+void PrintTo(const TRefusalCase& c, std::ostream* os) {
+  *os << c.device << " at " << c.rate << " Hz, " << c.channels << " channels";
+}
+
+class CaptureRefusalTest : public CaptureTest, public ::testing::WithParamInterface<TRefusalCase> {};
+
+TEST_P(CaptureRefusalTest, ADeviceOrFormatThatCannotBeOpenedIsAClearError) {
+  const TRefusalCase c = GetParam();
   TTake take;
   try {
-    TCaptureStream stream("no-such-source", 0, 0, take.Frames(2), take.End());
-    FAIL() << "opened a source that does not exist";
+    OpenCaptureInput(c.device, c.rate, c.channels, take.Frames(2), take.End());
+    FAIL() << "opened " << c.device << " at " << c.rate << " Hz, " << c.channels << " channels";
   } catch (const ECaptureError& e) {
-    EXPECT_NE(std::string(e.what()).find("no such input source"), std::string::npos) << e.what();
+    EXPECT_STREQ(e.what(), c.message);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CaptureRefusalTest,
+    ::testing::Values(
+        TRefusalCase{"no-such-source", 0, 0, "Sound input call failed: there is no such input source"},
+        TRefusalCase{"ALSA:no-such-device", 0, 0, "Sound input call failed: there is no such input device"},
+        TRefusalCase{"ALSA:pulse", 1, 2, "Sound input call failed: Invalid sample rate"},
+        TRefusalCase{"ALSA:pulse", 0, 4096, "Sound input call failed: Invalid number of channels"}));
+
 TEST_F(CaptureTest, NoServerIsAClearError) {
-  const char* previous = std::getenv("PULSE_SERVER");
-  const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-  setenv("PULSE_SERVER", "unix:/nonexistent/sonvale-no-server", 1);
   std::string listed, opened;
-  try {
-    ListCaptureSources();
-  } catch (const ECaptureError& e) {
-    listed = e.what();
+  {
+    TScopedEnv noServer("PULSE_SERVER", "unix:/nonexistent/sonvale-no-server");
+    try {
+      ListCaptureSources();
+    } catch (const ECaptureError& e) {
+      listed = e.what();
+    }
+    try {
+      TTake take;
+      TCaptureStream stream("", 0, 0, take.Frames(2), take.End());
+    } catch (const ECaptureError& e) {
+      opened = e.what();
+    }
   }
-  try {
-    TTake take;
-    TCaptureStream stream("", 0, 0, take.Frames(2), take.End());
-  } catch (const ECaptureError& e) {
-    opened = e.what();
-  }
-  if (saved)
-    setenv("PULSE_SERVER", saved->c_str(), 1);
-  else
-    unsetenv("PULSE_SERVER");
   EXPECT_NE(listed.find("no sound server answers"), std::string::npos) << listed;
   EXPECT_NE(opened.find("no sound server answers"), std::string::npos) << opened;
 }

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <thread>
 
-#include "docfixture.h"
 #include "audio/player.h"
+#include "docfixture.h"
 #include "soundserver.h"
 
 namespace sonvale {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "audiofiles.h"
@@ -418,6 +419,39 @@ TEST_F(TagsCliTest, TagsThatCannotBeWrittenFailTheSaveAndKeepTheTarget) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find("keep.wav.~sv"), std::string::npos) << entry.path();
   }
+}
+
+// TagLib takes an RF64 file for a RIFF one: it would move the samples to put its chunks in front of them and
+// write a 32-bit size over the RF64 mark. Such a file is left byte for byte; a RIFF file that keeps room for
+// a ds64 chunk in a JUNK chunk (as FFmpeg and our writer do) gets its tags and keeps its samples.
+TEST_F(TagsCliTest, Rf64WavIsLeftWholeAndWavWithReservedRoomGetsItsTags) {
+  TMetadata metadata;
+  metadata.Set("TITLE", "Long take");
+  const std::string rf64 = dir_ + "always.wav";
+  ASSERT_TRUE(RunQuietly("ffmpeg -nostdin -y -f lavfi -i sine=duration=0.5:sample_rate=48000 -rf64 always '" +
+                         rf64 + "'"));
+  const std::vector<unsigned char> before = FileBytes(rf64);
+  ASSERT_EQ(std::string(before.begin(), before.begin() + 4), "RF64");
+  EXPECT_NO_THROW(WriteMetadata(rf64, ".wav", metadata));
+  EXPECT_TRUE(FileBytes(rf64) == before);
+
+  const std::string reserved = dir_ + "auto.wav";
+  ASSERT_TRUE(RunQuietly("ffmpeg -nostdin -y -f lavfi -i sine=duration=0.5:sample_rate=48000 -rf64 auto '" +
+                         reserved + "'"));
+  const std::vector<unsigned char> plain = FileBytes(reserved);
+  ASSERT_EQ(std::string(plain.begin(), plain.begin() + 4), "RIFF");
+  ASSERT_EQ(std::string(plain.begin() + 12, plain.begin() + 16), "JUNK");
+  std::vector<unsigned char> samplesBefore;
+  ASSERT_EQ(RunPipe("ffmpeg -nostdin -loglevel error -i '" + reserved + "' -f s16le -", samplesBefore), 0);
+  WriteMetadata(reserved, ".wav", metadata);
+  const std::optional<TMetadata> read = ReadMetadata(reserved);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->Value("TITLE"), "Long take");
+  EXPECT_EQ(ProbeTags(reserved)["title"], "Long take");
+  std::vector<unsigned char> samplesAfter;
+  ASSERT_EQ(RunPipe("ffmpeg -nostdin -loglevel error -i '" + reserved + "' -f s16le -", samplesAfter), 0);
+  EXPECT_TRUE(samplesAfter == samplesBefore);
+  EXPECT_EQ(samplesAfter.size(), 24000u * 2);
 }
 
 }  // namespace

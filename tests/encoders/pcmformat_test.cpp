@@ -133,10 +133,11 @@ TEST_F(PcmWriterTest, HighResolutionWavUsesTheExtensibleHeader) {
     const std::string path = WriteBlock<TWAVWriter>(folder_ + "h.wav", callbacks_, {0.1f, 0.2f}, 2, settings);
     ASSERT_FALSE(path.empty()) << codec;
     std::ifstream in(path, std::ios::binary);
-    char header[22];
-    in.read(header, sizeof header);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t fmt = bytes.find("fmt ");
+    ASSERT_NE(fmt, std::string::npos) << codec;
     uint16_t formatTag;
-    std::memcpy(&formatTag, header + 20, 2);
+    std::memcpy(&formatTag, bytes.data() + fmt + 8, 2);
     EXPECT_EQ(formatTag, tag) << codec;
   }
 }

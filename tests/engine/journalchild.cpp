@@ -19,6 +19,7 @@
 #include "engine/instancefolder.h"
 #include "journalscenario.h"
 #include "engine/recovery.h"
+#include "engine/takewriter.h"
 #include "engine/tempfiles.h"
 
 using namespace sonvale;

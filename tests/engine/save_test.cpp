@@ -85,7 +85,7 @@ TEST_F(SaveTest, SaveAsWritesTheChosenCodecAndMarksTheDocumentSaved) {
   EXPECT_TRUE(host_.messages.empty());
 }
 
-TEST_F(SaveTest, SizeAndRateWarningsStopBeforeAnyFileIsTouched) {
+TEST_F(SaveTest, TheRateWarningStopsBeforeAnyFileIsTouchedAndLongSavesStart) {
   // Just over 4 GiB of float data, made of silence so that nothing is written to disk.
   auto store = std::make_unique<TLargeFile>(2, 44100);
   store->AppendSourceToAll(TLargeFile::CreateSilenceSource(536870913));
@@ -94,31 +94,25 @@ TEST_F(SaveTest, SizeAndRateWarningsStopBeforeAnyFileIsTouched) {
   overview->InsertZeros(kAllChannels, store->Length(), 0, 0);
   auto huge = std::make_unique<Twavefile>(host_, encoders_);
   huge->NewFromStore(folder_ + "/untitled.wav", std::move(store), std::move(overview));
-  EXPECT_FALSE(huge->SaveAs(out_ + "huge.WAV"));
-  ASSERT_EQ(host_.messages.size(), 1u);
-  EXPECT_EQ(host_.messages[0].caption, "Warning");
-  EXPECT_EQ(host_.messages[0].text,
-            "File size exceeds the limit of 4 GB. WAV file may be unreadable. Please reduce the size of "
-            "audio data or "
-            "select another codec.");
-  EXPECT_EQ(huge->FileName, folder_ + "/untitled.wav");
-
-  // Other formats are not limited: the save starts (and is cancelled here, to spare the disk).
+  // No format is limited to 4 GiB: a WAV that large becomes RF64. The saves start (and are cancelled here,
+  // to spare the disk).
   host_.cancelAtProgress = 1;
+  EXPECT_TRUE(huge->SaveAs(out_ + "huge.WAV"));
   EXPECT_TRUE(huge->SaveAs(out_ + "huge.aiff"));
-  EXPECT_EQ(host_.messages.size(), 1u);
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_EQ(huge->FileName, folder_ + "/untitled.wav");
   host_.cancelAtProgress = -1;
 
   auto cd = MakeDocument(Sine(100, 2), 2, 44100);
   EXPECT_FALSE(cd->SaveAs(out_ + "song.opus"));
-  ASSERT_EQ(host_.messages.size(), 2u);
-  EXPECT_EQ(host_.messages[1].text,
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0].text,
             "Current sampling rate not supported by OPUS encoder (allowed only 8000, 12000, 16000, 24000 and "
             "48000Hz). Please convert the format before saving or select another codec.");
   EXPECT_TRUE(FilesIn(out_).empty());
   auto dat = MakeDocument(Sine(100, 2), 2, 48000);
   EXPECT_TRUE(dat->SaveAs(out_ + "song.opus"));
-  EXPECT_EQ(host_.messages.size(), 2u);
+  EXPECT_EQ(host_.messages.size(), 1u);
   EXPECT_EQ(FilesIn(out_), std::vector<std::string>{"song.opus"});
 }
 

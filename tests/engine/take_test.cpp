@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "docfixture.h"
+#include "engine/peaks.h"
 #include "engine/takewriter.h"
 #include "smalldisk.h"
 
@@ -231,7 +232,23 @@ TEST_F(DocumentTakeTest, ATakeIntoANewDocumentGrowsWhileItRunsAndLeavesNoUndoSte
   ASSERT_TRUE(WaitFor([&] { return take->DurableFrames() == 4800; }));
   document.UpdateTake();
   EXPECT_TRUE(std::filesystem::exists(document.JournalPath()));
-  take->Push(ToneFrames(4800, 4800, 2, 48000).data(), 4800);
+  // The overview grows at its end, block by block and through the partly filled last block, and always
+  // says what a scan of the version shown says.
+  for (int64_t at = 4800; at < 9600; at += 1600) {
+    take->Push(ToneFrames(at, 1600, 2, 48000).data(), 1600);
+    ASSERT_TRUE(WaitFor([&] { return take->Frames() == at + 1600; }));
+    document.UpdateTake();
+    ASSERT_EQ(document.Length, at + 1600);
+    const Tindexdata& shown = document.Overview()->Entries();
+    const Tindexdata scanned = ScanOverview(*document.Store())->Entries();
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_EQ(shown[c].size(), scanned[c].size());
+      for (size_t b = 0; b < shown[c].size(); ++b) {
+        EXPECT_EQ(shown[c][b].max, scanned[c][b].max) << "block " << b;
+        EXPECT_EQ(shown[c][b].min, scanned[c][b].min) << "block " << b;
+      }
+    }
+  }
   take->Finish();
   EXPECT_EQ(document.EndTake(), 9600);
   EXPECT_FALSE(document.Recording());
