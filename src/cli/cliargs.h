@@ -67,5 +67,6 @@ int Split(TArgs args);
 int Spectrum(TArgs args);
 int Play(TArgs args);
 int Devices(TArgs args);
+int Record(TArgs args);
 
 }  // namespace sonvale::cli

@@ -38,7 +38,16 @@ constexpr const char* kUsageText =
     "                                   print the average spectrum: frequency (Hz) and level (dB) per bin\n"
     "  play FILE [--select A B] [--channels LIST] [--loop] [--device N] [--volume P]\n"
     "                                   play FILE (or A..B, B excluded) with a level meter; P is 1..10000\n"
-    "  devices                          list the sound output devices\n"
+    "  record [--device N|NAME] [--rate R] [--channels 1|2] [--duration T] -o OUT\n"
+    "                                   record from the default input, or input N of the devices list, or\n"
+    "                                   the one whose name or description holds NAME (any letter case),\n"
+    "                                   until T has been recorded (seconds, or a time as below; the take\n"
+    "                                   is cut to exactly T) or Ctrl+C; then save OUT with the writer\n"
+    "                                   options. R and C: the take's format (default: the device's). Prints\n"
+    "                                   the length and every dropout (lost input, kept as silence). A take\n"
+    "                                   ended by the device or a full scratch disk is saved as far as it\n"
+    "                                   got, with exit status 1.\n"
+    "  devices                          list the sound output devices, then the inputs (indented)\n"
     "\n"
     "Positions and lengths: frames (44100), seconds (1.5s), milliseconds (250ms) or [[hh:]mm:]ss[.mmm]\n"
     "(1:02.5, 00:00:01.000). Names (curves, filter types, windows, modes, codecs) are matched in any\n"
@@ -67,7 +76,7 @@ constexpr const char* kUsageText =
     "  --limiter RELEASE CEILING THRESHOLD   --compressor THRESHOLD KNEE ATTACK RELEASE RATIO MAKEUP\n"
     "  --declick THRESHOLD FUSION BURST\n"
     "\n"
-    "Writer options (process, split); the format follows the output's extension:\n"
+    "Writer options (process, split, record); the format follows the output's extension:\n"
     "  .wav, .aiff  --codec NAME (as the WAV settings list names it; default \"PCM signed 16 bit\")\n"
     "  .mp3         --mode cbr|vbr|abr, --bitrate KBPS, --max-bitrate KBPS, --quality 0-8, --crc\n"
     "  .flac        --bits 24|16|8, --level 0-8, --non-subset\n"
@@ -89,8 +98,8 @@ constexpr const char* kUsageText =
 // runs left behind are removed first.
 int RunCommand(const std::string& command, TArgs args) {
   static const std::map<std::string, int (*)(TArgs)> commands = {
-      {"info", Info},         {"process", Process}, {"split", Split},
-      {"spectrum", Spectrum}, {"play", Play},       {"devices", Devices},
+      {"info", Info}, {"process", Process}, {"split", Split},   {"spectrum", Spectrum},
+      {"play", Play}, {"devices", Devices}, {"record", Record},
   };
   const auto found = commands.find(command);
   if (found == commands.end()) throw EUsage("unknown command '" + command + "'");

@@ -1,4 +1,4 @@
-// sonvale-cli devices, and sonvale-cli play FILE [--select A B] [--channels LIST] [--loop] [--device N]
+// sonvale-cli devices (the outputs, then the inputs), and sonvale-cli play FILE [--select A B] [--channels LIST] [--loop] [--device N]
 // [--volume P]: plays through the player with a level meter per channel on the terminal, and says at the end
 // how often the sound paused because the machine could not keep up.
 #include <unistd.h>
@@ -7,6 +7,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/documentfiles.h"
+#include "cli/inputdevices.h"
 #include "engine/documentlimits.h"
 #include "audio/player.h"
 #include "engine/utime.h"
@@ -21,6 +22,7 @@ int Devices(TArgs args) {
   for (size_t i = 0; i < devices.Items().size(); ++i) {
     std::printf("%zu: %s\n", i, devices.Items()[i].description.c_str());
   }
+  PrintInputDevices();
   return kOk;
 }
 
