@@ -125,7 +125,8 @@ class Install(unittest.TestCase):
 
     def test_bash_completion_offers_commands_options_values_and_files(self):
         cases = [
-            ("sonvale-cli ", {"info", "process", "split", "spectrum", "play", "devices", "--help", "--version"}),
+            ("sonvale-cli ", {"info", "process", "split", "spectrum", "play", "devices", "record", "--help",
+                              "--version"}),
             ("sonvale-cli sp", {"split", "spectrum"}),
             ("sonvale-cli process tone.wav --no", {"--normalize", "--non-subset", "--no-tags"}),
             ("sonvale-cli process tone.wav --wma", {"--wma-codec"}),

@@ -190,6 +190,10 @@ TEST_F(RecordingTest, ATakeIntoANewDocumentGrowsWhileItRunsAndHoldsTheTone) {
   const int64_t early = child.Document().Length;
   ASSERT_TRUE(RecordedAtLeast(child, early + kRate / 4));
   EXPECT_GE(child.View().ViewEnd(), early);
+  // The status panels follow the growing take, not only its end.
+  ASSERT_TRUE(RunUntil([&child] { return child.Panel(3).text() != "Duration: 00:00:00.000"; }))
+      << child.Panel(3).text().toStdString();
+  EXPECT_TRUE(child.Document().Recording());
   EXPECT_TRUE(RunUntil([&panel] { return panel.ElapsedLabel()->text() != "00:00:00"; }));
   EXPECT_EQ(panel.DropoutLabel()->text(), "No dropouts");
   EXPECT_TRUE(panel.RoomLabel()->text().endsWith("left on disk")) << panel.RoomLabel()->text().toStdString();
@@ -319,6 +323,25 @@ TEST_F(RecordingTest, AnInputThatVanishesMidTakeKeepsTheTakeAndSaysSo) {
   EXPECT_EQ(panel.State(), TRecordPanelState::NoDevice);
   ExpectButtons(panel, {false, false, false, true, false});
   EXPECT_TRUE(Act("RecordAction").isEnabled());
+}
+
+TEST_F(RecordingTest, AnInputThatComesOrGoesWhileThePanelShowsIsListedWithoutARefresh) {
+  TRecordDialog& panel = OpenPanel();
+  auto* devices = panel.findChild<QComboBox*>("DeviceBox");
+  ASSERT_NE(devices, nullptr);
+  const auto listed = [devices](const QString& text) { return devices->findText(text, Qt::MatchContains) >= 0; };
+  ASSERT_FALSE(listed("Arriving"));
+  const std::string module = Pactl(
+      "load-module module-null-sink sink_name=arriving rate=48000 channels=2 sink_properties=device.description=Arriving");
+  ASSERT_FALSE(module.empty());
+  ASSERT_TRUE(RunUntil([&] { return listed("Arriving"); }));
+  // The device chosen before is still the one metered.
+  EXPECT_EQ(panel.Value().device, "testsink.monitor");
+  ASSERT_TRUE(RunUntil([&] { return panel.State() == TRecordPanelState::Monitoring; }));
+  Pactl("unload-module " + module);
+  ASSERT_TRUE(RunUntil([&] { return !listed("Arriving"); }));
+  ASSERT_TRUE(RunUntil([&] { return panel.State() == TRecordPanelState::Monitoring; }));
+  EXPECT_EQ(panel.Value().device, "testsink.monitor");
 }
 
 TEST_F(RecordingTest, AScratchDiskThatFillsMidTakeKeepsWhatReachedItAndSaysSo) {

@@ -266,7 +266,19 @@ void TMDIChild::OnReady(bool ready) {
   view_->ResetDrawCache();
   view_->Repaint();
   FollowSelection();
+  ShowPanels();
+  RefreshCaption();
+  emit stateChanged();
+}
 
+void TMDIChild::ShowDocumentFigures() {
+  if (!document_->Ready) return;
+  scroll_->ShowView(document_->Length, view_->ViewStart(), view_->VisibleLength());
+  ShowPanels();
+}
+
+void TMDIChild::ShowPanels() {
+  const Twavefile& doc = *document_;
   Panel(0).setText(tr(" Format: %1 Hz, %2 Ch.").arg(doc.SampleRate).arg(doc.Channels));
   // An empty document has no level at all (its peak of silence would read as -90 dB).
   char peak[32];
@@ -276,8 +288,6 @@ void TMDIChild::OnReady(bool ready) {
       tr("Duration: %1").arg(QString::fromStdString(MsToTimeText(RoundEven(doc.Duration * 1000.0)))));
   Panel(4).setText(tr("Data Size: %1").arg(QString::fromStdString(FileSizeText(doc.DataSize))));
   LayoutPanels();
-  RefreshCaption();
-  emit stateChanged();
 }
 
 void TMDIChild::ReportSelection(bool selected, int64_t start, int64_t stop) {

@@ -103,6 +103,9 @@ class TMDIChild : public QMdiSubWindow {
   // Captions the window again from the last name and the document's Modified flag: a modified document's
   // caption starts with "*", and so does the main window's title.
   void RefreshCaption();
+  // Shows the document's format, level, duration and size in the status panels, and its length in the scroll
+  // bar, without drawing the waveform again: for a take that grows, whose view draws itself.
+  void ShowDocumentFigures();
   // The commands of the right-click menu, in order; nullptr stands for a separator. Not owned.
   void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
   // Exactly two channels are selected in the document's channel mask (Swap Channels needs that).
@@ -158,6 +161,8 @@ class TMDIChild : public QMdiSubWindow {
   void ChannelBoxClicked(int channel);
   void ArrangeChannels();
   void LayoutPanels();
+  // The status panels' texts from the document.
+  void ShowPanels();
   void ShowContextMenu(const QPoint& where);
   void ShowCursor(int64_t position, int64_t positionMs);
   // Returns once the document's running operation (if any) has ended, as its ready report says.

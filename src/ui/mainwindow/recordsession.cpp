@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 
+#include "audio/capturedevicewatch.h"
 #include "audio/recorder.h"
 #include "engine/utime.h"
 #include "engine/wavfile.h"
@@ -76,6 +77,8 @@ TRecordSession::TRecordSession(QWidget& window, THooks hooks) : window_(window),
 }
 
 TRecordSession::~TRecordSession() {
+  // No news of the inputs comes in once the watch is gone.
+  watch_.reset();
   Stop();
   timer_.stop();
   recorder_.reset();
@@ -163,6 +166,14 @@ void TRecordSession::Listed(const std::vector<TCaptureDeviceInfo>& devices, cons
   listing_ = false;
   if (!dialog_->isVisible()) return;
   deviceListed_ = error.isEmpty() && !devices.empty();
+  // From the first list on, the server's news of inputs that come and go lists them again. A watch whose
+  // server went away is made anew with the next list that a server answers.
+  if (watch_ && !watch_->Watching()) watch_.reset();
+  if (error.isEmpty() && !watch_) {
+    watch_ = std::make_unique<TCaptureDeviceWatch>([this] {
+      QMetaObject::invokeMethod(this, [this] { DevicesChanged(); }, Qt::QueuedConnection);
+    });
+  }
   if (!error.isEmpty()) {
     dialog_->ShowNoDevice(tr("No input device can be used: %1\nConnect one or start the sound server, then "
                              "click Refresh.")
@@ -353,6 +364,13 @@ void TRecordSession::Tick() {
     FinishTake(tr("the scratch disk can take no more (%1).").arg(QString::fromStdString(error)));
 }
 
+void TRecordSession::DevicesChanged() {
+  // A running take keeps its device; the list is made again when the panel next opens or on Refresh.
+  if (!dialog_ || !dialog_->isVisible() || Recording() || listing_) return;
+  CloseDevice();
+  StartListing();
+}
+
 void TRecordSession::FeedMeter() {
   const TInputLevels levels = recorder_->TakeLevels();
   if (!levels.fresh) return;
@@ -369,6 +387,7 @@ void TRecordSession::FollowEnd() {
   TWaveView& view = target_->View();
   const int64_t end = takeRange_.start + recorder_->Take()->Frames() - 1;
   if (end > view.ViewEnd()) {
+    view.ResetDrawCache();
     if (wholeTake_) {
       // A new document shows all of its take, squeezed as it grows.
       view.SetViewRange(0, end, end + 1);
@@ -377,10 +396,12 @@ void TRecordSession::FollowEnd() {
       const int64_t width = std::max<int64_t>(view.ViewEnd() - view.ViewStart() + 1, 1);
       view.SetViewRange(std::max<int64_t>(end - width + 1, 0), end, width);
     }
+  } else {
+    // The take's new part may lie inside the range shown already.
+    view.ResetDrawCache();
+    view.Repaint();
   }
-  // The take's new part may lie inside the range shown already.
-  view.ResetDrawCache();
-  view.Repaint();
+  target_->ShowDocumentFigures();
 }
 
 void TRecordSession::Closing() {

@@ -27,6 +27,7 @@ class QWidget;
 
 namespace sonvale {
 
+class TCaptureDeviceWatch;
 class TMDIChild;
 class TRecordDialog;
 class TRecorder;
@@ -90,6 +91,8 @@ class TRecordSession : public QObject {
   // Ends the running take: the document keeps it; `why` (when not empty) and the dropouts are told.
   void FinishTake(const QString& why);
   void Tick();
+  // The server's inputs changed: the panel lists them again unless a take runs.
+  void DevicesChanged();
   void FeedMeter();
   // Scrolls the target's view so that the take's end shows.
   void FollowEnd();
@@ -102,6 +105,7 @@ class TRecordSession : public QObject {
   THooks hooks_;
   std::unique_ptr<TRecordDialog> dialog_;
   std::unique_ptr<TRecorder> recorder_;
+  std::unique_ptr<TCaptureDeviceWatch> watch_;
   QPointer<TMDIChild> document_;  // the document offered to record into
   QPointer<TMDIChild> target_;    // the document the running take goes into
   TFrameRange takeRange_;
