@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audiofiles.h"
+#include "childprocess.h"
 #include "clifixture.h"
 #include "smalldisk.h"
 #include "soundserver.h"
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CommandOutput;
 using testing::FfmpegFloats;
+using testing::TChild;
 
 // What FFmpeg's decoder finds in a file: its format and every frame.
 struct TDecoded {
@@ -137,31 +139,6 @@ class TBackgroundRun {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   std::string out_, err_;
-  pid_t pid_ = -1;
-};
-
-// A program started in the background and stopped by its process id when it goes out of scope.
-class TChild {
- public:
-  explicit TChild(std::vector<std::string> arguments) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~TChild() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-
- private:
   pid_t pid_ = -1;
 };
 
