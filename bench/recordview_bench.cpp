@@ -94,6 +94,11 @@ int main(int argc, char** argv) {
               ">= 10 redraws/s, 0 overruns");
       return 0;
     }
+    // As a person would, once the meter shows the input: a stream of the test server's null sink delivers
+    // its first audio only at the sink's next step.
+    if (!RunUntil([&session] { return session.Recorder() != nullptr && session.Recorder()->CallbackNanoseconds() > 0; },
+                  30000))
+      return 1;
     panel->RecordButton()->click();
     TMDIChild* child = session.Target();
     if (child == nullptr) return 1;
@@ -101,7 +106,18 @@ int main(int argc, char** argv) {
     child->View().installEventFilter(&counter);
     QElapsedTimer clock;
     clock.start();
-    RunUntil([&clock, seconds] { return clock.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
+    RunUntil(
+        [&] {
+          static qint64 said = 0;
+          if (clock.elapsed() - said >= 2000 && session.Recorder() && session.Recorder()->Take()) {
+            said = clock.elapsed();
+            std::fprintf(stderr, "%.1f s: %.2f s taken, %.2f s shown, %lld queued\n", said / 1000.0,
+                         session.Recorder()->Take()->Frames() / 48000.0, child->Document().Duration,
+                         static_cast<long long>(session.Recorder()->Take()->QueuedFrames()));
+          }
+          return clock.elapsed() >= seconds * 1000;
+        },
+        seconds * 1000 + 1000);
     const double wall = clock.elapsed() / 1000.0;
     const uint64_t overruns = session.Recorder() != nullptr ? session.Recorder()->Overruns() : 0;
     const int paints = counter.paints;
