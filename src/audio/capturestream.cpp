@@ -53,10 +53,10 @@ TCaptureStream::TCaptureStream(const std::string& source, int rate, int channels
   source_ = lookup.name;
   rate_ = rate > 0 ? rate : lookup.rate;
   channels_ = channels > 0 ? channels : lookup.channels;
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
                             static_cast<uint8_t>(channels_)};
   if (rate_ <= 0 || channels_ <= 0 || channels_ > static_cast<int>(PA_CHANNELS_MAX) ||
-      !pa_sample_spec_valid(&spec))
+      !pa_sample_spec_valid(&format))
     throw ECaptureError("Sound input call failed: the rate or the channel count is not supported");
 }
 
@@ -68,11 +68,11 @@ void TCaptureStream::Start() {
   TCaptureConnection::TLock lock(*connection_);
   if (stream_ != nullptr || started_ || ended_)
     throw ECaptureError("Sound input call failed: already started");
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
                             static_cast<uint8_t>(channels_)};
   pa_channel_map map;
   pa_channel_map_init_extend(&map, static_cast<unsigned>(channels_), PA_CHANNEL_MAP_DEFAULT);
-  stream_ = pa_stream_new(connection_->Context(), "Recording", &spec, &map);
+  stream_ = pa_stream_new(connection_->Context(), "Recording", &format, &map);
   if (stream_ == nullptr) throw connection_->Error();
   pa_stream_set_state_callback(stream_, &OnState, this);
   pa_stream_set_read_callback(stream_, &OnRead, this);
@@ -82,7 +82,7 @@ void TCaptureStream::Start() {
   attributes.tlength = static_cast<uint32_t>(-1);
   attributes.prebuf = static_cast<uint32_t>(-1);
   attributes.minreq = static_cast<uint32_t>(-1);
-  attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragment, &spec));
+  attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragment, &format));
   // A take stays on its source: when the source goes, the take ends instead of moving to another microphone.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
   bool ready = pa_stream_connect_record(stream_, source_.c_str(), &attributes, flags) >= 0;
