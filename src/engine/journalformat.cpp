@@ -1,6 +1,7 @@
 // The document journal's binary encoding, and the checks that keep a damaged journal from being trusted.
 #include "engine/journalformat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -213,6 +214,60 @@ bool IsPrintableUtf8(const std::string& text) {
   return true;
 }
 
+// Every version of the journal: the current one, then the undo and redo stacks, in order.
+template <typename TContents, typename TUse>
+void ForEachVersion(TContents& j, TUse use) {
+  use(j.current);
+  for (auto& v : j.undo) use(v);
+  for (auto& v : j.redo) use(v);
+}
+
+// The markers: each distinct list once (versions that did not change them share it), then each version's
+// entry in that table (0 for none).
+void WriteMarkerTable(TByteWriter& w, const TJournalContents& j) {
+  std::vector<const TMarkerList*> lists;
+  std::vector<uint32_t> entries;
+  ForEachVersion(j, [&](const TJournalVersion& v) {
+    const TMarkerList* list = v.state.Markers.get();
+    if (list == nullptr || list->Empty()) {
+      entries.push_back(0);
+      return;
+    }
+    auto it = std::find(lists.begin(), lists.end(), list);
+    if (it == lists.end()) it = lists.insert(lists.end(), list);
+    entries.push_back(static_cast<uint32_t>(it - lists.begin()) + 1);
+  });
+  w.U32(static_cast<uint32_t>(lists.size()));
+  for (const TMarkerList* list : lists) {
+    w.U32(static_cast<uint32_t>(list->Size()));
+    for (const TMarker& m : *list) {
+      w.I64(m.start);
+      w.I64(m.end);
+      w.Str(m.name);
+    }
+  }
+  for (uint32_t entry : entries) w.U32(entry);
+}
+
+void ReadMarkerTable(TByteReader& r, TJournalContents& j) {
+  std::vector<std::shared_ptr<const TMarkerList>> lists(r.Count(4));
+  for (auto& list : lists) {
+    std::vector<TMarker> markers(r.Count(8 + 8 + 4));
+    for (TMarker& m : markers) {
+      m.start = r.I64();
+      m.end = r.I64();
+      m.name = r.Str();
+      if (m.start < 0 || m.end < m.start) throw std::runtime_error("the journal's markers are damaged");
+    }
+    list = std::make_shared<const TMarkerList>(std::move(markers));
+  }
+  ForEachVersion(j, [&](TJournalVersion& v) {
+    const uint32_t entry = r.U32();
+    if (entry > lists.size()) throw std::runtime_error("the journal's markers are damaged");
+    if (entry > 0) v.state.Markers = lists[entry - 1];
+  });
+}
+
 }  // namespace
 
 std::string PeekJournalFileName(const std::string& bytes) {
@@ -260,6 +315,7 @@ std::string EncodeJournal(const TJournalContents& j) {
   for (const std::vector<TJournalVersion>* stack : {&j.undo, &j.redo}) {
     for (const TJournalVersion& v : *stack) w.Str(std::string(UndoOperationKey(v.operation)));
   }
+  WriteMarkerTable(w, j);
   return w.Finish();
 }
 
@@ -296,6 +352,7 @@ TJournalContents DecodeJournal(const std::string& bytes) {
       for (TJournalVersion& v : *stack) v.operation = UndoOperationFromKey(r.Str());
     }
   }
+  if (!r.AtEnd()) ReadMarkerTable(r, j);
   r.ExpectEnd();
   return j;
 }

@@ -2,8 +2,8 @@
 //
 // A journal holds the document's name, format, tags, flags and view, the table of sample files its versions
 // refer to, and each version's segment lists (the current one, then the undo and redo stacks, newest first),
-// and last the operation each undo and redo version is named by (a journal of an earlier run may end before
-// them: its versions have no names).
+// then the operation each undo and redo version is named by, and last each version's markers (a journal of an
+// earlier run may end before either: its versions have no names, or no markers).
 // Sample files and overview snapshots are named relative to the instance folder that holds the journal, so
 // the whole folder can be taken over by a later run. A version's metadata lives in a file of its own
 // (pictures can be large, and undo versions share it); the journal names that file.
@@ -43,7 +43,7 @@ struct TJournalSegment {
 struct TJournalVersion {
   int32_t channels = 1;
   int32_t sampleRate = 44100;
-  TSavedDocumentState state;  // everything but the metadata pointer
+  TSavedDocumentState state;  // everything but the metadata pointer; the markers travel in it
   bool audioAltered = false;
   std::string snapshot;      // overview snapshot file inside the instance folder
   std::string metadataFile;  // metadata file inside the instance folder; empty for none

@@ -27,6 +27,7 @@
 #include "engine/framerange.h"
 #include "engine/samplesource.h"
 #include "engine/viewgeometry.h"
+#include "tags/markerlist.h"
 #include "tags/metadata.h"
 
 namespace sonvale {
@@ -49,6 +50,8 @@ struct TSavedDocumentState {
   // changed its samples since the file was opened.
   std::shared_ptr<const TMetadata> Metadata;
   bool AudioAltered = false;
+  // The version's markers and regions, shared like the metadata.
+  std::shared_ptr<const TMarkerList> Markers;
   // The document's mark of the save this version is the content of (0: none); see Twavefile::MarkSaved.
   uint64_t SaveMark = 0;
 };

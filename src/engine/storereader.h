@@ -21,6 +21,9 @@ class TStoreReader {
   explicit TStoreReader(const TLargeFile& store);
 
   const TLargeFile& Store() const { return *store_; }
+  // Goes on reading from `same`, a store of the same frames (a version that changed only its markers or
+  // tags), at the same place.
+  void Rebind(const TLargeFile& same) { store_ = &same; }
   // Window [start, start + count - 1]; returns its inclusive end. The position is not moved: Seek next.
   int64_t SetRange(int64_t count, int64_t start);
   // RangeStart: range start + offset; RangeEnd: range end - offset; clamped into the window. Returns the

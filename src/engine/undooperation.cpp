@@ -10,6 +10,7 @@ constexpr std::string_view kKeys[kUndoOperationCount] = {
     "paste",      "convert",  "trim-silence", "edit-tags", "normalize",      "loudness",      "volume",
     "fade-in",    "fade-out", "invert",       "reverse",   "filter",         "equalize",      "smooth",
     "noise-gate", "limiter",  "compressor",   "declick",        "record",
+    "add-marker", "add-region", "move-marker", "rename-marker", "delete-marker", "edit-markers",
 };
 
 }  // namespace

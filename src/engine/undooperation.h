@@ -36,10 +36,16 @@ enum class TUndoOperation : uint8_t {
   Compressor,
   Declick,
   Record,
+  AddMarker,
+  AddRegion,
+  MoveMarker,
+  RenameMarker,
+  DeleteMarker,
+  EditMarkers,  // several at once: imported, found at silences, cleared
 };
 
 // One past the last operation, for tables indexed by it.
-inline constexpr int kUndoOperationCount = static_cast<int>(TUndoOperation::Record) + 1;
+inline constexpr int kUndoOperationCount = static_cast<int>(TUndoOperation::EditMarkers) + 1;
 
 // The stable key of `operation` ("fade-in"; "" for None).
 std::string_view UndoOperationKey(TUndoOperation operation);

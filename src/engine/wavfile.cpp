@@ -41,6 +41,7 @@ void Twavefile::NewEmpty(const std::string& fileName, int32_t sampleRate, uint16
   Bits = 32;
   SourceChannels = 0;
   metadata_ = std::make_shared<const TMetadata>();
+  markers_ = std::make_shared<const TMarkerList>();
   audioAltered_ = false;
   ChannelPeaks[0] = ChannelPeaks[1] = Peak = 0.0f;
   PeakDb = -90.0;
@@ -87,6 +88,7 @@ void Twavefile::NewFromStore(const std::string& fileName, std::unique_ptr<TLarge
   PeaksOf(*store_, *overview_, peaks);
   SetPeaks(peaks);
   metadata_ = std::make_shared<const TMetadata>();
+  markers_ = std::make_shared<const TMarkerList>();
   audioAltered_ = false;
   BecomeNew(TTags{});
 }
@@ -101,6 +103,7 @@ void Twavefile::NewFromDocument(const std::string& fileName, Twavefile& other) {
   overview_ = std::make_unique<TFilter>(other.Channels);
   overview_->CopyOf(*other.overview_);
   SetPeaks(other.ChannelPeaks);
+  markers_ = other.markers_;
   AdoptFrom(other);
 }
 
@@ -118,6 +121,7 @@ void Twavefile::NewFromRange(const std::string& fileName, Twavefile& other, TFra
   float peaks[2];
   PeaksOf(*store_, *overview_, peaks);
   SetPeaks(peaks);
+  markers_ = std::make_shared<const TMarkerList>(Cropped(*other.markers_, range.start, range.end, other.Length));
   AdoptFrom(other);
 }
 
@@ -261,6 +265,7 @@ void Twavefile::OperationDone(CThread& thread) {
         SetPeaks(outcome_.channelPeaks);
         Tags = std::move(outcome_.tags);
         metadata_ = std::make_shared<const TMetadata>(std::move(outcome_.metadata));
+        markers_ = std::make_shared<const TMarkerList>(std::move(outcome_.markers));
         audioAltered_ = false;
         Bits = outcome_.bits;
         SourceChannels = outcome_.sourceChannels;
@@ -313,6 +318,8 @@ void Twavefile::OperationDone(CThread& thread) {
 }
 
 void Twavefile::InstallOutcome() {
+  const int32_t previousRate = SampleRate;
+  const int previousChannels = Channels;
   SaveStateToStore(viewAtStart_);
   undo_.Push(std::move(store_), op_.undoOperation);
   redo_.Clear();
@@ -322,6 +329,7 @@ void Twavefile::InstallOutcome() {
   SyncFormat(*store_);
   SetPeaks(outcome_.channelPeaks);
   if (OperationAltersAudio()) audioAltered_ = true;
+  FollowMarkers(previousRate, previousChannels);
   Modified = true;
   FireAction();
 }

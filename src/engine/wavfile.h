@@ -36,6 +36,7 @@
 #include "encoders/encmanager.h"
 #include "engine/framerange.h"
 #include "engine/largefile.h"
+#include "engine/markeredits.h"
 #include "tags/metadata.h"
 #include "engine/recovery.h"
 #include "engine/savetemps.h"
@@ -127,6 +128,16 @@ class Twavefile : private TWriterCallbacks {
   // the like) no longer describe the audio, and saving leaves them out. Edits that only move, remove or
   // insert audio keep it as it was; undo and redo bring back each version's own value.
   bool AudioAltered() const { return audioAltered_; }
+
+  // ---- markers and regions (user-interface thread) ----
+  // The current version's markers and regions. The reference stays valid until they are replaced
+  // (SetMarkers, any edit that moves audio, undo, redo, a load).
+  const TMarkerList& Markers() const { return *markers_; }
+  // Replaces the markers as an undoable change named `operation`: a new version that shares every sample
+  // with the current one; marks the document modified. Playback goes on. Returns false, changing nothing,
+  // while busy, before the document has content, or when `markers` are what it holds already. May throw
+  // EDiskWrite as Undo does.
+  bool SetMarkers(TMarkerList markers, TUndoOperation operation);
 
   // ---- state flags ----
   std::atomic<bool> Ready{false};
@@ -236,8 +247,9 @@ class Twavefile : private TWriterCallbacks {
   // Saves under a new name with fresh writer options; keeps the old name and options when the save does not
   // start, fails or is cancelled. Returns whether the save started.
   bool SaveAs(const std::string& fileName);
-  // Writes [start, end) to another file; the document keeps its name, options, Modified and Saved flags.
-  bool SaveRange(const std::string& fileName, TFrameRange range);
+  // Writes [start, end) to another file, with the markers within it and the document's tags, or `metadata`
+  // when given; the document keeps its name, options, Modified and Saved flags.
+  bool SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata = nullptr);
 
   // ---- recording (user-interface thread) ----
   // Starts showing `take` in this document: inserted at range.start when the range is empty, in place of
@@ -287,6 +299,8 @@ class Twavefile : private TWriterCallbacks {
     // save: what goes into the finished file's tags (nullptr for none), and the extension naming its format
     std::shared_ptr<const TMetadata> metadata;
     std::string metadataFormat;
+    // save: the markers the file gets (already cut to the saved range)
+    std::shared_ptr<const TMarkerList> markers;
   };
 
   // What a worker hands back to OperationDone.
@@ -297,6 +311,9 @@ class Twavefile : private TWriterCallbacks {
     float channelPeaks[2] = {0.0f, 0.0f};
     // The new content of the internal clipboard (copy, cut).
     std::unique_ptr<TLargeFile> clipboard;
+    // How the edit moved the audio (in every channel), for the markers to follow; none for an edit that
+    // leaves every frame where it was.
+    std::vector<TSplice> splices;
     // The selection to show afterwards: [selStart, selEnd] (end inclusive) when restoreSelection.
     bool restoreSelection = false;
     int64_t selStart = 0;
@@ -304,6 +321,7 @@ class Twavefile : private TWriterCallbacks {
     // load
     TTags tags;
     TMetadata metadata;
+    TMarkerList markers;
     int32_t bits = 32;
     int32_t sourceChannels = 0;  // see SourceChannels
     std::string loadWarning;  // what was damaged or repaired in a file that did open
@@ -326,6 +344,9 @@ class Twavefile : private TWriterCallbacks {
   // Whether the current version is the one last saved; an edit after undo that clears the redo stack can
   // drop that version for good, and then no version is.
   bool CurrentIsSaved() const;
+  // Makes a new current version that shares every sample with the current one, which goes onto the undo
+  // stack named `operation`; the caller then changes what the new version carries (metadata, markers).
+  void PushSampleSharingVersion(TUndoOperation operation);
   TViewGeometry CaptureView();
   void SaveStateToStore(const TViewGeometry& view);
   void RestoreStateFromStore();
@@ -413,8 +434,13 @@ class Twavefile : private TWriterCallbacks {
   // Whether the operation just done changed sample values (an effect, muting, a mixing paste), rather than
   // only moving, removing or inserting audio.
   bool OperationAltersAudio() const;
+  // Moves the markers as the operation just installed moved the audio (outcome_.splices), and onto the new
+  // rate after a conversion.
+  void FollowMarkers(int32_t previousRate, int previousChannels);
   // Writes the save's metadata into the finished temporary file; throws std::runtime_error saying so.
   void WriteSaveMetadata(const std::string& temporary) const;
+  // Tells the person, once per save, what of `markers` a file of the format `extension` names cannot keep.
+  void WarnOfMarkerLoss(const TMarkerList& markers, const std::string& extension);
   // The last steps of every new document: unsaved, ready, all channels, with these tags; fires the events.
   void BecomeNew(const TTags& tags);
 
@@ -428,6 +454,7 @@ class Twavefile : private TWriterCallbacks {
   std::unique_ptr<TLargeFile> store_;
   std::unique_ptr<TFilter> overview_;
   std::shared_ptr<const TMetadata> metadata_ = std::make_shared<const TMetadata>();
+  std::shared_ptr<const TMarkerList> markers_ = std::make_shared<const TMarkerList>();
   bool audioAltered_ = false;
   // The mark the saved version carries in its SavedState (0: no version is the saved one), and the last
   // mark handed out; a fresh mark per save, so a version saved earlier never counts as the latest save.
@@ -448,6 +475,7 @@ class Twavefile : private TWriterCallbacks {
   std::string saveFinalName_;
   std::unique_ptr<TSaveTempRecord> saveRecord_;  // the running save's temporary file, recorded
   bool rangeSave_ = false;
+  const TMetadata* rangeMetadata_ = nullptr;  // SaveRange's tags while it starts its save
 
   // crash recovery
   std::unique_ptr<TDocumentJournal> journal_;
@@ -469,6 +497,9 @@ class Twavefile : private TWriterCallbacks {
   // A version of takeBase_ with the first `frames` of the take in place of takeRange_.
   std::unique_ptr<TLargeFile> TakeVersion(int64_t frames) const;
   void ShowTake(int64_t frames);
+  // The markers after a take of `frames` frames: moved as the take moved the audio, and a region over each
+  // dropout.
+  void TakeMarkers(int64_t frames);
   void JournalTake(int64_t frames);
 
   // split

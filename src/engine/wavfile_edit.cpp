@@ -159,6 +159,7 @@ void Twavefile::DeleteWorker(CThread&) {
   overview->ReplaceRange(mask, TFilter(std::max(SelectedChannelCount(mask, Channels), 1)), 0, Length,
                          TFrameRange{op_.range.start, op_.range.end});
   FinishVersion(std::move(next), std::move(overview));
+  outcome_.splices = {TSplice{op_.range.start, op_.range.end - op_.range.start, 0}};
   outcome_.restoreSelection = false;
   outcome_.selStart = op_.range.start;
   outcome_.selEnd = std::max<int64_t>(op_.range.start - 1, 0);
@@ -179,6 +180,7 @@ void Twavefile::TrimWorker(CThread&) {
   }
   overview->KeepRange(mask, TFrameRange{start, end});
   FinishVersion(std::move(next), std::move(overview));
+  outcome_.splices = {TSplice{end, Length - end, 0}, TSplice{0, start, 0}};
   outcome_.restoreSelection = true;
 }
 
@@ -200,6 +202,7 @@ void Twavefile::InsertSilenceWorker(CThread&) {
                           TFrameRange{op_.range.start, op_.range.start});
   overview->InsertZeros(mask, op_.length, Length, op_.range.start);
   FinishVersion(std::move(next), std::move(overview));
+  outcome_.splices = {TSplice{op_.range.start, 0, op_.length}};
   outcome_.restoreSelection = true;
   outcome_.selEnd = op_.range.start + op_.length;
 }
@@ -308,6 +311,9 @@ void Twavefile::PasteWorker(CThread& thread) {
   auto next = std::make_unique<TLargeFile>(Channels, SampleRate);
   next->BuildPaste(mask, *store_, *pasted, TFrameRange{start, end});
   FinishVersion(std::move(next), std::move(overview));
+  // Overwriting and mixing leave every frame where it was (audio past the end only lengthens the document).
+  if (op_.pasteMode == TPasteMode::Insert || op_.pasteMode == TPasteMode::Replace)
+    outcome_.splices = {TSplice{start, end - start, pastedLength}};
   // The selection's end, where the view puts the cursor, is the frame after the pasted audio, so that the
   // next Paste goes right after it; at the end of the document the view keeps it on the last pasted frame.
   outcome_.selEnd = start + pastedLength;

@@ -212,6 +212,7 @@ void Twavefile::TrimSilenceWorker(CThread& thread) {
   const int64_t lengthAfterTail = AllChannelsSelected(mask, channels) ? Length - removedTail : Length;
   overview->ReplaceRange(mask, nothing, 0, lengthAfterTail, TFrameRange{start, newStart});
   FinishVersion(std::move(next), std::move(overview));
+  outcome_.splices = {TSplice{newEnd, removedTail, 0}, TSplice{start, removedHead, 0}};
   outcome_.selEnd = std::max<int64_t>(end - removedTail - removedHead, 0);
   PostProgress(0);
 }

@@ -6,6 +6,8 @@
 #include "tags/tagreader.h"
 #include "engine/wavfile.h"
 
+#include "engine/markerfile.h"
+
 namespace sonvale {
 
 void Twavefile::LoadFile(const std::string& fileName) {
@@ -70,6 +72,7 @@ void Twavefile::LoadWorker(CThread& thread) {
   // FFmpeg reads some tags the tag library does not (AIFF's text chunks, an ID3v2 tag in front of a format
   // that has its own): what the document shows of them must also be what it saves.
   outcome_.metadata = metadata ? MergeMetadata(std::move(*metadata), decoder.Metadata()) : decoder.Metadata();
+  outcome_.markers = WithinLength(ReadFileMarkers(FileName, decoder.SampleRate()), source->Length());
   outcome_.bits = decoder.Bits();
   if (decoder.Downmixing()) outcome_.sourceChannels = decoder.SourceChannels();
   auto store = std::make_unique<TLargeFile>(channels, decoder.SampleRate());

@@ -22,6 +22,7 @@
 #include "engine/documentlimits.h"
 #include "engine/engineerrors.h"
 #include "engine/fileproblem.h"
+#include "engine/markerfile.h"
 #include "engine/savetemps.h"
 #include "engine/wavfile.h"
 #include "tags/tagwriter.h"
@@ -115,11 +116,13 @@ bool Twavefile::SaveAs(const std::string& fileName) {
   return started;
 }
 
-bool Twavefile::SaveRange(const std::string& fileName, TFrameRange range) {
+bool Twavefile::SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata) {
   TSettingsBlock kept = std::move(encoderSettings_);
   encoderSettings_.clear();
   op_.range = range;
+  rangeMetadata_ = metadata;
   const bool started = StartSave(fileName, /*rangeSave=*/true);
+  rangeMetadata_ = nullptr;
   encoderSettings_ = std::move(kept);
   return started;
 }
@@ -173,11 +176,16 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
     return false;
   }
   // The tags are decided now, on this thread: the worker only writes them.
-  TMetadata saved = MetadataForSaving(*metadata_, audioAltered_);
+  TMetadata saved = MetadataForSaving(rangeMetadata_ != nullptr ? *rangeMetadata_ : *metadata_, audioAltered_);
   op_.metadata = saved.Empty() || !CanWriteMetadata(extension)
                      ? nullptr
                      : std::make_shared<const TMetadata>(std::move(saved));
   op_.metadataFormat = extension;
+  TMarkerList markers = rangeSave ? Cropped(*markers_, op_.range.start, op_.range.end, Length) : *markers_;
+  WarnOfMarkerLoss(markers, extension);
+  op_.markers = MarkerSupport(extension) == TMarkerSupport::None || markers.Empty()
+                    ? nullptr
+                    : std::make_shared<const TMarkerList>(std::move(markers));
   op_.caption = "Saving Audio File: " + BaseNameOf(FileName);
   op_.code = kOpSave;
   RunOperation();
@@ -239,12 +247,39 @@ void Twavefile::Abandon(const std::string& temporary) {
 }
 
 void Twavefile::WriteSaveMetadata(const std::string& temporary) const {
+  if (op_.markers) {
+    try {
+      WriteFileMarkers(temporary, op_.metadataFormat, *op_.markers, SampleRate);
+    } catch (const std::exception& e) {
+      throw EFileProblem(FileProblemText("Could not write the markers into " + saveFinalName_ + ".",
+                                         saveFinalName_, e.what()));
+    }
+  }
   if (!op_.metadata) return;
   try {
     WriteMetadata(temporary, op_.metadataFormat, *op_.metadata);
   } catch (const std::exception& e) {
     throw EFileProblem(
         FileProblemText("Could not write the tags into " + saveFinalName_ + ".", saveFinalName_, e.what()));
+  }
+}
+
+void Twavefile::WarnOfMarkerLoss(const TMarkerList& markers, const std::string& extension) {
+  if (markers.Empty()) return;
+  switch (MarkerSupport(extension)) {
+    case TMarkerSupport::None:
+      host_.ShowMessage(TMessageKind::Warning, "Warning",
+                        "This file format cannot hold markers or regions: the saved file has none of them.");
+      break;
+    case TMarkerSupport::Starts:
+      if (markers.HasRegions()) {
+        host_.ShowMessage(TMessageKind::Warning, "Warning",
+                          "This file format keeps only where each region starts: the regions are saved as "
+                          "markers.");
+      }
+      break;
+    case TMarkerSupport::Full:
+      break;
   }
 }
 

@@ -70,6 +70,7 @@ int64_t Twavefile::EndTake() {
     Modified = !CurrentIsSaved();
   } else {
     ShowTake(frames);
+    TakeMarkers(frames);
     if (takeIsUndoStep_) {
       undo_.Push(std::move(takeBase_), TUndoOperation::Record);
       redo_.Clear();
@@ -86,6 +87,17 @@ int64_t Twavefile::EndTake() {
   if (FOnReady) FOnReady(*this, true);
   JournalChanged(frames > 0);
   return frames;
+}
+
+void Twavefile::TakeMarkers(int64_t frames) {
+  TMarkerList markers =
+      Spliced(*markers_, TSplice{takeRange_.start, takeRange_.end - takeRange_.start, frames});
+  // Input the take lost stands in it as silence; a marker at each place lets the person find and judge it.
+  for (const TTakeDropout& dropout : take_->Dropouts()) {
+    const int64_t at = takeRange_.start + std::clamp<int64_t>(dropout.frame, 0, frames);
+    markers.Add(TMarker{at, std::min(at + dropout.frames, takeRange_.start + frames), "Dropout"});
+  }
+  if (!(markers == *markers_)) markers_ = std::make_shared<const TMarkerList>(std::move(markers));
 }
 
 std::unique_ptr<TLargeFile> Twavefile::TakeVersion(int64_t frames) const {

@@ -17,6 +17,7 @@ void Twavefile::SaveStateToStore(const TViewGeometry& view) {
   state.PeakDb = PeakDb;
   state.View = view;
   state.Metadata = metadata_;
+  state.Markers = markers_;
   state.AudioAltered = audioAltered_;
 }
 
@@ -27,6 +28,7 @@ void Twavefile::RestoreStateFromStore() {
   Peak = state.Peak;
   PeakDb = state.PeakDb;
   if (state.Metadata) metadata_ = state.Metadata;
+  markers_ = state.Markers ? state.Markers : std::make_shared<const TMarkerList>();
   audioAltered_ = state.AudioAltered;
   View().Restore(state.View);
 }

@@ -36,6 +36,12 @@ constexpr const char* kNames[kUndoOperationCount] = {
     QT_TRANSLATE_NOOP("Operation", "Dynamic Compressor"),
     QT_TRANSLATE_NOOP("Operation", "Declicker"),
     QT_TRANSLATE_NOOP("Operation", "Record"),
+    QT_TRANSLATE_NOOP("Operation", "Add Marker"),
+    QT_TRANSLATE_NOOP("Operation", "Add Region"),
+    QT_TRANSLATE_NOOP("Operation", "Move Marker"),
+    QT_TRANSLATE_NOOP("Operation", "Rename Marker"),
+    QT_TRANSLATE_NOOP("Operation", "Delete Marker"),
+    QT_TRANSLATE_NOOP("Operation", "Edit Markers"),
 };
 
 }  // namespace
