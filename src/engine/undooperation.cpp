@@ -11,6 +11,7 @@ constexpr std::string_view kKeys[kUndoOperationCount] = {
     "fade-in",    "fade-out", "invert",       "reverse",   "filter",         "equalize",      "smooth",
     "noise-gate", "limiter",  "compressor",   "declick",        "record",
     "add-marker", "add-region", "move-marker", "rename-marker", "delete-marker", "edit-markers",
+    "markers-at-silences",
 };
 
 }  // namespace

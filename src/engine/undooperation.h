@@ -41,11 +41,12 @@ enum class TUndoOperation : uint8_t {
   MoveMarker,
   RenameMarker,
   DeleteMarker,
-  EditMarkers,  // several at once: imported, found at silences, cleared
+  EditMarkers,  // several at once: imported, cleared
+  MarkersAtSilences,
 };
 
 // One past the last operation, for tables indexed by it.
-inline constexpr int kUndoOperationCount = static_cast<int>(TUndoOperation::EditMarkers) + 1;
+inline constexpr int kUndoOperationCount = static_cast<int>(TUndoOperation::MarkersAtSilences) + 1;
 
 // The stable key of `operation` ("fade-in"; "" for None).
 std::string_view UndoOperationKey(TUndoOperation operation);

@@ -42,6 +42,7 @@ constexpr const char* kNames[kUndoOperationCount] = {
     QT_TRANSLATE_NOOP("Operation", "Rename Marker"),
     QT_TRANSLATE_NOOP("Operation", "Delete Marker"),
     QT_TRANSLATE_NOOP("Operation", "Edit Markers"),
+    QT_TRANSLATE_NOOP("Operation", "Markers at Silences"),
 };
 
 }  // namespace
