@@ -56,9 +56,12 @@ TEST(JournalOperationsTest, TheOperationsOfTheUndoAndRedoVersionsComeBack) {
 
 TEST(JournalOperationsTest, AJournalWithoutOperationsReadsWithUnnamedVersions) {
   const std::string bytes = EncodeJournal(Journal());
-  // The names at the end: "fade-in", "", "declick", "paste", each a 32-bit length and its bytes.
+  // The names: "fade-in", "", "declick", "paste", each a 32-bit length and its bytes; after them the marker
+  // table: no lists, and an entry of 0 for each of the five versions.
   const size_t names = 4 * 4 + 7 + 0 + 7 + 5;
-  const std::string earlier = WithChecksum(bytes.substr(0, bytes.size() - sizeof(uint64_t) - names));
+  const size_t markers = 4 + 5 * 4;
+  const std::string earlier =
+      WithChecksum(bytes.substr(0, bytes.size() - sizeof(uint64_t) - markers - names));
   const TJournalContents decoded = DecodeJournal(earlier);
   ASSERT_EQ(decoded.undo.size(), 3u);
   for (const TJournalVersion& v : decoded.undo) EXPECT_EQ(v.operation, U::None);
@@ -66,7 +69,7 @@ TEST(JournalOperationsTest, AJournalWithoutOperationsReadsWithUnnamedVersions) {
   EXPECT_EQ(decoded.undo[2].segments[0].at(0).length, 600);
 
   // Half a name is damage, not an earlier journal.
-  const std::string cut = WithChecksum(bytes.substr(0, bytes.size() - sizeof(uint64_t) - 3));
+  const std::string cut = WithChecksum(bytes.substr(0, bytes.size() - sizeof(uint64_t) - markers - 3));
   EXPECT_THROW(DecodeJournal(cut), std::runtime_error);
 }
 

@@ -47,13 +47,20 @@ inline TMetadata ScenarioTags() {
   return tags;
 }
 
-// Edits, an effect, new tags, a paste and an undo of it: the current version then has a redo version and
+// The markers the scenario sets before its cut, which removes one, moves one and shortens the region.
+inline TMarkerList ScenarioMarkers() {
+  return TMarkerList({{200, 200, "intro"}, {75000, 75000, "cut away"}, {90000, 90000, "after"},
+                      {60000, 100000, "verse \xc3\xa9"}});
+}
+
+// Edits, an effect, new tags and markers, a paste and an undo of it: the current version then has a redo version and
 // several undo versions, with sources made by the load, the effect and the cut.
 inline void RunScenarioEdits(Twavefile& d) {
   d.DeleteSelection(TSelection{true, 1000, 4999});
   d.ApplyEffect(std::make_unique<THalve>(d.EffectContext()), Twavefile::TEffectRun::Pass,
                 TSelection{true, 20000, 60000}, "Halving...");
   d.SetMetadata(ScenarioTags());
+  d.SetMarkers(ScenarioMarkers(), TUndoOperation::EditMarkers);
   d.Cut(TSelection{true, 70000, 80000});
   d.Paste(TPasteMode::Insert, TFrameRange{100, 100});
   d.Paste(TPasteMode::Insert, TFrameRange{500, 500});

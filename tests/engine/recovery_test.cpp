@@ -80,6 +80,7 @@ class RecoveryTest : public ::testing::Test {
     EXPECT_EQ(recovered.Channels, expected.Channels);
     EXPECT_EQ(ReadAll(*recovered.Store()), ReadAll(*expected.Store()));
     EXPECT_EQ(recovered.Metadata(), expected.Metadata());
+    EXPECT_EQ(recovered.Markers(), expected.Markers());
     EXPECT_EQ(recovered.AudioAltered(), expected.AudioAltered());
   }
 
@@ -113,6 +114,8 @@ TEST_F(RecoveryTest, KilledEditsComeBackSampleForSampleWithTheirHistory) {
   EXPECT_TRUE(recovered.Modified);
   EXPECT_EQ(recovered.FileName, "/music/take one.flac");
   ExpectSameDocument(recovered, *expected);
+  // The cut took one of the four markers away.
+  EXPECT_EQ(recovered.Markers().Size(), 3u);
   EXPECT_TRUE(recovered.View().HasSelection());
   EXPECT_EQ(recovered.View().SelStart(), expected->View().SelStart());
   EXPECT_EQ(recovered.View().SelEnd(), expected->View().SelEnd());
@@ -142,7 +145,8 @@ TEST_F(RecoveryTest, KilledEditsComeBackSampleForSampleWithTheirHistory) {
   }
   EXPECT_TRUE(recovered.UndoStack().IsEmpty());
   using U = TUndoOperation;  // the effect without a name stays without one
-  EXPECT_EQ(undone, (std::vector<U>{U::Paste, U::Paste, U::Cut, U::EditTags, U::None, U::Delete}));
+  EXPECT_EQ(undone,
+            (std::vector<U>{U::Paste, U::Paste, U::Cut, U::EditMarkers, U::EditTags, U::None, U::Delete}));
 
   Twavefile second(host_, encoders_);
   second.Recover(*dead[0], 1);

@@ -295,6 +295,24 @@ TEST_F(DocumentTakeTest, ATakeIntoADocumentWithAudioIsOneUndoStepWhereverItGoes)
   }
 }
 
+TEST_F(DocumentTakeTest, ATakeMovesTheMarkersAfterItAndMarksWhatTheInputLost) {
+  auto document = MakeDocument(std::vector<float>(10000 * 2, 0.25f), 2, 44100);
+  ASSERT_TRUE(document->SetMarkers(TMarkerList({{1000, 1000, "before"}, {6000, 6000, "after"}}),
+                                   TUndoOperation::AddMarker));
+  auto take = std::make_shared<TTakeWriter>(44100, 2, 44100, 2);
+  document->BeginTake(take, TFrameRange{4000, 5000});
+  take->Push(ToneFrames(0, 1000, 2, 44100).data(), 1000);
+  take->PushGap(500);
+  take->Push(ToneFrames(1500, 1500, 2, 44100).data(), 1500);
+  take->Finish();
+  ASSERT_EQ(document->EndTake(), 3000);
+  // The take replaced 1000 frames with 3000; the lost input is a region where it stands as silence.
+  EXPECT_EQ(document->Markers().Items(),
+            (std::vector<TMarker>{{1000, 1000, "before"}, {5000, 5500, "Dropout"}, {8000, 8000, "after"}}));
+  document->Undo();
+  EXPECT_EQ(document->Markers().Items(), (std::vector<TMarker>{{1000, 1000, "before"}, {6000, 6000, "after"}}));
+}
+
 TEST_F(DocumentTakeTest, ATakeOfNothingLeavesTheDocumentAsItWasAndAnotherFormatIsRefused) {
   std::vector<float> original(5000, 0.25f);
   auto document = MakeDocument(original, 1, 44100);
