@@ -195,6 +195,33 @@ TEST_F(MarkerDocumentTest, NewDocumentsFromARangeTakeTheMarkersWithinIt) {
   EXPECT_EQ(copy.Markers(), Reference());
 }
 
+TEST_F(MarkerDocumentTest, ASaveSaysOnceWhatItsFormatCannotKeepOfTheMarkers) {
+  struct Case {
+    const char* file;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"keeps.wav", ""},
+      {"starts.flac", "This file format keeps only where each region starts: the regions are saved as markers."},
+      {"none.wma", "This file format cannot hold markers or regions: the saved file has none of them."},
+  };
+  for (const Case& c : cases) {
+    auto document = Marked();
+    host_.messages.clear();
+    ASSERT_TRUE(document->SaveAs(folder_ + "/" + c.file)) << c.file;
+    EXPECT_TRUE(document->Saved) << c.file;
+    std::vector<std::string> texts;
+    for (const auto& message : host_.messages) texts.push_back(message.text);
+    EXPECT_EQ(texts, c.warning[0] == 0 ? std::vector<std::string>{} : std::vector<std::string>{c.warning}) << c.file;
+  }
+  // Points alone fit a format that keeps starts.
+  auto points = MakeDocument(std::vector<float>(2000, 0.1f), 2);
+  points->SetMarkers(TMarkerList({Point(10, "a"), Point(20, "b")}), TUndoOperation::EditMarkers);
+  host_.messages.clear();
+  ASSERT_TRUE(points->SaveAs(folder_ + "/points.flac"));
+  EXPECT_TRUE(host_.messages.empty());
+}
+
 TEST(MarkerJournal, EachVersionKeepsItsMarkersAndOlderJournalsReadWithout) {
   TJournalContents journal;
   auto shared = std::make_shared<const TMarkerList>(Reference());
