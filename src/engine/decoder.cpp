@@ -18,6 +18,7 @@ extern "C" {
 #include "engine/downmix.h"
 #include "engine/engineerrors.h"
 #include "engine/fileproblem.h"
+#include "tags/chapterfields.h"
 
 namespace sonvale {
 namespace {
@@ -96,6 +97,7 @@ TMetadata MetadataOf(const AVDictionary* primary, const AVDictionary* secondary)
     const AVDictionaryEntry* entry = nullptr;
     while ((entry = av_dict_get(dict, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
       std::string key = FieldKey(entry->key);
+      if (IsChapterField(key)) continue;  // the file's markers, read as such
       for (const auto& [ffmpeg, common] : kNames) {
         if (key == ffmpeg) key = common;
       }

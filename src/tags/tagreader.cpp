@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "tags/chapterfields.h"
 #include "tags/flaccomments.h"
 #include "tags/taglibconvert.h"
 
@@ -52,6 +53,8 @@ TMetadata MetadataOf(TagLib::File& file) {
   }
   // The pictures were taken out of their comments above; as text they would only be base64 noise.
   metadata.fields.erase("METADATA_BLOCK_PICTURE");
+  // Chapter comments are the file's markers, read as such; as fields they would be saved a second time.
+  RemoveChapterFields(metadata);
   // Vorbis comments and ASF attributes written by FFmpeg (and many taggers) hold the comment as DESCRIPTION,
   // which TagLib itself reads as the comment when there is no COMMENT; other formats would take it for a
   // custom field.
@@ -79,7 +82,7 @@ std::optional<TMetadata> ReadMetadata(const std::string& fileName) {
         // Every block's values are the file's: a later block's are added after the first's.
         for (auto& [name, value] : LaterFlacComments(fileName)) {
           const std::string key = FieldKey(name);
-          if (key == "METADATA_BLOCK_PICTURE") continue;
+          if (key == "METADATA_BLOCK_PICTURE" || IsChapterField(key)) continue;
           std::vector<std::string>& values = metadata->fields[key];
           if (std::find(values.begin(), values.end(), value) == values.end())
             values.push_back(std::move(value));

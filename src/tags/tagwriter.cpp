@@ -21,6 +21,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tags/chapterfields.h"
 #include "tags/taglibconvert.h"
 
 namespace sonvale {
@@ -184,13 +185,19 @@ void WriteMetadata(const std::string& fileName, const std::string& extension, co
   PropertyMap accepted;
   {
     std::unique_ptr<TagLib::File> file = OpenValid(*container, fileName);
+    // The file's own encoder fields and chapter comments (its markers, written before the tags) are the
+    // file's; any that `metadata` carries from elsewhere would be stale.
+    const auto filesOwn = [](const TagLib::String& key) {
+      const std::string name = tags::ToUtf8(key);
+      return IsEncoderField(name) || IsChapterField(name);
+    };
     PropertyMap fields;
     for (const auto& entry : tags::ToPropertyMap(metadata)) {
-      if (!IsEncoderField(tags::ToUtf8(entry.first))) fields.insert(entry.first, entry.second);
+      if (!filesOwn(entry.first)) fields.insert(entry.first, entry.second);
     }
-    // Setting a map replaces every field: the writer's own encoder fields go back in.
+    // Setting a map replaces every field: the file's own go back in.
     for (const auto& entry : file->properties()) {
-      if (IsEncoderField(tags::ToUtf8(entry.first))) fields.replace(entry.first, entry.second);
+      if (filesOwn(entry.first)) fields.replace(entry.first, entry.second);
     }
     const PropertyMap rejected = container->apply(*file, fields, metadata.pictures);
     for (const auto& entry : fields) {
