@@ -3,13 +3,13 @@
 //
 // How a chapter becomes a marker, per format:
 // - MP3 (read with TagLib, which keeps an untitled frame untitled): a CHAP frame has an end of its own. A
-// chapter that ends after it starts is a region (contiguous
-//   chapters, as most tools write them, are regions that meet); one that ends where it starts is a point.
+//   chapter that ends after it starts is a region (contiguous chapters, as most tools write them, are
+//   regions that meet); one that ends where it starts is a point.
 // - Ogg Vorbis, Opus, FLAC: CHAPTERnnn comments keep only starts; FFmpeg makes each one end where the next
 //   starts, which says nothing, so every chapter is a point.
 // - M4A: a chapter track's samples also follow one another without gaps: points. The track must start at
-//   the beginning of the audio, so a first marker after it gets an unnamed chapter at 0 in front; that one is
-//   not read back as a marker.
+//   the beginning of the audio, so a first marker after it gets an unnamed chapter at 0 in front; an
+//   unnamed first chapter at 0 is therefore not read back as a marker (an unnamed marker there is lost).
 #include "engine/chaptermarkers.h"
 
 #include <strings.h>
