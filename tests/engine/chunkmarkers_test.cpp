@@ -121,6 +121,10 @@ TEST_F(ChunkMarkersTest, MarkersThatOtherProgramsWroteAreRead) {
                       {"adtl": [["labl", 1, "Intro"], ["labl", 2, "Verse"], ["ltxt", 2, 4000, "rgn "],
                                 ["labl", 3, "Ünïcödé ✓"]]}]})",
        "1000\t1000\tIntro\n5000\t9000\tVerse\n9000\t9000\tÜnïcödé ✓\n"},
+      // The names may come before their points.
+      {"names-first.wav", kSox24Stereo, 24000,
+       R"({"before": [{"adtl": [["ltxt", 8, 10, "rgn "], ["labl", 8, "Eight"]]}, {"cue": [[8, 800]]}]})",
+       "800\t810\tEight\n"},
       // Odd-sized chunks with their pad bytes around the data and between the names.
       {"after-data.wav", kFfmpegMono, 22050,
        R"({"before": [{"raw": "odd ", "bytes": 5}],
