@@ -121,6 +121,33 @@ TEST_F(MarkerBarTest, AddMarkerAtTheCursorAndAddRegionFromTheSelectionShowOnTheB
   EXPECT_EQ(child.MarkerBar().Items().size(), 2u);
 }
 
+TEST_F(MarkerBarTest, TheBarStaysColumnForColumnWithTheViewWhenTheWindowIsResized) {
+  TMDIChild& child = Open(tone_);
+  TWaveView& view = child.View();
+  Place(child, {{12000, 12000, "A"}, {24000, 36000, "B"}, {47000, 47000, "C"}});
+  // The main window narrow, wide and back, as a person drags its edge: the document window follows it.
+  for (const int width : {560, 1500, 800}) {
+    SCOPED_TRACE(width);
+    window_->resize(width, window_->height());
+    Settle();
+    ASSERT_EQ(child.MarkerBar().Items().size(), 3u);
+    EXPECT_EQ(Item(child, 0).left, view.SampleToPixel(12000));
+    EXPECT_EQ(Item(child, 1).right, view.SampleToPixel(36000));
+    EXPECT_EQ(Item(child, 2).left, view.SampleToPixel(47000));
+    // The bar starts where the lanes start.
+    EXPECT_EQ(child.MarkerBar().mapTo(&child, QPoint(0, 0)).x(), view.mapTo(&child, QPoint(0, 0)).x());
+  }
+  // A window system may hand the view its new size before the bar gets its own: the bar still ends up
+  // laid out for the view's picture.
+  TMarkerBar& bar = child.MarkerBar();
+  const QSize full = bar.size();
+  bar.resize(200, full.height());
+  view.Repaint();
+  bar.resize(full);
+  ASSERT_EQ(bar.Items().size(), 3u);
+  EXPECT_EQ(Item(child, 2).left, view.SampleToPixel(47000));
+}
+
 TEST_F(MarkerBarTest, NewNamesCountOnFromTheHighestNumberInUse) {
   TMDIChild& child = Open(tone_);
   Place(child, {{100, 100, "Marker 7"}, {200, 200, "Marker 2x"}, {300, 900, "Region 3"}});

@@ -93,7 +93,7 @@ int TMarkerBar::RowSplit() const {
 
 TMarkerBarMetrics TMarkerBar::Metrics() const {
   TMarkerBarMetrics metrics;
-  metrics.drawWidth = std::min(view_.DrawWidth(), width());
+  metrics.drawWidth = view_.DrawWidth();
   metrics.flagWidth = Scaled(*this, 7);
   metrics.padding = Scaled(*this, 3);
   metrics.tolerance = view_.EdgeTolerance();
@@ -315,6 +315,12 @@ void TMarkerBar::paintEvent(QPaintEvent* /*event*/) {
   }
 }
 
+void TMarkerBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The window lays the bar out after or before the view: whichever comes last, the bar matches the view.
+  LayOut();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // the mouse
 
@@ -425,7 +431,7 @@ QString TMarkerBar::PositionText(int64_t frame) const {
 QString TMarkerBar::ToolTipText(const TMarker& marker) const {
   const QString name = QString::fromStdString(marker.name).toHtmlEscaped();
   if (!marker.IsRegion()) return tr("<b>%1</b><br>Position: %2").arg(name, PositionText(marker.start));
-  return tr("<b>%1</b><br>From %2 to %3<br>Length: %4")
+  return tr("<b>%1</b><br>Start: %2<br>End: %3<br>Length: %4")
       .arg(name, PositionText(marker.start), PositionText(marker.end), PositionText(marker.Length()));
 }
 
