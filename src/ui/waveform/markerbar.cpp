@@ -282,7 +282,7 @@ void TMarkerBar::paintEvent(QPaintEvent* /*event*/) {
     painter.drawText(QRect(item.labelLeft, top, item.labelWidth, row), Qt::AlignLeft | Qt::AlignVCenter,
                      shown);
   };
-  // Regions first, on the lower row; their edges run the bar's whole height, as their lines run the view's.
+  // Regions first, on the lower row; their edges stay on it, so that they never cross a marker's name.
   const QColor regionColour = ResolveColor(kRegionColor, palette());
   for (const TMarkerBarItem& item : items_) {
     if (!item.region || item.index >= markers.Size()) continue;
@@ -292,8 +292,8 @@ void TMarkerBar::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(QRect(item.left, row + 1, std::max(item.right - item.left, 1), height() - row - 2),
                      fill);
     painter.setPen(QPen(chosen ? highlight : regionColour, chosen ? 2 : 1));
-    if (item.startShown) painter.drawLine(item.left, 0, item.left, height() - 2);
-    if (item.endShown) painter.drawLine(item.right, 0, item.right, height() - 2);
+    if (item.startShown) painter.drawLine(item.left, row, item.left, height() - 2);
+    if (item.endShown) painter.drawLine(item.right, row, item.right, height() - 2);
     name(item, markers[item.index], row);
   }
   const QColor markerColour = ResolveColor(kMarkerColor, palette());
