@@ -113,7 +113,13 @@ TEST(CommandTable, TheShortcutFileKeepsItsCommandOrder) {
                                              "HelpContentAction",
                                              "CheckUpdatesAction",
                                              "AboutAction",
-                                             "RecordAction"};
+                                             "RecordAction",
+                                             "AddMarkerAction",
+                                             "AddRegionAction",
+                                             "DeleteMarkerAction",
+                                             "RenameMarkerAction",
+                                             "NextMarkerAction",
+                                             "PreviousMarkerAction"};
   const std::vector<std::string> names(CommandNames().begin(), CommandNames().end());
   EXPECT_EQ(names, expected);
 }

@@ -148,7 +148,12 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
                                              "UndoAction",
                                              "RedoAction",
                                              "PauseAction",
-                                             "StopAction"};
+                                             "StopAction",
+                                             "AddRegionAction",
+                                             "DeleteMarkerAction",
+                                             "RenameMarkerAction",
+                                             "NextMarkerAction",
+                                             "PreviousMarkerAction"};
   EXPECT_EQ(disabled(), noSelection) << "a document just opened";
 
   const struct {
@@ -157,13 +162,22 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
   } steps[] = {
       {"SelectAllAction",
        {"PasteAction", "PasteBeginningAction", "PasteEndAction", "PasteMixAction", "PasteOverwriteAction",
-        "PasteReplaceAction", "SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction"}},
-      {"CopyAction", {"SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction"}},
+        "PasteReplaceAction", "SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction",
+        "DeleteMarkerAction", "RenameMarkerAction", "NextMarkerAction", "PreviousMarkerAction"}},
+      {"CopyAction",
+       {"SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction", "DeleteMarkerAction",
+        "RenameMarkerAction", "NextMarkerAction", "PreviousMarkerAction"}},
       // The deletion leaves no selection, a changed document, something to undo and the clipboard.
       {"DeleteAction",
        {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",
         "SnapSelectionAction", "SaveSelectedAction", "PasteReplaceAction", "RedoAction", "PauseAction",
-        "StopAction"}},
+        "StopAction", "AddRegionAction", "DeleteMarkerAction", "RenameMarkerAction", "NextMarkerAction",
+        "PreviousMarkerAction"}},
+      // A marker enables the commands that act on one.
+      {"AddMarkerAction",
+       {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",
+        "SnapSelectionAction", "SaveSelectedAction", "PasteReplaceAction", "RedoAction", "PauseAction",
+        "StopAction", "AddRegionAction"}},
   };
   for (const auto& step : steps) {
     Act(step.command).trigger();

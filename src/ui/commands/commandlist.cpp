@@ -23,7 +23,10 @@ constexpr TShortCut kUp = 0x26;
 constexpr TShortCut kDown = 0x28;
 constexpr TShortCut kDelete = 0x2E;
 constexpr TShortCut kF1 = 0x70;
+constexpr TShortCut kF2 = 0x71;
 constexpr TShortCut kF4 = 0x73;
+constexpr TShortCut kComma = 0xBC;
+constexpr TShortCut kPeriod = 0xBE;
 constexpr TShortCut kBracketLeft = 0xDB;
 constexpr TShortCut kBracketRight = 0xDD;
 
@@ -239,6 +242,26 @@ const std::vector<TCommandInfo>& MainCommands() {
        QT_TRANSLATE_NOOP("Commands", "Deselect All                   "),
        QT_TRANSLATE_NOOP("Commands", "D&eselect All                   "),
        QT_TRANSLATE_NOOP("Commands", "Clear the selection")},
+      {kEditMenu, kEditGroup, COMMAND(AddMarkerAction), 'M', kNeedsReady, 80, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Add Marker"), QT_TRANSLATE_NOOP("Commands", "Add &Marker"),
+       QT_TRANSLATE_NOOP("Commands", "Place a marker at the cursor, or at the play position while playing"),
+       kSeparator},
+      {kEditMenu, kEditGroup, COMMAND(AddRegionAction), kShift | 'M', kNeedsSelection, 81, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Add Region"), QT_TRANSLATE_NOOP("Commands", "Add Re&gion"),
+       QT_TRANSLATE_NOOP("Commands", "Make the selection a named region")},
+      {kEditMenu, kEditGroup, COMMAND(DeleteMarkerAction), kCtrl | kShift | 'M', kNeedsMarkers, 82, kNoIcon,
+       kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Delete Marker"), QT_TRANSLATE_NOOP("Commands", "Delete Mar&ker"),
+       QT_TRANSLATE_NOOP("Commands", "Delete the selected marker or region, or the one at the cursor")},
+      {kEditMenu, kEditGroup, COMMAND(RenameMarkerAction), kF2, kNeedsMarkers, 83, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Rename Marker..."), QT_TRANSLATE_NOOP("Commands", "Re&name Marker..."),
+       QT_TRANSLATE_NOOP("Commands", "Rename the selected marker or region, or the one at the cursor")},
+      {kEditMenu, kEditGroup, COMMAND(NextMarkerAction), kPeriod, kNeedsMarkers, 84, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Next Marker"), QT_TRANSLATE_NOOP("Commands", "Ne&xt Marker"),
+       QT_TRANSLATE_NOOP("Commands", "Move the cursor to the next marker or region edge")},
+      {kEditMenu, kEditGroup, COMMAND(PreviousMarkerAction), kComma, kNeedsMarkers, 85, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Previous Marker"), QT_TRANSLATE_NOOP("Commands", "Pre&vious Marker"),
+       QT_TRANSLATE_NOOP("Commands", "Move the cursor to the previous marker or region edge")},
       {kControlMenu, kControlGroup, COMMAND(PlayAction), kSpace, kNeedsReady | kNeedsStopped, 49,
        {"play", "media-playback-start"}, {5, 2},
        QT_TRANSLATE_NOOP("Commands", "Play"), QT_TRANSLATE_NOOP("Commands", "&Play"),

@@ -34,6 +34,7 @@ enum TCommandNeeds : unsigned {
   kNeedsPlaying = 1 << 7,      // the active document window plays
   kNeedsStopped = 1 << 8,      // ... does not play (also without a window)
   kNeedsNoTake = 1 << 9,       // no recording runs (in any window)
+  kNeedsMarkers = 1 << 10,     // the active document is ready and has markers or regions
 };
 
 // Whether a command needing `needs` is available when the conditions of `state` (TCommandNeeds bits) hold.
@@ -101,6 +102,12 @@ inline constexpr int kNotInShortcutFile = -1;
   X(SelectFromEndAction) \
   X(SelectViewAction) \
   X(DeselectAction) \
+  X(AddMarkerAction) \
+  X(AddRegionAction) \
+  X(DeleteMarkerAction) \
+  X(RenameMarkerAction) \
+  X(NextMarkerAction) \
+  X(PreviousMarkerAction) \
   X(PlayAction) \
   X(PlayLoopAction) \
   X(PauseAction) \

@@ -26,6 +26,7 @@
 #include "ui/common/plainmessagebox.h"
 #include "ui/common/productname.h"
 #include "ui/icons/commandicons.h"
+#include "ui/waveform/markerbar.h"
 #include "ui/waveform/scrollbar64.h"
 #include "ui/waveform/vumeter.h"
 #include "ui/waveform/waveview.h"
@@ -74,6 +75,11 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders,
   auto* rows = new QVBoxLayout(client);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
+  // The marker bar runs above the waveform, column for column with it: it starts right of the channel
+  // strip, as the lanes do.
+  auto* markerRow = new QHBoxLayout();
+  markerRow->setSpacing(0);
+  rows->addLayout(markerRow);
   auto* top = new QHBoxLayout();
   top->setSpacing(0);
   rows->addLayout(top, 1);
@@ -102,6 +108,15 @@ TMDIChild::TMDIChild(TDocumentHost& host, const TEncManager& encoders,
   view_->SetColors(settings.colors);
   view_->SetTimeRuler(timeScale_);
   top->addWidget(view_, 1);
+
+  auto* corner = new QFrame(client);
+  corner->setObjectName("MarkerCorner");
+  corner->setFixedWidth(strip->width());
+  corner->setStyleSheet("QFrame#MarkerCorner { background: white; border: none; border-right: 1px solid #a0a0a0; }");
+  markerRow->addWidget(corner);
+  markers_ = new TMarkerBar(*view_, client);
+  markerRow->addWidget(markers_, 1);
+  corner->setFixedHeight(markers_->height());
 
   scroll_ = new TScrollBar64(client);
   scroll_->setObjectName("Scroll");
@@ -159,6 +174,8 @@ TMDIChild::~TMDIChild() {
   // The view and the player read the document: they go first, the view (which takes the player's reports)
   // before the player.
   document_->SetView(nullptr);
+  delete markers_;  // reads the view
+  markers_ = nullptr;
   delete view_;
   view_ = nullptr;
   player_.reset();
@@ -265,6 +282,7 @@ void TMDIChild::OnReady(bool ready) {
   scroll_->SetPosition(view_->ViewStart());
   view_->ResetDrawCache();
   view_->Repaint();
+  markers_->FollowDocument();
   FollowSelection();
   ShowPanels();
   RefreshCaption();
@@ -308,6 +326,8 @@ void TMDIChild::FollowSelection() {
 void TMDIChild::OnAction(bool canUndo, bool canRedo) {
   canUndo_ = canUndo;
   canRedo_ = canRedo;
+  // A marker change makes a version without an operation's ready report.
+  if (document_->Ready) markers_->FollowDocument();
   RefreshCaption();
   emit stateChanged();
 }

@@ -1,8 +1,8 @@
 // TMDIChild: the window of one open audio document inside the main window's document area.
 //
-// It owns the document (Twavefile), its player and the waveform view that shows it, with the channel check
-// boxes on the left, the 64-bit scroll bar and a status bar of five panels (format, cursor, peak, duration,
-// data size) at the bottom. It keeps the document's channel mask and playback state from the view's signals,
+// It owns the document (Twavefile), its player and the waveform view that shows it, with the marker bar
+// above it, the channel check boxes on the left, the 64-bit scroll bar and a status bar of five panels
+// (format, cursor, peak, duration, data size) at the bottom. It keeps the document's channel mask and playback state from the view's signals,
 // and turns the document's and the view's reports into its own signals, so that the main window can keep its
 // title, command states and level meter in step with whichever window is active; the main window asks the
 // window for its state (HasSelection, CanUndo, ...) rather than keeping copies. What it shows of the
@@ -32,6 +32,7 @@ namespace sonvale {
 class TDocumentHost;
 class TDocumentSignals;
 class TEncManager;
+class TMarkerBar;
 class TPlayer;
 class TScrollBar64;
 class TVUMeter;
@@ -74,6 +75,8 @@ class TMDIChild : public QMdiSubWindow {
 
   Twavefile& Document() { return *document_; }
   TWaveView& View() { return *view_; }
+  // The marker and region bar above the waveform.
+  TMarkerBar& MarkerBar() { return *markers_; }
   TScrollBar64& ScrollBar() { return *scroll_; }
   QStatusBar& StatusBar() { return *status_; }
   // Status panel i (0..4).
@@ -172,6 +175,7 @@ class TMDIChild : public QMdiSubWindow {
   std::unique_ptr<TDocumentSignals> signals_;
   std::unique_ptr<TPlayer> player_;  // reads the document: goes before it
   TWaveView* view_ = nullptr;  // child widget, deleted before the document
+  TMarkerBar* markers_ = nullptr;  // child widget over the view
   TScrollBar64* scroll_ = nullptr;
   QStatusBar* status_ = nullptr;
   QWidget* channelPanel_ = nullptr;

@@ -138,6 +138,7 @@ void TMainWindow::CreateActions() {
   ConnectFileCommands();
   ConnectEditCommands();
   ConnectRecordCommands();
+  ConnectMarkerCommands();
 }
 
 void TMainWindow::LoadShortcutsFile() {
@@ -495,6 +496,7 @@ void TMainWindow::UpdateActions() {
   if (child != nullptr && child->CanRedo()) state |= kNeedsRedo;
   if (ready && child->TwoChannelsSelected()) state |= kNeedsTwoChannels;
   if (!Recording()) state |= kNeedsNoTake;
+  if (ready && !child->Document().Markers().Empty()) state |= kNeedsMarkers;
   for (const TCommandInfo& info : MainCommands())
     Action(info.name)->setEnabled(CommandAvailable(info.needs, state));
   ShowUndoCaptions(child);

@@ -7,10 +7,10 @@
 // is made and written when it closes. The file dialogs, questions and error boxes go through one
 // replaceable TMainPrompts, so that tests drive the window without modal boxes. User-interface thread only.
 //
-// The command bodies live in four files: filecommands.cpp (File, Window and Help menus),
-// editcommands.cpp (View, Edit, Control and Operations menus), recordcommands.cpp (Record) and
-// selectionpanel.cpp (what the bottom panel's selection fields do to the active document, and the select
-// commands). The panel itself is a TBottomPanel.
+// The command bodies live in five files: filecommands.cpp (File, Window and Help menus),
+// editcommands.cpp (View, Edit, Control and Operations menus), markercommands.cpp (the Edit menu's marker
+// commands), recordcommands.cpp (Record) and selectionpanel.cpp (what the bottom panel's selection fields do
+// to the active document, and the select commands). The panel itself is a TBottomPanel.
 #pragma once
 
 #include <QMainWindow>
@@ -211,6 +211,7 @@ class TMainWindow : public QMainWindow {
   void ConnectFileCommands();
   void ConnectEditCommands();
   void ConnectRecordCommands();
+  void ConnectMarkerCommands();
   void CreateMenus();
   void CreateToolBar();
   void CreateBottomPanel();

@@ -38,6 +38,7 @@ TWaveView::TWaveView(QWidget* parent) : QWidget(parent) {
   SetUpInput();
   lane_ = std::make_unique<TWaveformLane>();
   overlays_.push_back(std::make_unique<TSelectionBand>());
+  overlays_.push_back(std::make_unique<TMarkerLines>());
   overlays_.push_back(std::make_unique<TCursorLine>());
   lineColumns_.assign(overlays_.size(), kNoColumn);
 }
@@ -173,6 +174,17 @@ void TWaveView::SetSelectionMs(bool selected, int64_t startMs, int64_t stopMs) {
 void TWaveView::SetSelectionNotify(bool selected, int64_t start, int64_t stop) {
   SetSelection(selected, start, stop);
   emit selectionChanged(selected, start, stop, SamplesToMs(start), SamplesToMs(stop));
+}
+
+void TWaveView::MoveCursorTo(int64_t pos) {
+  if (!DocumentReady()) return;
+  if (geom_.hasSelection) SetSelectionNotify(false, 0, 0);
+  SetCursorPos(std::clamp<int64_t>(pos, 0, std::max<int64_t>(Length() - 1, 0)));
+  if (geom_.cursorPos > geom_.viewStart && geom_.cursorPos < geom_.viewEnd) return;
+  // Out of view (or on its very edge, where the line is not drawn): the view centres on it.
+  geom_.Recentre(Length());
+  SyncScrollBar();
+  Repaint();
 }
 
 void TWaveView::SelectView() {
@@ -431,8 +443,10 @@ void TWaveView::Repaint() {
   } else {
     PaintEmptyGrid(frame);
   }
-  DrawOverlays(frame, geom_.hasSelection);
+  // The marker lines are on the band layer too.
+  DrawOverlays(frame, geom_.hasSelection || (frame.document != nullptr && !frame.document->Markers().Empty()));
   update();
+  emit pictureChanged();
 }
 
 void TWaveView::DrawOverlays(const TViewFrame& frame, bool compose) {
@@ -450,6 +464,14 @@ void TWaveView::DrawOverlays(const TViewFrame& frame, bool compose) {
 void TWaveView::SelectionUpdate() {
   DrawOverlays(Frame(), true);
   update();
+}
+
+void TWaveView::RedrawOverlays() {
+  if (backend_->Width() != width() || backend_->Height() != height()) {
+    Repaint();
+    return;
+  }
+  SelectionUpdate();
 }
 
 void TWaveView::UpdateCursor() {

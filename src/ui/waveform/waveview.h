@@ -82,6 +82,8 @@ class TWaveView : public QWidget, public TDocumentView {
   void SetVZoom(float zoom) override;
   void StopPlay() override;
 
+  // The geometry the picture was drawn with: what anything drawn in step with the lanes maps frames by.
+  const TViewGeometry& Geometry() const { return geom_; }
   int64_t CursorMs() const { return cursorMs_; }
   int64_t PlayStart() const { return playStart_; }
   double SamplesPerPixel() const { return geom_.framesPerPixel; }
@@ -97,6 +99,9 @@ class TWaveView : public QWidget, public TDocumentView {
   void SetSelectionMs(bool selected, int64_t startMs, int64_t stopMs);
   void SetSelectionNotify(bool selected, int64_t start, int64_t stop);
   void SelectView();
+  // Drops the selection (reporting it) and puts the cursor at `pos` (inside the document); a cursor out of
+  // view brings the view centred on it.
+  void MoveCursorTo(int64_t pos);
   // Scrolls the least that shows the selection (an edit selected what it made, perhaps out of view).
   void RevealSelection();
   // Scrolls by `tenths` of the visible length (back when negative), as the mouse wheel does.
@@ -120,6 +125,8 @@ class TWaveView : public QWidget, public TDocumentView {
   void ResetDrawCache();
   // Full redraw.
   void Repaint();
+  // Draws the overlay items again (the document's markers changed) without the lanes.
+  void RedrawOverlays();
 
   // ---- handlers of the player's reports (public so that a window without sound can drive them) ----
   void PlayerStatusChanged(bool action);
@@ -150,6 +157,8 @@ class TWaveView : public QWidget, public TDocumentView {
   void playStatusChanged(bool started);
   // The channels the user chose to see and edit.
   void channelMaskChanged(quint16 mask);
+  // A full picture was drawn: the range, the zoom, the size or the document may have changed.
+  void pictureChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
