@@ -63,6 +63,7 @@ enum TOperationCode : int32_t {
   kOpMute = 17,
   kOpTrimSilence = 18,
   kOpRecover = 19,
+  kOpMarkersAtSilences = 20,
   kOpEffectPass = 100,
   kOpAnalysis = 202,
 };
@@ -251,6 +252,14 @@ class Twavefile : private TWriterCallbacks {
   // when given; the document keeps its name, options, Modified and Saved flags.
   bool SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata = nullptr);
 
+  // ---- markers and regions found in the audio ----
+  // Adds a region around each stretch of [the selection, or the whole document] where some channel is louder
+  // than `threshold` (linear amplitude, the frame test Trim Silence makes), named "Region 1", "Region 2"...;
+  // a silence shorter than `minSilenceFrames` does not part a stretch. A region the list holds already (same
+  // start and end) is not added twice. The existing markers stay; the new list is one undo step, installed
+  // when the scan is done. Returns whether the scan started.
+  bool MarkersAtSilences(float threshold, int64_t minSilenceFrames, TSelection selection);
+
   // ---- recording (user-interface thread) ----
   // Starts showing `take` in this document: inserted at range.start when the range is empty, in place of
   // [start, end) otherwise, in every channel. A document without content takes the take's rate and channel
@@ -289,7 +298,8 @@ class Twavefile : private TWriterCallbacks {
     bool reverseRead = false;
     int32_t targetRate = 44100;
     uint16_t targetChannels = 1;
-    float trimThreshold = 0.0f;
+    float trimThreshold = 0.0f;  // trim silence, markers at silences
+    int64_t minSilenceFrames = 0;  // markers at silences
     int64_t keepFrames = 0;
     TTrimMode trimMode = TTrimMode::Both;
     TChannelMask mask = kAllChannels;  // the channel mask when the operation started
@@ -396,6 +406,10 @@ class Twavefile : private TWriterCallbacks {
   void AnalysisWorker(CThread& thread);
   void TwoPassWorker(CThread& thread);
   void TrimSilenceWorker(CThread& thread);
+  // Markers at silences: the scan, and on the user-interface thread the new list as an undo step (false when
+  // it adds nothing).
+  void MarkersAtSilencesWorker(CThread& thread);
+  bool InstallFoundMarkers();
   void RecoverWorker(CThread& thread);
   // On the user-interface thread: makes the recovered document this one.
   void InstallRecovered(TRecoveredDocument& recovered);
