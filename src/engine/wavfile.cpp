@@ -290,6 +290,7 @@ void Twavefile::OperationDone(CThread& thread) {
       if (FOnLoaded) FOnLoaded(*this, ok);
       break;
     case kOpSave:
+      if (rangeSave_) rangeSaved_ = ok;
       if (!rangeSave_) {
         Saved = ok;
         if (ok) {

@@ -250,7 +250,13 @@ class Twavefile : private TWriterCallbacks {
   bool SaveAs(const std::string& fileName);
   // Writes [start, end) to another file, with the markers within it and the document's tags, or `metadata`
   // when given; the document keeps its name, options, Modified and Saved flags.
-  bool SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata = nullptr);
+  // `settings`, when given, is the writer's settings block for a run of range saves: the writer's dialog is
+  // asked only when it holds none that fits, and it keeps what was chosen for the next call. `markers`, when
+  // given, are the markers the file gets instead (positions from the range's start).
+  bool SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata = nullptr,
+                 TSettingsBlock* settings = nullptr, const TMarkerList* markers = nullptr);
+  // Whether the last SaveRange that started wrote its file (false when it failed or was cancelled).
+  bool RangeSaved() const { return rangeSaved_; }
 
   // ---- markers and regions found in the audio ----
   // Adds a region around each stretch of [the selection, or the whole document] where some channel is louder
@@ -490,6 +496,8 @@ class Twavefile : private TWriterCallbacks {
   std::unique_ptr<TSaveTempRecord> saveRecord_;  // the running save's temporary file, recorded
   bool rangeSave_ = false;
   const TMetadata* rangeMetadata_ = nullptr;  // SaveRange's tags while it starts its save
+  const TMarkerList* rangeMarkers_ = nullptr;  // and its markers, when given
+  bool rangeSaved_ = false;
 
   // crash recovery
   std::unique_ptr<TDocumentJournal> journal_;
