@@ -43,6 +43,13 @@ TEST_F(DocumentTest, MarkersAtSilencesPutARegionAroundEachStretchOfSound) {
        50,
        {},
        {{0, 800, "Region 1"}, {2400, 3200, "Region 2"}, {3300, 4000, "Region 3"}}},
+      // The gap inside the second stretch is 100 frames long: a silence as long as the shortest parts it.
+      {"a gap of just the shortest silence parts",
+       0.01f,
+       100,
+       {},
+       {{0, 800, "Region 1"}, {2400, 3200, "Region 2"}, {3300, 4000, "Region 3"}}},
+      {"a gap one frame shorter does not", 0.01f, 101, {}, {{0, 800, "Region 1"}, {2400, 4000, "Region 2"}}},
       {"the selection limits the scan",
        0.01f,
        50,
