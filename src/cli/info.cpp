@@ -1,5 +1,6 @@
-// sonvale-cli info [--json] FILE...: the fifteen rows of the file properties, then every tag and picture, or
-// the same as JSON (the six tags as "tags", then every field and picture as "fields" and "pictures").
+// sonvale-cli info [--json] FILE...: the fifteen rows of the file properties, then every tag and picture,
+// then every marker and region, or the same as JSON (the six tags as "tags", then every field and picture as
+// "fields" and "pictures", the points as "markers" and the regions as "regions").
 #include <sys/stat.h>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "cli/documentfiles.h"
 #include "engine/fileproperties.h"
 #include "cli/jsontext.h"
+#include "cli/markerrows.h"
 #include "cli/tagoptions.h"
 #include "engine/wavfile.h"
 
@@ -59,7 +61,7 @@ std::string JsonOf(const std::string& path, const Twavefile& d) {
       ", \"tags\": {";
   for (size_t i = 0; i < std::size(tags); ++i)
     json += std::string(i ? ", " : "") + "\"" + tags[i].first + "\": " + JsonString(*tags[i].second);
-  return json + "}, " + JsonOf(d.Metadata()) + "}";
+  return json + "}, " + JsonOf(d.Metadata()) + ", " + MarkersJson(d.Markers()) + "}";
 }
 
 }  // namespace
@@ -98,6 +100,8 @@ int Info(TArgs args) {
       std::printf("%s: %s\n", row.property.c_str(), row.value.c_str());
     }
     PrintTagRows(document.Metadata());
+    for (const std::string& row : MarkerRows(document.Markers(), document.SampleRate))
+      std::printf("%s\n", row.c_str());
   }
   if (json) std::printf("\n]\n");
   return status;

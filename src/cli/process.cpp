@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,6 +20,8 @@
 #include "engine/utime.h"
 #include "engine/wavfile.h"
 #include "cli/writeroptions.h"
+#include "engine/labelfile.h"
+#include "engine/markeredits.h"
 
 namespace sonvale::cli {
 namespace {
@@ -36,7 +39,8 @@ const std::map<std::string, int>& OperationArity() {
       {"--select", 2},  {"--select-all", 0},   {"--deselect", 0}, {"--cursor", 1},         {"--channels", 1},
       {"--delete", 0},  {"--trim", 0},         {"--mute", 0},     {"--insert-silence", 1}, {"--swap", 0},
       {"--copy", 0},    {"--cut", 0},          {"--paste", 1},    {"--undo", 0},           {"--redo", 0},
-      {"--convert", 2}, {"--trim-silence", 3},
+      {"--convert", 2}, {"--trim-silence", 3}, {"--marker", 2},  {"--region", 3},
+      {"--markers-from", 1}, {"--markers-to", 1}, {"--markers-at-silence", 2},
   };
   return arity;
 }
@@ -66,14 +70,38 @@ int ChannelCountOf(const std::string& text) {
   return ChooseName("--convert", "a channel count", text, {"1", "mono", "2", "stereo"}) < 2 ? 1 : 2;
 }
 
-// The silence --trim-silence keeps, in ms: a plain number is seconds, as the dialog takes it; the time forms
-// of positions are taken too.
-int64_t KeepMs(const std::string& text) {
+// A length of silence in ms (`what` names it in messages): a plain number is seconds, as the dialogs take
+// it; the time forms of positions are taken too.
+int64_t SilenceMs(const std::string& text, const std::string& what) {
   if (!text.empty() && text.find_first_not_of("0123456789.eE+-naifNAIF") == std::string::npos &&
       text.find(':') == std::string::npos)
-    return std::llround(NumberOf(text, 0, kMaxKeepSeconds, "--trim-silence: the silence to keep (seconds)") *
-                        1000.0);
-  return MillisecondsOf(text, "--trim-silence: the silence to keep");
+    return std::llround(NumberOf(text, 0, kMaxKeepSeconds, what + " (seconds)") * 1000.0);
+  return MillisecondsOf(text, what);
+}
+
+// The silence --trim-silence keeps, in ms.
+int64_t KeepMs(const std::string& text) {
+  return SilenceMs(text, "--trim-silence: the silence to keep");
+}
+
+// The shortest silence that parts two regions of --markers-at-silence, in ms.
+int64_t MinSilenceMs(const std::string& text) {
+  return SilenceMs(text, "--markers-at-silence: the shortest silence");
+}
+
+// The level in dB (-90..0) under which --markers-at-silence hears silence.
+double SilenceThresholdDb(const std::string& text) {
+  try {
+    return NumberOf(text, -90, 0, "--markers-at-silence");
+  } catch (const EUsage&) {
+    throw EUsage("--markers-at-silence: the threshold is in dB, from -90 to 0; '" + text + "' is not");
+  }
+}
+
+// The label file --markers-to writes for the input `input` (number `number` of the run): FILE, with %n
+// and %d filled in as in output patterns.
+std::string LabelFileFor(const std::string& pattern, const std::string& input, int64_t number) {
+  return ExpandPattern(pattern, input, number);
 }
 
 // Checks what can be checked before the file is open, so that a typo fails at once.
@@ -84,6 +112,10 @@ void CheckSyntax(const TOperation& op) {
   if (op.name == "--select" || op.name == "--cursor" || op.name == "--insert-silence") {
     for (const std::string& value : a) FramesOf(value, kMinSampleRate, op.name);
   }
+  // The last value of these is the name.
+  if (op.name == "--marker" || op.name == "--region") {
+    for (size_t i = 0; i + 1 < a.size(); ++i) FramesOf(a[i], kMinSampleRate, op.name);
+  }
   if (op.name == "--channels") ChannelMaskOf(a[0], op.name);
   if (op.name == "--paste") ChooseName(op.name, "a paste mode", a[0], PasteModes());
   if (op.name == "--convert") {
@@ -91,6 +123,17 @@ void CheckSyntax(const TOperation& op) {
     for (const int32_t rate : ConvertRates()) rates.push_back(std::to_string(rate));
     ChooseName(op.name, "a rate", a[0], rates);
     ChannelCountOf(a[1]);
+  }
+  if (op.name == "--markers-from") {
+    try {
+      ReadLabelFile(a[0], kMaxSampleRate);  // a label file at all; its places are checked against the audio
+    } catch (const std::exception& e) {
+      throw EUsage(std::string("--markers-from: ") + e.what());
+    }
+  }
+  if (op.name == "--markers-at-silence") {
+    SilenceThresholdDb(a[0]);
+    MinSilenceMs(a[1]);
   }
   if (op.name == "--trim-silence") {
     try {
@@ -112,7 +155,11 @@ bool UsesClipboard(const std::vector<TOperation>& operations) {
 
 class TProcessor {
  public:
-  TProcessor(TCliHost& host, Twavefile& document) : host_(host), doc_(document) { doc_.SetView(&view_); }
+  // `number`: the document's place among the run's inputs, from 1, for the names --markers-to makes.
+  TProcessor(TCliHost& host, Twavefile& document, int64_t number)
+      : host_(host), doc_(document), number_(number) {
+    doc_.SetView(&view_);
+  }
 
   // Applies one operation; false when it failed (the reason is on stderr).
   bool Apply(const TOperation& op) {
@@ -213,6 +260,9 @@ class TProcessor {
       host_.format.channels = ChannelCountOf(op.args[1]);
       doc_.ConvertFormat();
       view_.SetSelection(false, 0, 0);
+    } else if (name == "--marker" || name == "--region" || name == "--markers-from" ||
+               name == "--markers-to" || name == "--markers-at-silence") {
+      return RunMarkers(op);
     } else if (name == "--trim-silence") {
       host_.trimSilence.thresholdPosition =
           static_cast<int>(std::lround(NumberOf(op.args[0], -90, 0, "--trim-silence") * 100));
@@ -227,8 +277,53 @@ class TProcessor {
     return true;
   }
 
+  // The operations on markers and regions.
+  bool RunMarkers(const TOperation& op) {
+    const std::string& name = op.name;
+    if (name == "--marker" || name == "--region") {
+      const bool region = name == "--region";
+      const int64_t start = Frames(op, 0);
+      const int64_t end = region ? Frames(op, 1) : start;
+      if (region && end <= start) throw EUsage("--region: the end must come after the start");
+      if (end > doc_.Length)
+        return Fail(name + ": the document has only " + std::to_string(doc_.Length) + " frames");
+      TMarkerList markers = doc_.Markers();
+      markers.Add({start, end, op.args.back()});
+      doc_.SetMarkers(std::move(markers), region ? TUndoOperation::AddRegion : TUndoOperation::AddMarker);
+    } else if (name == "--markers-from") {
+      TMarkerList read;
+      try {
+        read = ReadLabelFile(op.args[0], doc_.SampleRate);
+      } catch (const std::exception& e) {
+        return Fail(name + ": " + e.what());
+      }
+      const TMarkerList within = WithinLength(read, doc_.Length);
+      if (!(within == read)) {
+        PrintProblem(host_.Context(), "labels past the end of the audio (" + std::to_string(doc_.Length) +
+                                          " frames) were left out or cut at the end");
+      }
+      TMarkerList markers = doc_.Markers();
+      for (const TMarker& marker : within) markers.Add(marker);
+      doc_.SetMarkers(std::move(markers), TUndoOperation::EditMarkers);
+    } else if (name == "--markers-to") {
+      const std::string file = LabelFileFor(op.args[0], doc_.FileName, number_);
+      try {
+        WriteLabelFile(file, doc_.Markers(), doc_.SampleRate);
+      } catch (const std::exception& e) {
+        return Fail(name + ": " + e.what());
+      }
+    } else if (name == "--markers-at-silence") {
+      const float threshold = static_cast<float>(std::pow(10.0, SilenceThresholdDb(op.args[0]) / 20.0));
+      const int64_t minSilence = MinSilenceMs(op.args[1]) * doc_.SampleRate / 1000;
+      if (!doc_.MarkersAtSilences(threshold, minSilence, view_.Selection()))
+        return Fail(name + ": the document is empty");
+    }
+    return true;
+  }
+
   TCliHost& host_;
   Twavefile& doc_;
+  int64_t number_;
   TViewState view_{[this] { return doc_.Length; }};
 };
 
@@ -243,7 +338,7 @@ struct TPlan {
 
 // Opens `input`, applies the plan's operations and saves as `output`; kOk, kFailure or (a mistake only the
 // file could show, in a batch) kUsage. Every failure has printed its reason.
-int ProcessFile(const TPlan& plan, const std::string& input, const std::string& output) {
+int ProcessFile(const TPlan& plan, const std::string& input, const std::string& output, int64_t number) {
   TEncManager encoders;
   encoders.RegisterWriters();
   TCliHost host(plan.writerOptions, !plan.batch);
@@ -257,7 +352,7 @@ int ProcessFile(const TPlan& plan, const std::string& input, const std::string& 
   };
   try {
     if (!timed("load", [&] { return LoadInput(host, document, input); })) return kFailure;
-    TProcessor processor(host, document);
+    TProcessor processor(host, document, number);
     for (const TOperation& op : plan.operations) {
       std::string phase = op.name;
       for (const std::string& value : op.args) phase += " " + value;
@@ -327,9 +422,28 @@ int Process(TArgs args) {
     std::string problem;
     if (!CheckWriterOptions(*encoders.CreateWriter(name), plan.writerOptions, problem)) throw EUsage(problem);
   }
+  // The label files --markers-to writes: one per input, in a folder that exists, none of them an input or an
+  // audio output.
+  for (const TOperation& op : plan.operations) {
+    if (op.name != "--markers-to") continue;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < inputs.size(); ++i)
+      names.push_back(LabelFileFor(op.args[0], inputs[i], static_cast<int64_t>(i + 1)));
+    std::vector<std::string> written = names;
+    written.insert(written.end(), outputs.begin(), outputs.end());
+    std::vector<int> owners(names.size(), -1);
+    owners.insert(owners.end(), own.begin(), own.end());
+    RefuseSameNames(written, inputs, owners);
+    for (const std::string& name : names) {
+      const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+      std::error_code error;
+      if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error))
+        throw EUsage("--markers-to: the folder " + folder.string() + " does not exist");
+    }
+  }
 
   plan.batch = inputs.size() > 1 || outputs[0] != output;
-  if (!plan.batch) return ProcessFile(plan, inputs[0], outputs[0]);
+  if (!plan.batch) return ProcessFile(plan, inputs[0], outputs[0], 1);
   // The clipboard is one for the whole program: files that use it take turns, each with it empty at first.
   const bool clipboard = UsesClipboard(plan.operations);
   if (clipboard) jobs = 1;
@@ -341,7 +455,7 @@ int Process(TArgs args) {
       [&](size_t i) {
         if (clipboard) Twavefile::ClipboardStore.reset();
         const int64_t start = CounterNow();
-        status[i] = ProcessFile(plan, inputs[i], outputs[i]);
+        status[i] = ProcessFile(plan, inputs[i], outputs[i], static_cast<int64_t>(i + 1));
         const std::lock_guard<std::mutex> lock(printing);
         std::printf("%s -> %s: %s (%.1f s)\n", inputs[i].c_str(), outputs[i].c_str(),
                     status[i] == kOk ? "done" : "failed", (CounterNow() - start) / 1e9);
