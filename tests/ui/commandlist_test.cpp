@@ -113,7 +113,8 @@ TEST(CommandTable, TheShortcutFileKeepsItsCommandOrder) {
                                              "HelpContentAction",
                                              "CheckUpdatesAction",
                                              "AboutAction",
-                                             "RecordAction"};
+                                             "RecordAction",
+                                             "MarkersWindowAction"};
   const std::vector<std::string> names(CommandNames().begin(), CommandNames().end());
   EXPECT_EQ(names, expected);
 }

@@ -123,7 +123,7 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
   const std::set<std::string> alwaysOn = {
       "NewAction",         "OpenAction",           "SettingsAction",     "KeysboardAction",   "ExitAction",
       "WindowCascade",     "WindowTileHorizontal", "WindowTileVertical", "WindowMinimizeAll", "WindowArrange",
-      "HelpContentAction", "CheckUpdatesAction",   "AboutAction",        "RecordAction"};
+      "HelpContentAction", "CheckUpdatesAction",   "AboutAction",        "RecordAction",      "MarkersWindowAction"};
   std::set<std::string> withoutDocument;
   for (const TCommandInfo& info : MainCommands())
     if (!alwaysOn.contains(info.name)) withoutDocument.insert(info.name);

@@ -146,6 +146,10 @@ const std::vector<TCommandInfo>& MainCommands() {
       {kViewMenu, "", COMMAND(SmplScalesAction), 0, kNeedsReady, 22, kNoIcon, kNoButton,
        QT_TRANSLATE_NOOP("Commands", "Samples"), QT_TRANSLATE_NOOP("Commands", "&Samples"),
        QT_TRANSLATE_NOOP("Commands", "Show scale in samples"), false, kScaleFormatMenu},
+      {kViewMenu, kViewGroup, COMMAND(MarkersWindowAction), 0, kNeedsNothing, 90, kNoIcon, kNoButton,
+       QT_TRANSLATE_NOOP("Commands", "Markers"), QT_TRANSLATE_NOOP("Commands", "Mar&kers"),
+       QT_TRANSLATE_NOOP("Commands", "Markers|List the markers and regions of the current file to jump to, "
+                                     "rename and remove them"), kSeparator},
       {kEditMenu, kEditGroup, COMMAND(UndoAction), kCtrl | 'Z', kNeedsUndo, 23, {"undo", "edit-undo"}, {3, 1},
        QT_TRANSLATE_NOOP("Commands", "Undo"), QT_TRANSLATE_NOOP("Commands", "&Undo"),
        QT_TRANSLATE_NOOP("Commands", "Undo last action")},

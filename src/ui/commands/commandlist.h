@@ -34,6 +34,7 @@ enum TCommandNeeds : unsigned {
   kNeedsPlaying = 1 << 7,      // the active document window plays
   kNeedsStopped = 1 << 8,      // ... does not play (also without a window)
   kNeedsNoTake = 1 << 9,       // no recording runs (in any window)
+  kNeedsMarkers = 1 << 10,     // the active document is ready and holds markers or regions
 };
 
 // Whether a command needing `needs` is available when the conditions of `state` (TCommandNeeds bits) hold.
@@ -76,6 +77,7 @@ inline constexpr int kNotInShortcutFile = -1;
   X(VZoomAllAction) \
   X(MsScalesAction) \
   X(SmplScalesAction) \
+  X(MarkersWindowAction) \
   X(UndoAction) \
   X(RedoAction) \
   X(CutAction) \

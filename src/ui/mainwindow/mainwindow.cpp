@@ -36,6 +36,7 @@
 #include "ui/dialogs/frequency/frequencyform.h"
 #include "ui/dialogs/shell/aboutdialog.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
+#include "ui/dialogs/shell/markerswindow.h"
 #include "ui/dialogs/shell/tagsdialog.h"
 #include "ui/settings/programfiles.h"
 #include "ui/dialogs/settings/settingsdialog.h"
@@ -138,6 +139,7 @@ void TMainWindow::CreateActions() {
   ConnectFileCommands();
   ConnectEditCommands();
   ConnectRecordCommands();
+  ConnectMarkerListCommands();
 }
 
 void TMainWindow::LoadShortcutsFile() {
@@ -495,6 +497,7 @@ void TMainWindow::UpdateActions() {
   if (child != nullptr && child->CanRedo()) state |= kNeedsRedo;
   if (ready && child->TwoChannelsSelected()) state |= kNeedsTwoChannels;
   if (!Recording()) state |= kNeedsNoTake;
+  if (ready && !child->Document().Markers().Empty()) state |= kNeedsMarkers;
   for (const TCommandInfo& info : MainCommands())
     Action(info.name)->setEnabled(CommandAvailable(info.needs, state));
   ShowUndoCaptions(child);
@@ -503,6 +506,7 @@ void TMainWindow::UpdateActions() {
   // An edit that removes the selection raises no selection event; the box follows the view all the same.
   bottom_->SetSelected(selected);
   if (record_) record_->DocumentChanged();
+  RefreshMarkersWindow();
 }
 
 void TMainWindow::PlayingChanged(bool playing) {

@@ -7,10 +7,11 @@
 // is made and written when it closes. The file dialogs, questions and error boxes go through one
 // replaceable TMainPrompts, so that tests drive the window without modal boxes. User-interface thread only.
 //
-// The command bodies live in four files: filecommands.cpp (File, Window and Help menus),
-// editcommands.cpp (View, Edit, Control and Operations menus), recordcommands.cpp (Record) and
-// selectionpanel.cpp (what the bottom panel's selection fields do to the active document, and the select
-// commands). The panel itself is a TBottomPanel.
+// The command bodies live in these files: filecommands.cpp (File, Window and Help menus),
+// editcommands.cpp (View, Edit, Control and Operations menus), recordcommands.cpp (Record),
+// markerlistcommands.cpp (the Markers window, Markers at Silences and the label files), regioncommands.cpp
+// (Save Regions As) and selectionpanel.cpp (what the bottom panel's selection fields do to the active
+// document, and the select commands). The panel itself is a TBottomPanel.
 #pragma once
 
 #include <QMainWindow>
@@ -53,6 +54,7 @@ class TFrequencyForm;
 class TPlayer;
 class TAboutDialog;
 class TFilePropertiesDialog;
+class TMarkersWindow;
 class TTagsDialog;
 class TSettingsDialog;
 class TShortcutsDialog;
@@ -147,6 +149,12 @@ class TMainWindow : public QMainWindow {
   // Whether a take runs in some document window.
   bool Recording() const;
 
+  // ---- the Markers window, markers at silences and label files (markerlistcommands.cpp) ----
+  // The Markers window, made on first use; it follows the active document.
+  TMarkersWindow& MarkersWindow();
+  // Shows the Markers window without blocking the main window.
+  void MarkersWindowCommand();
+
   // ---- the bottom panel (selectionpanel.cpp) ----
   // The Selection check box was clicked (or Deselect All ran it): applies the fields to the active view.
   void SelectionBoxClicked();
@@ -211,6 +219,7 @@ class TMainWindow : public QMainWindow {
   void ConnectFileCommands();
   void ConnectEditCommands();
   void ConnectRecordCommands();
+  void ConnectMarkerListCommands();
   void CreateMenus();
   void CreateToolBar();
   void CreateBottomPanel();
@@ -255,6 +264,12 @@ class TMainWindow : public QMainWindow {
   QString PositionZeroText() const;
   void SetFieldMasks();
   void PlayingChanged(bool playing);
+  // The Markers window shows the active document's markers (or none).
+  void RefreshMarkersWindow();
+  // The Markers window's requests on the active document, for marker `index` of the list it shows.
+  void JumpToMarker(int index);
+  void RenameMarker(int index, const QString& name);
+  void RemoveMarkers(const QList<int>& indices);
   void RestorePlayShortcut();
   void MoveShortcutToStop();
 
@@ -292,6 +307,7 @@ class TMainWindow : public QMainWindow {
   TDialogCache<TFilePropertiesDialog> properties_;
   TDialogCache<TTagsDialog> tags_;
   TDialogCache<TAboutDialog> about_;
+  TDialogCache<TMarkersWindow> markersWindow_;
   TSoundDevices devices_;                 // listed once, on first use (Devices())
   bool devicesListed_ = false;
   std::unique_ptr<TVersionCheck> versionCheck_;
