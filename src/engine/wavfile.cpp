@@ -196,6 +196,8 @@ CThread::TWorker Twavefile::WorkerFor(int32_t code) {
       return [this](CThread& thread) { TrimSilenceWorker(thread); };
     case kOpRecover:
       return [this](CThread& thread) { RecoverWorker(thread); };
+    case kOpMarkersAtSilences:
+      return [this](CThread& thread) { MarkersAtSilencesWorker(thread); };
     default:
       return nullptr;
   }
@@ -288,6 +290,7 @@ void Twavefile::OperationDone(CThread& thread) {
       if (FOnLoaded) FOnLoaded(*this, ok);
       break;
     case kOpSave:
+      if (rangeSave_) rangeSaved_ = ok;
       if (!rangeSave_) {
         Saved = ok;
         if (ok) {
@@ -299,6 +302,9 @@ void Twavefile::OperationDone(CThread& thread) {
       break;
     case kOpAnalysis:
       if (ok && effect_) effect_->AnalysisDone();
+      break;
+    case kOpMarkersAtSilences:
+      if (ok) edited = InstallFoundMarkers();
       break;
     default:
       // A failed or cancelled operation changed nothing: what it built is dropped with the outcome.

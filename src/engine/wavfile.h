@@ -63,6 +63,7 @@ enum TOperationCode : int32_t {
   kOpMute = 17,
   kOpTrimSilence = 18,
   kOpRecover = 19,
+  kOpMarkersAtSilences = 20,
   kOpEffectPass = 100,
   kOpAnalysis = 202,
 };
@@ -249,7 +250,21 @@ class Twavefile : private TWriterCallbacks {
   bool SaveAs(const std::string& fileName);
   // Writes [start, end) to another file, with the markers within it and the document's tags, or `metadata`
   // when given; the document keeps its name, options, Modified and Saved flags.
-  bool SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata = nullptr);
+  // `settings`, when given, is the writer's settings block for a run of range saves: the writer's dialog is
+  // asked only when it holds none that fits, and it keeps what was chosen for the next call. `markers`, when
+  // given, are the markers the file gets instead (positions from the range's start).
+  bool SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata = nullptr,
+                 TSettingsBlock* settings = nullptr, const TMarkerList* markers = nullptr);
+  // Whether the last SaveRange that started wrote its file (false when it failed or was cancelled).
+  bool RangeSaved() const { return rangeSaved_; }
+
+  // ---- markers and regions found in the audio ----
+  // Adds a region around each stretch of [the selection, or the whole document] where some channel is louder
+  // than `threshold` (linear amplitude, the frame test Trim Silence makes), named "Region 1", "Region 2"...;
+  // a silence shorter than `minSilenceFrames` does not part a stretch. A region the list holds already (same
+  // start and end) is not added twice. The existing markers stay; the new list is one undo step, installed
+  // when the scan is done. Returns whether the scan started.
+  bool MarkersAtSilences(float threshold, int64_t minSilenceFrames, TSelection selection);
 
   // ---- recording (user-interface thread) ----
   // Starts showing `take` in this document: inserted at range.start when the range is empty, in place of
@@ -289,7 +304,8 @@ class Twavefile : private TWriterCallbacks {
     bool reverseRead = false;
     int32_t targetRate = 44100;
     uint16_t targetChannels = 1;
-    float trimThreshold = 0.0f;
+    float trimThreshold = 0.0f;  // trim silence, markers at silences
+    int64_t minSilenceFrames = 0;  // markers at silences
     int64_t keepFrames = 0;
     TTrimMode trimMode = TTrimMode::Both;
     TChannelMask mask = kAllChannels;  // the channel mask when the operation started
@@ -396,6 +412,10 @@ class Twavefile : private TWriterCallbacks {
   void AnalysisWorker(CThread& thread);
   void TwoPassWorker(CThread& thread);
   void TrimSilenceWorker(CThread& thread);
+  // Markers at silences: the scan, and on the user-interface thread the new list as an undo step (false when
+  // it adds nothing).
+  void MarkersAtSilencesWorker(CThread& thread);
+  bool InstallFoundMarkers();
   void RecoverWorker(CThread& thread);
   // On the user-interface thread: makes the recovered document this one.
   void InstallRecovered(TRecoveredDocument& recovered);
@@ -476,6 +496,8 @@ class Twavefile : private TWriterCallbacks {
   std::unique_ptr<TSaveTempRecord> saveRecord_;  // the running save's temporary file, recorded
   bool rangeSave_ = false;
   const TMetadata* rangeMetadata_ = nullptr;  // SaveRange's tags while it starts its save
+  const TMarkerList* rangeMarkers_ = nullptr;  // and its markers, when given
+  bool rangeSaved_ = false;
 
   // crash recovery
   std::unique_ptr<TDocumentJournal> journal_;

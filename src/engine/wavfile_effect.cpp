@@ -5,6 +5,7 @@
 
 #include "engine/decibels.h"
 #include "engine/resample.h"
+#include "engine/soundstretches.h"
 #include "engine/utime.h"
 #include "engine/wavfile.h"
 
@@ -158,12 +159,6 @@ void Twavefile::TrimSilenceWorker(CThread& thread) {
   const TChannelMask mask = op_.mask;
   const int channels = Channels;
   const float threshold = op_.trimThreshold;
-  auto silent = [&](const float* frame) {
-    for (int c = 0; c < channels; ++c) {
-      if (std::fabs(frame[c]) > threshold) return false;
-    }
-    return true;
-  };
   std::vector<float> block(static_cast<size_t>(kBlockFrames) * channels);
   const int64_t start = op_.range.start;
   const int64_t end = op_.range.end;
@@ -177,7 +172,7 @@ void Twavefile::TrimSilenceWorker(CThread& thread) {
     return ReadBlocks(thread, reader, mask, fromEnd, block, progress, [&](const float* frames, int64_t n) {
       for (int64_t i = 0; i < n; ++i) {
         const int64_t f = fromEnd ? n - 1 - i : i;
-        if (!silent(frames + f * channels)) return false;
+        if (!FrameIsSilent(frames + f * channels, channels, threshold)) return false;
         ++count;
       }
       return true;

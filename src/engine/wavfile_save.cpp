@@ -116,13 +116,19 @@ bool Twavefile::SaveAs(const std::string& fileName) {
   return started;
 }
 
-bool Twavefile::SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata) {
+bool Twavefile::SaveRange(const std::string& fileName, TFrameRange range, const TMetadata* metadata,
+                          TSettingsBlock* settings, const TMarkerList* markers) {
   TSettingsBlock kept = std::move(encoderSettings_);
   encoderSettings_.clear();
+  if (settings != nullptr) encoderSettings_ = *settings;
   op_.range = range;
   rangeMetadata_ = metadata;
+  rangeMarkers_ = markers;
+  rangeSaved_ = false;
   const bool started = StartSave(fileName, /*rangeSave=*/true);
   rangeMetadata_ = nullptr;
+  rangeMarkers_ = nullptr;
+  if (settings != nullptr && !encoderSettings_.empty()) *settings = encoderSettings_;
   encoderSettings_ = std::move(kept);
   return started;
 }
@@ -181,7 +187,9 @@ bool Twavefile::StartSave(const std::string& saveName, bool rangeSave) {
                      ? nullptr
                      : std::make_shared<const TMetadata>(std::move(saved));
   op_.metadataFormat = extension;
-  TMarkerList markers = rangeSave ? Cropped(*markers_, op_.range.start, op_.range.end, Length) : *markers_;
+  TMarkerList markers = !rangeSave                ? *markers_
+                        : rangeMarkers_ != nullptr ? *rangeMarkers_
+                                                   : Cropped(*markers_, op_.range.start, op_.range.end, Length);
   WarnOfMarkerLoss(markers, extension);
   op_.markers = MarkerSupport(extension) == TMarkerSupport::None || markers.Empty()
                     ? nullptr
