@@ -114,7 +114,11 @@ TEST(CommandTable, TheShortcutFileKeepsItsCommandOrder) {
                                              "CheckUpdatesAction",
                                              "AboutAction",
                                              "RecordAction",
-                                             "MarkersWindowAction"};
+                                             "SaveRegionsAction",
+                                             "ImportLabelsAction",
+                                             "ExportLabelsAction",
+                                             "MarkersWindowAction",
+                                             "MarkersAtSilencesAction"};
   const std::vector<std::string> names(CommandNames().begin(), CommandNames().end());
   EXPECT_EQ(names, expected);
 }

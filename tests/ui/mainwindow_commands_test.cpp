@@ -148,7 +148,9 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
                                              "UndoAction",
                                              "RedoAction",
                                              "PauseAction",
-                                             "StopAction"};
+                                             "StopAction",
+                                             "SaveRegionsAction",
+                                             "ExportLabelsAction"};
   EXPECT_EQ(disabled(), noSelection) << "a document just opened";
 
   const struct {
@@ -157,13 +159,16 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
   } steps[] = {
       {"SelectAllAction",
        {"PasteAction", "PasteBeginningAction", "PasteEndAction", "PasteMixAction", "PasteOverwriteAction",
-        "PasteReplaceAction", "SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction"}},
-      {"CopyAction", {"SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction"}},
+        "PasteReplaceAction", "SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction",
+        "SaveRegionsAction", "ExportLabelsAction"}},
+      {"CopyAction",
+       {"SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction", "SaveRegionsAction",
+        "ExportLabelsAction"}},
       // The deletion leaves no selection, a changed document, something to undo and the clipboard.
       {"DeleteAction",
        {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",
         "SnapSelectionAction", "SaveSelectedAction", "PasteReplaceAction", "RedoAction", "PauseAction",
-        "StopAction"}},
+        "StopAction", "SaveRegionsAction", "ExportLabelsAction"}},
   };
   for (const auto& step : steps) {
     Act(step.command).trigger();

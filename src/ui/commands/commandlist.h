@@ -60,10 +60,13 @@ inline constexpr int kNotInShortcutFile = -1;
   X(SaveAction) \
   X(SaveAsAction) \
   X(SaveSelectedAction) \
+  X(SaveRegionsAction) \
   X(CloseAction) \
   X(CloseAll) \
   X(PropertiesAction) \
   X(EditTagsAction) \
+  X(ImportLabelsAction) \
+  X(ExportLabelsAction) \
   X(SettingsAction) \
   X(KeysboardAction) \
   X(ExitAction) \
@@ -103,6 +106,7 @@ inline constexpr int kNotInShortcutFile = -1;
   X(SelectFromEndAction) \
   X(SelectViewAction) \
   X(DeselectAction) \
+  X(MarkersAtSilencesAction) \
   X(PlayAction) \
   X(PlayLoopAction) \
   X(PauseAction) \

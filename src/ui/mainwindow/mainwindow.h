@@ -54,7 +54,9 @@ class TFrequencyForm;
 class TPlayer;
 class TAboutDialog;
 class TFilePropertiesDialog;
+class TAutoCueDialog;
 class TMarkersWindow;
+class TSaveRegionsDialog;
 class TTagsDialog;
 class TSettingsDialog;
 class TShortcutsDialog;
@@ -154,6 +156,22 @@ class TMainWindow : public QMainWindow {
   TMarkersWindow& MarkersWindow();
   // Shows the Markers window without blocking the main window.
   void MarkersWindowCommand();
+  // The "CUE finding" dialog of Markers at Silences, made on first use.
+  TAutoCueDialog& AutoCueDialog();
+  // Asks the threshold and the shortest silence (kept in the settings), then places a region around each
+  // stretch of sound in `child`'s selection or, without one, its whole document.
+  void MarkersAtSilencesCommand(TMDIChild& child);
+  // Adds the labels of a label file to `child`'s markers as one change; a bad file adds nothing and the
+  // error names its line.
+  void ImportLabelsCommand(TMDIChild& child);
+  // Writes `child`'s markers and regions to a label file.
+  void ExportLabelsCommand(TMDIChild& child);
+
+  // ---- Save Regions As (regioncommands.cpp) ----
+  // The dialog of format, name pattern and folder, made on first use; it keeps the last choice.
+  TSaveRegionsDialog& SaveRegionsDialog();
+  // Saves each region of the active document (or each stretch between its markers) as its own file.
+  void SaveRegionsCommand();
 
   // ---- the bottom panel (selectionpanel.cpp) ----
   // The Selection check box was clicked (or Deselect All ran it): applies the fields to the active view.
@@ -308,6 +326,8 @@ class TMainWindow : public QMainWindow {
   TDialogCache<TTagsDialog> tags_;
   TDialogCache<TAboutDialog> about_;
   TDialogCache<TMarkersWindow> markersWindow_;
+  TDialogCache<TAutoCueDialog> autoCue_;
+  TDialogCache<TSaveRegionsDialog> saveRegions_;
   TSoundDevices devices_;                 // listed once, on first use (Devices())
   bool devicesListed_ = false;
   std::unique_ptr<TVersionCheck> versionCheck_;

@@ -1,11 +1,19 @@
 // TMainWindow's marker list: the Markers window following the active document, and its jump, rename and
-// remove requests turned into the document's changes.
+// remove requests turned into the document's changes; Markers at Silences through the "CUE finding" dialog;
+// label files read into the markers and written from them.
 #include <QAction>
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 
+#include "engine/labelfile.h"
+#include "engine/markeredits.h"
+#include "engine/viewgeometry.h"
 #include "engine/wavfile.h"
+#include "ui/common/productname.h"
+#include "ui/dialogs/edit/autocuedialog.h"
 #include "ui/dialogs/shell/markerswindow.h"
+#include "ui/host/qthost.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/settings/settings.h"
 #include "ui/waveform/waveview.h"
@@ -33,6 +41,10 @@ TMDIChild* ListedDocument(TMDIChild* child, const TMarkersWindow* window) {
 
 void TMainWindow::ConnectMarkerListCommands() {
   On(TCommand::MarkersWindowAction, [this] { MarkersWindowCommand(); });
+  OnReady(TCommand::MarkersAtSilencesAction, [this](TMDIChild& c) { MarkersAtSilencesCommand(c); });
+  OnReady(TCommand::ImportLabelsAction, [this](TMDIChild& c) { ImportLabelsCommand(c); });
+  OnReady(TCommand::ExportLabelsAction, [this](TMDIChild& c) { ExportLabelsCommand(c); });
+  On(TCommand::SaveRegionsAction, [this] { SaveRegionsCommand(); });
 }
 
 TMarkersWindow& TMainWindow::MarkersWindow() {
@@ -112,6 +124,68 @@ void TMainWindow::RemoveMarkers(const QList<int>& indices) {
     if (index >= 0 && static_cast<size_t>(index) < markers.Size()) markers.Remove(static_cast<size_t>(index));
   document.SetMarkers(std::move(markers),
                       sorted.size() == 1 ? TUndoOperation::DeleteMarker : TUndoOperation::EditMarkers);
+}
+
+TAutoCueDialog& TMainWindow::AutoCueDialog() {
+  return autoCue_.Get([this] {
+    return std::make_unique<TAutoCueDialog>(
+        [this](TMessageKind kind, const std::string& caption, const std::string& text) {
+          host_->ShowMessage(kind, caption, text);
+        },
+        this);
+  });
+}
+
+void TMainWindow::MarkersAtSilencesCommand(TMDIChild& child) {
+  TAutoCueDialog& dialog = AutoCueDialog();
+  dialog.Load({config.silencepercent, config.silenceminms});
+  if (dialog.exec() != QDialog::Accepted || !child.Document().Ready) return;
+  const TAutoCueValue value = dialog.Value();
+  config.silencepercent = value.percent;
+  config.silenceminms = static_cast<int32_t>(std::clamp<int64_t>(value.minSilenceMs, 1, INT32_MAX));
+  Twavefile& document = child.Document();
+  const int64_t minFrames =
+      std::max<int64_t>(1, RoundEven(static_cast<double>(value.minSilenceMs) / 1000.0 * document.SampleRate));
+  document.MarkersAtSilences(value.Threshold(), minFrames, child.View().Selection());
+}
+
+void TMainWindow::ImportLabelsCommand(TMDIChild& child) {
+  const QString file = prompts_->AskLabelFile(false, QString());
+  if (file.isEmpty() || !child.Document().Ready) return;
+  Twavefile& document = child.Document();
+  // A file that is not a label file throws, naming its first bad line; nothing of it is added then.
+  const TMarkerList read = ReadLabelFile(file.toStdString(), document.SampleRate);
+  const TMarkerList within = WithinLength(read, document.Length);
+  TMarkerList markers = document.Markers();
+  size_t added = 0;
+  for (const TMarker& label : within) {
+    // The same file read twice adds nothing the second time.
+    if (std::find(markers.begin(), markers.end(), label) != markers.end()) continue;
+    markers.Add(label);
+    ++added;
+  }
+  if (added > 0) document.SetMarkers(std::move(markers), TUndoOperation::EditMarkers);
+  QString note;
+  if (read.Empty())
+    note = tr("The file %1 holds no labels.").arg(file);
+  else if (read.Size() > within.Size())
+    note = tr("Labels of %1 that lie past the end of the audio were left out: %2.")
+               .arg(file)
+               .arg(read.Size() - within.Size());
+  else if (added == 0)
+    note = tr("The document has every label of %1 already.").arg(file);
+  if (!note.isEmpty()) host_->ShowMessage(TMessageKind::Information, kProductName, note.toStdString());
+}
+
+void TMainWindow::ExportLabelsCommand(TMDIChild& child) {
+  const Twavefile& document = child.Document();
+  // Beside the document, under its name; a new document's name alone keeps the folder last used.
+  const QFileInfo source(QString::fromStdString(document.FileName));
+  const QString name = source.completeBaseName() + ".txt";
+  const QString file =
+      prompts_->AskLabelFile(true, source.isAbsolute() ? source.absolutePath() + "/" + name : name);
+  if (file.isEmpty() || !child.Document().Ready) return;
+  WriteLabelFile(file.toStdString(), document.Markers(), document.SampleRate);
 }
 
 }  // namespace sonvale
