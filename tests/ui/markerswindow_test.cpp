@@ -135,6 +135,27 @@ TEST_F(MarkersWindowTest, FollowsTheActiveWindowAndShowsNothingWithoutOne) {
   EXPECT_FALSE(markers_->RemoveButton()->isEnabled());
 }
 
+// A row number names another marker once rows come or go before it: the selection does not stay on it then,
+// while a rename leaves every row, and the selection, in place.
+TEST_F(MarkersWindowTest, TheSelectionStaysOnlyWhileTheRowsStayInPlace) {
+  Twavefile& document = child_->Document();
+  SelectRows({1});
+  TMarkerList renamed = document.Markers();
+  renamed.Replace(1, {24000, 33600, "Chorus"});
+  ASSERT_TRUE(document.SetMarkers(renamed, TUndoOperation::RenameMarker));
+  Settle();
+  ASSERT_EQ(table_->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(table_->selectionModel()->selectedRows()[0].row(), 1);
+
+  TMarkerList added = document.Markers();
+  added.Add({100, 100, "Earlier"});
+  ASSERT_TRUE(document.SetMarkers(added, TUndoOperation::AddMarker));
+  Settle();
+  EXPECT_EQ(Rows().size(), 4);
+  EXPECT_TRUE(table_->selectionModel()->selectedRows().isEmpty());
+  EXPECT_FALSE(markers_->RemoveButton()->isEnabled());
+}
+
 TEST_F(MarkersWindowTest, ADoubleClickOrEnterJumpsToTheMarker) {
   TWaveView& view = child_->View();
   // Zoomed in on the start, so that the last marker is out of sight until the jump.

@@ -81,6 +81,9 @@ QString TMarkersWindow::PositionText(int64_t frames, int32_t sampleRate, bool ti
 
 void TMarkersWindow::Load(const TMarkerRows& rows) {
   if (hasDocument_ && rows == rows_) return;
+  // A list that gained or lost rows has its rows in other places: a selection kept by row number would
+  // mark other markers. A rename keeps every row in its place.
+  if (rows.markers.Size() != rows_.markers.Size()) table_->clearSelection();
   rows_ = rows;
   hasDocument_ = true;
   Fill();

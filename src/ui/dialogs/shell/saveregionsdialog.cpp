@@ -59,7 +59,10 @@ TSaveRegionsDialog::TSaveRegionsDialog(std::vector<TRegionFormat> formats, QWidg
   fields->addRow(tr("&Format:"), format_);
   fields->addRow(tr("&Name pattern:"), pattern_);
   fields->addRow(QString(), codes);
-  fields->addRow(tr("F&older:"), folderRow);
+  // A row of two widgets gets no buddy of its own: without one the label would show its "&".
+  auto* folderLabel = new QLabel(tr("F&older:"), this);
+  folderLabel->setBuddy(folder_);
+  fields->addRow(folderLabel, folderRow);
   fields->addRow(tr("Files:"), preview_);
   fields->addRow(QString(), count_);
 
