@@ -119,7 +119,12 @@ TEST(CommandTable, TheShortcutFileKeepsItsCommandOrder) {
                                              "DeleteMarkerAction",
                                              "RenameMarkerAction",
                                              "NextMarkerAction",
-                                             "PreviousMarkerAction"};
+                                             "PreviousMarkerAction",
+                                             "SaveRegionsAction",
+                                             "ImportLabelsAction",
+                                             "ExportLabelsAction",
+                                             "MarkersWindowAction",
+                                             "MarkersAtSilencesAction"};
   const std::vector<std::string> names(CommandNames().begin(), CommandNames().end());
   EXPECT_EQ(names, expected);
 }

@@ -123,7 +123,7 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
   const std::set<std::string> alwaysOn = {
       "NewAction",         "OpenAction",           "SettingsAction",     "KeysboardAction",   "ExitAction",
       "WindowCascade",     "WindowTileHorizontal", "WindowTileVertical", "WindowMinimizeAll", "WindowArrange",
-      "HelpContentAction", "CheckUpdatesAction",   "AboutAction",        "RecordAction"};
+      "HelpContentAction", "CheckUpdatesAction",   "AboutAction",        "RecordAction",      "MarkersWindowAction"};
   std::set<std::string> withoutDocument;
   for (const TCommandInfo& info : MainCommands())
     if (!alwaysOn.contains(info.name)) withoutDocument.insert(info.name);
@@ -153,7 +153,9 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
                                              "DeleteMarkerAction",
                                              "RenameMarkerAction",
                                              "NextMarkerAction",
-                                             "PreviousMarkerAction"};
+                                             "PreviousMarkerAction",
+                                             "SaveRegionsAction",
+                                             "ExportLabelsAction"};
   EXPECT_EQ(disabled(), noSelection) << "a document just opened";
 
   const struct {
@@ -163,16 +165,17 @@ TEST_F(MainCommandsTest, EachStateEnablesExactlyTheCommandsThatNeedIt) {
       {"SelectAllAction",
        {"PasteAction", "PasteBeginningAction", "PasteEndAction", "PasteMixAction", "PasteOverwriteAction",
         "PasteReplaceAction", "SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction",
-        "DeleteMarkerAction", "RenameMarkerAction", "NextMarkerAction", "PreviousMarkerAction"}},
+        "DeleteMarkerAction", "RenameMarkerAction", "NextMarkerAction", "PreviousMarkerAction", "SaveRegionsAction",
+        "ExportLabelsAction"}},
       {"CopyAction",
        {"SaveAction", "UndoAction", "RedoAction", "PauseAction", "StopAction", "DeleteMarkerAction",
-        "RenameMarkerAction", "NextMarkerAction", "PreviousMarkerAction"}},
+        "RenameMarkerAction", "NextMarkerAction", "PreviousMarkerAction", "SaveRegionsAction", "ExportLabelsAction"}},
       // The deletion leaves no selection, a changed document, something to undo and the clipboard.
       {"DeleteAction",
        {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",
         "SnapSelectionAction", "SaveSelectedAction", "PasteReplaceAction", "RedoAction", "PauseAction",
         "StopAction", "AddRegionAction", "DeleteMarkerAction", "RenameMarkerAction", "NextMarkerAction",
-        "PreviousMarkerAction"}},
+        "PreviousMarkerAction", "SaveRegionsAction", "ExportLabelsAction"}},
       // A marker enables the commands that act on one.
       {"AddMarkerAction",
        {"CutAction", "CopyAction", "DeleteAction", "TrimAction", "ZoomToSelectionAction",

@@ -66,6 +66,7 @@ class TTestPrompts : public TMainPrompts {
   std::function<QStringList()> openFiles;
   std::function<QString(const QStringList& filters, int& filterIndex)> saveName;
   std::function<bool(const QString& text)> overwrite;
+  std::function<QString(bool save, const QString& suggested)> labelFile;
   std::function<TSaveAnswer(const QString& text, bool offerNoToAll)> save;
   std::function<bool(int& sampleRate, int& channels)> newFormat;
   std::function<void(const QString& text)> showError;
@@ -81,6 +82,9 @@ class TTestPrompts : public TMainPrompts {
   QString AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) override {
     suggestedName = suggested;
     return saveName ? saveName(filters, filterIndex) : dialogs_.AskSaveName(filters, filterIndex, suggested);
+  }
+  QString AskLabelFile(bool save, const QString& suggested) override {
+    return labelFile ? labelFile(save, suggested) : dialogs_.AskLabelFile(save, suggested);
   }
   bool AskOverwrite(const QString& text) override {
     return overwrite ? overwrite(text) : dialogs_.AskOverwrite(text);

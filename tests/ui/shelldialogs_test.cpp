@@ -126,7 +126,7 @@ TEST_F(ShortcutsDialogTest, RowsShowCategoryAndCaptionAsTheCommandsCarryThem) {
   // The first and last rows follow the command list, whatever order the menus have (a command added later
   // comes last there).
   EXPECT_EQ(Table().item(0, 0)->text(), "File > New...");
-  EXPECT_EQ(Table().item(Table().rowCount() - 1, 0)->text(), "Edit > Previous Marker");
+  EXPECT_EQ(Table().item(Table().rowCount() - 1, 0)->text(), "Edit > Markers at Silences...");
   // No row shows a menu's mnemonic mark.
   for (int row = 0; row < Table().rowCount(); ++row)
     EXPECT_FALSE(Table().item(row, 0)->text().contains('&')) << Table().item(row, 0)->text().toStdString();

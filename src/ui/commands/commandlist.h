@@ -60,10 +60,13 @@ inline constexpr int kNotInShortcutFile = -1;
   X(SaveAction) \
   X(SaveAsAction) \
   X(SaveSelectedAction) \
+  X(SaveRegionsAction) \
   X(CloseAction) \
   X(CloseAll) \
   X(PropertiesAction) \
   X(EditTagsAction) \
+  X(ImportLabelsAction) \
+  X(ExportLabelsAction) \
   X(SettingsAction) \
   X(KeysboardAction) \
   X(ExitAction) \
@@ -77,6 +80,7 @@ inline constexpr int kNotInShortcutFile = -1;
   X(VZoomAllAction) \
   X(MsScalesAction) \
   X(SmplScalesAction) \
+  X(MarkersWindowAction) \
   X(UndoAction) \
   X(RedoAction) \
   X(CutAction) \
@@ -108,6 +112,7 @@ inline constexpr int kNotInShortcutFile = -1;
   X(RenameMarkerAction) \
   X(NextMarkerAction) \
   X(PreviousMarkerAction) \
+  X(MarkersAtSilencesAction) \
   X(PlayAction) \
   X(PlayLoopAction) \
   X(PauseAction) \

@@ -57,6 +57,25 @@ QString TDialogPrompts::AskSaveName(const QStringList& filters, int& filterIndex
   return dialog.selectedFiles().first();
 }
 
+QString TDialogPrompts::AskLabelFile(bool save, const QString& suggested) {
+  const QFileInfo name(suggested);
+  const QString folder = !suggested.isEmpty() && name.isAbsolute() ? name.absolutePath() : lastFolder_;
+  QFileDialog dialog(&window_,
+                     save ? QCoreApplication::translate("TMainPrompts", "Export Labels")
+                          : QCoreApplication::translate("TMainPrompts", "Import Labels"),
+                     folder);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters({QCoreApplication::translate("TMainPrompts", "Label files (*.txt)"),
+                         QCoreApplication::translate("TMainPrompts", "All files (*)")});
+  if (save) dialog.setDefaultSuffix(QStringLiteral("txt"));
+  dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
+  if (!suggested.isEmpty()) dialog.selectFile(name.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  lastFolder_ = dialog.directory().absolutePath();
+  return dialog.selectedFiles().first();
+}
+
 bool TDialogPrompts::AskOverwrite(const QString& text) {
   return ExecPlainMessageBox(QMessageBox::Critical, QCoreApplication::translate("TMainPrompts", "Confirm"), text,
                              QMessageBox::Yes | QMessageBox::No, &window_) == QMessageBox::Yes;

@@ -27,6 +27,9 @@ class TMainPrompts {
   // preselected and takes the chosen type. `suggested` is the name filled in: a full path opens the dialog
   // in its folder; a bare name (or none) keeps the folder last used.
   virtual QString AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) = 0;
+  // The file dialog of a label file: an existing one to read (`save` false) or one to write, which it asks
+  // before replacing; `suggested` is filled in. The chosen name, empty on cancel.
+  virtual QString AskLabelFile(bool save, const QString& suggested) = 0;
   // "This file ... already exists. Overwrite?": true for Yes.
   virtual bool AskOverwrite(const QString& text) = 0;
   // The save question of the closing document window `child`.
@@ -49,6 +52,7 @@ class TDialogPrompts : public TMainPrompts {
 
   QStringList AskOpenFiles(const QStringList& filters) override;
   QString AskSaveName(const QStringList& filters, int& filterIndex, const QString& suggested) override;
+  QString AskLabelFile(bool save, const QString& suggested) override;
   bool AskOverwrite(const QString& text) override;
   TSaveAnswer AskSave(TMDIChild& child, const QString& text, bool offerNoToAll) override;
   bool AskNewFormat(int& sampleRate, int& channels) override;

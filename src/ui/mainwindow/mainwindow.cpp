@@ -36,6 +36,9 @@
 #include "ui/dialogs/frequency/frequencyform.h"
 #include "ui/dialogs/shell/aboutdialog.h"
 #include "ui/dialogs/shell/filepropertiesdialog.h"
+#include "ui/dialogs/edit/autocuedialog.h"
+#include "ui/dialogs/shell/markerswindow.h"
+#include "ui/dialogs/shell/saveregionsdialog.h"
 #include "ui/dialogs/shell/tagsdialog.h"
 #include "ui/settings/programfiles.h"
 #include "ui/dialogs/settings/settingsdialog.h"
@@ -139,6 +142,7 @@ void TMainWindow::CreateActions() {
   ConnectEditCommands();
   ConnectRecordCommands();
   ConnectMarkerCommands();
+  ConnectMarkerListCommands();
 }
 
 void TMainWindow::LoadShortcutsFile() {
@@ -505,6 +509,7 @@ void TMainWindow::UpdateActions() {
   // An edit that removes the selection raises no selection event; the box follows the view all the same.
   bottom_->SetSelected(selected);
   if (record_) record_->DocumentChanged();
+  RefreshMarkersWindow();
 }
 
 void TMainWindow::PlayingChanged(bool playing) {

@@ -7,10 +7,11 @@
 // is made and written when it closes. The file dialogs, questions and error boxes go through one
 // replaceable TMainPrompts, so that tests drive the window without modal boxes. User-interface thread only.
 //
-// The command bodies live in five files: filecommands.cpp (File, Window and Help menus),
+// The command bodies live in these files: filecommands.cpp (File, Window and Help menus),
 // editcommands.cpp (View, Edit, Control and Operations menus), markercommands.cpp (the Edit menu's marker
-// commands), recordcommands.cpp (Record) and selectionpanel.cpp (what the bottom panel's selection fields do
-// to the active document, and the select commands). The panel itself is a TBottomPanel.
+// commands), recordcommands.cpp (Record), markerlistcommands.cpp (the Markers window, Markers at Silences and
+// the label files), regioncommands.cpp (Save Regions As) and selectionpanel.cpp (what the bottom panel's
+// selection fields do to the active document, and the select commands). The panel itself is a TBottomPanel.
 #pragma once
 
 #include <QMainWindow>
@@ -53,6 +54,9 @@ class TFrequencyForm;
 class TPlayer;
 class TAboutDialog;
 class TFilePropertiesDialog;
+class TAutoCueDialog;
+class TMarkersWindow;
+class TSaveRegionsDialog;
 class TTagsDialog;
 class TSettingsDialog;
 class TShortcutsDialog;
@@ -147,6 +151,28 @@ class TMainWindow : public QMainWindow {
   // Whether a take runs in some document window.
   bool Recording() const;
 
+  // ---- the Markers window, markers at silences and label files (markerlistcommands.cpp) ----
+  // The Markers window, made on first use; it follows the active document.
+  TMarkersWindow& MarkersWindow();
+  // Shows the Markers window without blocking the main window.
+  void MarkersWindowCommand();
+  // The "CUE finding" dialog of Markers at Silences, made on first use.
+  TAutoCueDialog& AutoCueDialog();
+  // Asks the threshold and the shortest silence (kept in the settings), then places a region around each
+  // stretch of sound in `child`'s selection or, without one, its whole document.
+  void MarkersAtSilencesCommand(TMDIChild& child);
+  // Adds the labels of a label file to `child`'s markers as one change; a bad file adds nothing and the
+  // error names its line.
+  void ImportLabelsCommand(TMDIChild& child);
+  // Writes `child`'s markers and regions to a label file.
+  void ExportLabelsCommand(TMDIChild& child);
+
+  // ---- Save Regions As (regioncommands.cpp) ----
+  // The dialog of format, name pattern and folder, made on first use; it keeps the last choice.
+  TSaveRegionsDialog& SaveRegionsDialog();
+  // Saves each region of the active document (or each stretch between its markers) as its own file.
+  void SaveRegionsCommand();
+
   // ---- the bottom panel (selectionpanel.cpp) ----
   // The Selection check box was clicked (or Deselect All ran it): applies the fields to the active view.
   void SelectionBoxClicked();
@@ -212,6 +238,7 @@ class TMainWindow : public QMainWindow {
   void ConnectEditCommands();
   void ConnectRecordCommands();
   void ConnectMarkerCommands();
+  void ConnectMarkerListCommands();
   void CreateMenus();
   void CreateToolBar();
   void CreateBottomPanel();
@@ -256,6 +283,12 @@ class TMainWindow : public QMainWindow {
   QString PositionZeroText() const;
   void SetFieldMasks();
   void PlayingChanged(bool playing);
+  // The Markers window shows the active document's markers (or none).
+  void RefreshMarkersWindow();
+  // The Markers window's requests on the active document, for marker `index` of the list it shows.
+  void JumpToMarker(int index);
+  void RenameMarker(int index, const QString& name);
+  void RemoveMarkers(const QList<int>& indices);
   void RestorePlayShortcut();
   void MoveShortcutToStop();
 
@@ -293,6 +326,9 @@ class TMainWindow : public QMainWindow {
   TDialogCache<TFilePropertiesDialog> properties_;
   TDialogCache<TTagsDialog> tags_;
   TDialogCache<TAboutDialog> about_;
+  TDialogCache<TMarkersWindow> markersWindow_;
+  TDialogCache<TAutoCueDialog> autoCue_;
+  TDialogCache<TSaveRegionsDialog> saveRegions_;
   TSoundDevices devices_;                 // listed once, on first use (Devices())
   bool devicesListed_ = false;
   std::unique_ptr<TVersionCheck> versionCheck_;

@@ -177,6 +177,8 @@ void LoadSettings(TConfig& cfg, TRecentFiles& recent) {
   ReadInt32(settings, "recordrate", 0, 768000, cfg.recordrate);
   ReadInt32(settings, "recordchannels", 1, 2, cfg.recordchannels);
   ReadInt32(settings, "recorddestination", 0, 2, cfg.recorddestination);
+  ReadInt32(settings, "silencepercent", 1, 100, cfg.silencepercent);
+  ReadInt32(settings, "silenceminms", 1, kAny, cfg.silenceminms);
   ReadText(settings, "updateserver", cfg.updateserver);
   ReadText(settings, "updatedownload", cfg.updatedownload);
   ReadText(settings, "updatesite", cfg.updatesite);
@@ -217,6 +219,8 @@ void SaveSettings(const TConfig& cfg, const TRecentFiles& recent) {
   settings.setValue("recordrate", cfg.recordrate);
   settings.setValue("recordchannels", cfg.recordchannels);
   settings.setValue("recorddestination", cfg.recorddestination);
+  settings.setValue("silencepercent", cfg.silencepercent);
+  settings.setValue("silenceminms", cfg.silenceminms);
   // The update addresses are stored only where they differ from the build's, so that a later build with
   // other addresses reaches every user who never changed them.
   const auto storeUnlessDefault = [&settings](const char* key, const QString& value,

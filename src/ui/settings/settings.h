@@ -40,6 +40,9 @@ struct TConfig {
   int32_t recordrate = 0;
   int32_t recordchannels = 2;
   int32_t recorddestination = 0;
+  // Markers at Silences: the "CUE finding" threshold in percent and the shortest silence in milliseconds.
+  int32_t silencepercent = 95;
+  int32_t silenceminms = 1000;
   QString datafolder;           // folder of colorprofiles.xml and shortcuts.txt, ending in '/'
   // The update check (TVersionCheck); the defaults come from the build, an empty server turns it off.
   QString updateserver = kDefaultUpdateServer;      // host or host:port
