@@ -202,6 +202,9 @@ class TPrintedErrors : public TMainPrompts {
     return dialogs_.AskRecovery(rows, chosen);
   }
   bool OpenHelp(const QString& file) override { return dialogs_.OpenHelp(file); }
+  QString AskLabelFile(bool save, const QString& suggested) override {
+    return dialogs_.AskLabelFile(save, suggested);
+  }
 
  private:
   TMainPrompts& dialogs_;
