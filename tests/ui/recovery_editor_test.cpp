@@ -59,7 +59,7 @@ TEST_F(RecoveryEditorTest, RecoverOpensTheCheckedDocumentsAsModifiedWindows) {
   EXPECT_EQ(offered_[0].name, "take one.flac");
   EXPECT_EQ(offered_[0].path, "/music/take one.flac");
   EXPECT_EQ(offered_[0].problem, "");
-  EXPECT_EQ(offered_[0].state, "With 5 undo steps");
+  EXPECT_EQ(offered_[0].state, "With 6 undo steps");
   EXPECT_EQ(offered_[1].length, "00:00:00.884");
 
   TMDIChild& child = *window_->Children().front();

@@ -143,6 +143,17 @@ void TMarkersWindow::NameEdited(int row, int column) {
 }
 
 bool TMarkersWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The main window's commands reach into this tool window by their shortcuts (Delete deletes audio, F2
+  // renames at the cursor); the table's own keys must win while it has the focus.
+  if (watched == table_ && event->type() == QEvent::ShortcutOverride && table_->hasFocus()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return ||
+                  key->key() == Qt::Key_Enter)) {
+      event->accept();
+      return true;
+    }
+  }
   // Only keys the table itself gets: while a name is edited, the editor has the focus and keys of its own.
   if (watched == table_ && event->type() == QEvent::KeyPress && table_->hasFocus()) {
     const auto* key = static_cast<QKeyEvent*>(event);
