@@ -115,6 +115,12 @@ void TCliHost::ShowMessage(TMessageKind kind, const std::string& caption, const 
   PrintProblem(context_, Lead(kind, caption) + text);
 }
 
+void TCliHost::ShowNotice(const std::string& text) {
+  if (drawn_) std::fputs("\n", stderr);
+  drawn_ = false;
+  PrintProblem(noticeContext_, Lead(TMessageKind::Warning, "Warning") + text);
+}
+
 bool TCliHost::AskWriterOptions(TAudioWriter& writer) {
   return cli::ApplyWriterOptions(writer, writerOptions_, usageError_);
 }

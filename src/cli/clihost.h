@@ -38,6 +38,8 @@ class TCliHost : public TQueuedHost {
   ~TCliHost() override;
 
   void ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) override;
+  // Printed as a warning about the file alone: the work it concerns goes on.
+  void ShowNotice(const std::string& text) override;
   bool AskWriterOptions(TAudioWriter& writer) override;
   bool SetupEffect(TEffect& effect, bool hasSelection) override;
   bool AskSplit(TSplitRequest& request) override;
@@ -54,7 +56,12 @@ class TCliHost : public TQueuedHost {
   std::function<void(TEffect&)> effectSetup;
 
   // What the messages are about from now on: the file, and what was being done to it ("in.wav: --swap").
-  void SetContext(std::string context) { context_ = std::move(context); }
+  // `noticeContext`: what notices are about, when it is not all the context says (a save's notices are about
+  // its file, which is saved all the same); the context itself by default.
+  void SetContext(std::string context, std::string noticeContext = {}) {
+    context_ = std::move(context);
+    noticeContext_ = noticeContext.empty() ? context_ : std::move(noticeContext);
+  }
   const std::string& Context() const { return context_; }
 
   // A writer option that the chosen format does not take, or a value it does not offer; empty when none.
@@ -82,6 +89,7 @@ class TCliHost : public TQueuedHost {
   bool terminal_;
   int interruptsSeen_;  // the Ctrl+C presses this host has answered
   std::string context_;
+  std::string noticeContext_;
   std::string caption_;
   int64_t started_ = 0;
   bool drawn_ = false;

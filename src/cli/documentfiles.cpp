@@ -40,7 +40,7 @@ bool LoadInput(TCliHost& host, Twavefile& document, const std::string& path) {
 }
 
 bool SaveOutput(TCliHost& host, Twavefile& document, const std::string& path) {
-  host.SetContext(path + ": not saved");
+  host.SetContext(path + ": not saved", path);
   const int messagesBefore = host.MessagesShown();
   const bool started = document.SaveAs(path);
   if (!host.UsageError().empty()) throw EUsage(host.UsageError());

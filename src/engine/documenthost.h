@@ -31,6 +31,9 @@ class TDocumentHost {
 
   // A message box with the given icon kind, caption and text, and an OK button.
   virtual void ShowMessage(TMessageKind kind, const std::string& caption, const std::string& text) = 0;
+  // A warning about work that goes ahead all the same (what a save's format cannot keep): a message box,
+  // unless the front end has a quieter place for it.
+  virtual void ShowNotice(const std::string& text) { ShowMessage(TMessageKind::Warning, "Warning", text); }
 
   // A writer's settings dialog; the writer has filled its choices and takes the answer. False on cancel.
   virtual bool AskWriterOptions(TAudioWriter& writer) = 0;

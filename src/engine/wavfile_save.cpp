@@ -276,14 +276,12 @@ void Twavefile::WarnOfMarkerLoss(const TMarkerList& markers, const std::string& 
   if (markers.Empty()) return;
   switch (MarkerSupport(extension)) {
     case TMarkerSupport::None:
-      host_.ShowMessage(TMessageKind::Warning, "Warning",
-                        "This file format cannot hold markers or regions: the saved file has none of them.");
+      host_.ShowNotice("This file format cannot hold markers or regions: the saved file has none of them.");
       break;
     case TMarkerSupport::Starts:
       if (markers.HasRegions()) {
-        host_.ShowMessage(TMessageKind::Warning, "Warning",
-                          "This file format keeps only where each region starts: the regions are saved as "
-                          "markers.");
+        host_.ShowNotice(
+            "This file format keeps only where each region starts: the regions are saved as markers.");
       }
       break;
     case TMarkerSupport::Full:

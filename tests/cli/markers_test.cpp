@@ -148,6 +148,38 @@ TEST_F(CliMarkersTest, MarkersAtSilenceFindTheStretchesOfSound) {
   }
 }
 
+TEST_F(CliMarkersTest, PlacedMarkersAreSavedInTheFileAndInfoReadsThemBack) {
+  struct TCase {
+    const char* file;
+    const char* markers;  // info --json's lists of the saved file
+    const char* notice;   // what the save says about the markers, "" for nothing
+  };
+  const TCase cases[] = {
+      {"placed.wav",
+       R"("markers": [{"position": 8000, "name": "Cue A"}], "regions": [{"start": 16000, "end": 32000, "name": "Verse é"}])",
+       ""},
+      {"placed.mp3",
+       R"("markers": [{"position": 8000, "name": "Cue A"}], "regions": [{"start": 16000, "end": 32000, "name": "Verse é"}])",
+       ""},
+      {"placed.flac",
+       R"("markers": [{"position": 8000, "name": "Cue A"}, {"position": 16000, "name": "Verse é"}], "regions": [])",
+       "warning: This file format keeps only where each region starts: the regions are saved as markers.\n"},
+  };
+  for (const TCase& c : cases) {
+    const std::string out = dir_ + c.file;
+    const TResult saved =
+        Cli("process '" + Tone() + "' --marker 1s 'Cue A' --region 2s 4s 'Verse \xc3\xa9' -o '" + out + "'");
+    ASSERT_EQ(saved.status, 0) << c.file << saved.err;
+    // A notice, not a failure: the file is saved.
+    EXPECT_EQ(saved.err, c.notice[0] == 0 ? std::string() : "sonvale-cli: " + out + ": " + c.notice) << c.file;
+    const TResult json = Cli("info --json '" + out + "'");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(c.markers), std::string::npos) << c.file << "\n" << json.out;
+    const TResult text = Cli("info '" + out + "'");
+    EXPECT_NE(text.out.find("Marker: 8000 (00:00:01.000) Cue A\n"), std::string::npos) << c.file << text.out;
+  }
+}
+
 TEST_F(CliMarkersTest, InfoAlwaysHasBothListsAndNoRowsWithoutMarkers) {
   const TResult json = Cli("info --json '" + Tone() + "'");
   ASSERT_EQ(json.status, 0) << json.err;
