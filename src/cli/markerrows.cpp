@@ -2,6 +2,7 @@
 
 #include "cli/jsontext.h"
 #include "engine/utime.h"
+#include "tags/tagrows.h"
 
 namespace sonvale::cli {
 namespace {
@@ -10,18 +11,6 @@ namespace {
 std::string PositionText(int64_t frame, int32_t sampleRate) {
   const int64_t ms = sampleRate > 0 ? frame * 1000 / sampleRate : 0;
   return std::to_string(frame) + " (" + MsToTimeText(ms) + ")";
-}
-
-std::string OneLine(const std::string& name) {
-  std::string line;
-  for (const char c : name) {
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  return line;
 }
 
 }  // namespace

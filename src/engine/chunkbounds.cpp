@@ -8,22 +8,10 @@
 
 #include <cstring>
 
+#include "engine/bytefields.h"
+
 namespace sonvale {
 namespace {
-
-uint32_t Little32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t Little64(const unsigned char* p) {
-  return static_cast<uint64_t>(Little32(p)) | static_cast<uint64_t>(Little32(p + 4)) << 32;
-}
-
-uint32_t Big32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[3]) | static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[0]) << 24;
-}
 
 constexpr uint32_t kNoSize = 0xFFFFFFFF;
 

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/bytefields.h"
+
 namespace sonvale {
 namespace {
 
@@ -26,21 +28,6 @@ constexpr int64_t kLargestMarkerChunk = 16 << 20;
 // The largest size a 32-bit chunk or form size field states.
 constexpr int64_t kLargestField = 0xFFFFFFFE;
 constexpr uint32_t kNoSize = 0xFFFFFFFF;
-
-uint32_t Little32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-uint64_t Little64(const unsigned char* p) {
-  return static_cast<uint64_t>(Little32(p)) | static_cast<uint64_t>(Little32(p + 4)) << 32;
-}
-uint32_t Big32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[3]) | static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[0]) << 24;
-}
-uint16_t Big16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
 
 void PutLittle32(TBytes& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<unsigned char>(v >> shift));

@@ -2,7 +2,6 @@
 #include "tags/tagrows.h"
 
 namespace sonvale {
-namespace {
 
 std::string OneLine(const std::string& value) {
   std::string line;
@@ -15,8 +14,6 @@ std::string OneLine(const std::string& value) {
   }
   return line;
 }
-
-}  // namespace
 
 std::vector<TTagRow> TagRows(const TMetadata& metadata) {
   std::vector<TTagRow> rows;

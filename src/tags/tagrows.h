@@ -21,4 +21,7 @@ std::vector<TTagRow> TagRows(const TMetadata& metadata);
 // The row as one line: "Tag KEY: value" or "Picture: TYPE, MIME, N bytes". Pure.
 std::string TagRowText(const TTagRow& row);
 
+// `value` on one line, as a row of text shows it: a line break as "\\n", carriage returns left out.
+std::string OneLine(const std::string& value);
+
 }  // namespace sonvale
