@@ -67,16 +67,16 @@ class ChunkMarkersTest : public DocumentTest {
   }
 
   // `path` made by `producer` (a command with {} for the output file), then rewritten by the helper with the
-  // chunks of `spec`.
-  std::string Fixture(const std::string& name, std::string producer, const std::string& spec) {
+  // chunks of `layout`.
+  std::string Fixture(const std::string& name, std::string producer, const std::string& layout) {
     const std::string audio = folder_ + "/source-" + name;
     const std::string path = folder_ + "/" + name;
     producer.replace(producer.find("{}"), 2, "'" + audio + "'");
     EXPECT_TRUE(RunQuietly(producer)) << producer;
     const bool aiff = name.ends_with(".aiff");
     EXPECT_TRUE(RunQuietly(
-        Helper(std::string(aiff ? "aiff" : "wav") + " '" + audio + "' '" + path + "' '" + spec + "'")))
-        << spec;
+        Helper(std::string(aiff ? "aiff" : "wav") + " '" + audio + "' '" + path + "' '" + layout + "'")))
+        << layout;
     return path;
   }
 
@@ -112,7 +112,7 @@ TEST_F(ChunkMarkersTest, MarkersThatOtherProgramsWroteAreRead) {
     const char* file;
     const char* producer;
     int64_t frames;
-    const char* spec;
+    const char* layout;
     const char* expected;
   };
   const Case cases[] = {
@@ -158,7 +158,7 @@ TEST_F(ChunkMarkersTest, MarkersThatOtherProgramsWroteAreRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string path = Fixture(c.file, c.producer, c.spec);
+    const std::string path = Fixture(c.file, c.producer, c.layout);
     const auto document = Load(path);
     ASSERT_TRUE(document->Ready) << (host_.messages.empty() ? "" : host_.messages.back().text);
     EXPECT_EQ(document->Length, c.frames);
@@ -221,7 +221,7 @@ TEST_F(ChunkMarkersTest, WritingAgainReplacesTheMarkersTheFileHad) {
   struct Case {
     const char* file;
     const char* producer;
-    const char* spec;  // the file's own markers, before and after its audio
+    const char* layout;  // the file's own markers, before and after its audio
     const char* markerChunk;
     bool regions;
   };
@@ -236,7 +236,7 @@ TEST_F(ChunkMarkersTest, WritingAgainReplacesTheMarkersTheFileHad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string path = Fixture(c.file, c.producer, c.spec);
+    const std::string path = Fixture(c.file, c.producer, c.layout);
     const int64_t frames = FfprobeFrames(path);
     for (const TMarkerList* markers : {&first, &second}) {
       if (c.regions) {

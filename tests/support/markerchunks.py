@@ -76,35 +76,35 @@ def adtl_item(item):
     return out
 
 
-def build(spec, big):
-    if 'cue' in spec:
-        points = spec['cue']
-        body = struct.pack('<I', spec.get('count', len(points)))
+def build(layout, big):
+    if 'cue' in layout:
+        points = layout['cue']
+        body = struct.pack('<I', layout.get('count', len(points)))
         for number, (cid, offset) in enumerate(points):
             body += struct.pack('<II4sIII', cid, number, b'data', 0, 0, offset)
         return chunk(b'cue ', body)
-    if 'adtl' in spec:
-        return chunk(b'LIST', b'adtl' + b''.join(adtl_item(item) for item in spec['adtl']))
-    if 'mark' in spec:
-        body = struct.pack('>H', spec.get('count', len(spec['mark'])))
-        for mid, position, name in spec['mark']:
+    if 'adtl' in layout:
+        return chunk(b'LIST', b'adtl' + b''.join(adtl_item(item) for item in layout['adtl']))
+    if 'mark' in layout:
+        body = struct.pack('>H', layout.get('count', len(layout['mark'])))
+        for mid, position, name in layout['mark']:
             raw = name.encode('latin-1')
             entry = struct.pack('>hIB', mid, position, len(raw)) + raw
             body += entry + (b'\0' if (len(raw) + 1) & 1 else b'')
         return big_chunk(b'MARK', body)
-    if 'raw' in spec:
-        body = bytes(spec['fill'] if 'fill' in spec else (i * 7 + 1) & 0xFF for i in range(spec['bytes']))
-        return (big_chunk if big else chunk)(spec['raw'].encode(), body)
-    if 'truncated' in spec:
-        return spec['truncated'].encode() + struct.pack('>I' if big else '<I', spec['claims']) + b'\0' * 6
-    raise SystemExit('unknown chunk %r' % spec)
+    if 'raw' in layout:
+        body = bytes(layout['fill'] if 'fill' in layout else (i * 7 + 1) & 0xFF for i in range(layout['bytes']))
+        return (big_chunk if big else chunk)(layout['raw'].encode(), body)
+    if 'truncated' in layout:
+        return layout['truncated'].encode() + struct.pack('>I' if big else '<I', layout['claims']) + b'\0' * 6
+    raise SystemExit('unknown chunk %r' % layout)
 
 
-def rewrite(source, target, spec, big):
+def rewrite(source, target, layout, big):
     data = open(source, 'rb').read()
     audio_id = b'SSND' if big else b'data'
-    before = b''.join(build(c, big) for c in spec.get('before', []))
-    after = b''.join(build(c, big) for c in spec.get('after', []))
+    before = b''.join(build(c, big) for c in layout.get('before', []))
+    after = b''.join(build(c, big) for c in layout.get('after', []))
     body = b''
     for cid, at, size in chunks_of(data, big):
         raw = data[at - 8:at + size] + (b'\0' if size & 1 else b'')
